@@ -1,0 +1,54 @@
+# Every leaf folder under tests/ that holds .cpp files becomes one GoogleTest
+# executable named after its path: tests/engine/lanes -> test_engine_lanes.
+# tests/support holds header-only helpers shared by all of them.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB_RECURSE VELLICOR_TEST_SOURCES CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/tests/*.cpp")
+
+set(VELLICOR_TEST_DIRS)
+foreach(source IN LISTS VELLICOR_TEST_SOURCES)
+    get_filename_component(dir "${source}" DIRECTORY)
+    list(APPEND VELLICOR_TEST_DIRS "${dir}")
+endforeach()
+list(REMOVE_DUPLICATES VELLICOR_TEST_DIRS)
+list(SORT VELLICOR_TEST_DIRS)
+
+foreach(dir IN LISTS VELLICOR_TEST_DIRS)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
+    if(rel MATCHES "^support(/|$)")
+        continue()
+    endif()
+    string(REGEX REPLACE "[/ .-]" "_" name "${rel}")
+    set(target "test_${name}")
+
+    file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${target} PRIVATE vellicor_core GTest::gtest GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+        VELLICOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VELLICOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+    # Hooks for the folders that test built artefacts rather than code.
+    if(rel STREQUAL "tools" AND TARGET vellicor-render)
+        add_dependencies(${target} vellicor-render)
+        target_compile_definitions(${target} PRIVATE
+            VELLICOR_RENDER_PATH="$<TARGET_FILE:vellicor-render>")
+    endif()
+    if(rel STREQUAL "plugins" AND VELLICOR_PLUGINS)
+        add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
+        target_compile_definitions(${target} PRIVATE
+            VELLICOR_LV2_DIRS="$<TARGET_PROPERTY:Vellicor_LV2,LIBRARY_OUTPUT_DIRECTORY>:$<TARGET_PROPERTY:VellicorFX_LV2,LIBRARY_OUTPUT_DIRECTORY>"
+            VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
+            VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
+    endif()
+
+    gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
+        PROPERTIES LABELS "${name}")
+endforeach()

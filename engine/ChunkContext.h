@@ -1,0 +1,155 @@
+#pragma once
+
+#include "engine/Records.h"
+#include "engine/Settings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+/** What the engine hands each stage of a control chunk: the values derived once per render
+    call, the control values of the chunk and pointers to the buffers and shared state the
+    stages read and write. Filled by ql::Engine; the stages only read it, apart from the
+    buffers and the engine state reached through the pointers.
+*/
+namespace ql
+{
+
+/** Longest control chunk in samples. */
+constexpr int controlChunkSize = 32;
+
+/** Number of MOD slot targets (0 HP Sweep .. 12 Reverb Decay). */
+constexpr int numModTargets = 13;
+
+/** MOD targets by index, as in the MOD slots' target list. */
+enum ModTarget : int
+{
+    modHpSweep = 0,
+    modLpDarker,
+    modReverb,
+    modEcho,
+    modWidth,
+    modPan,
+    modVolume,
+    modPitch,
+    modGate,
+    modChop,
+    modBomber,
+    modEchoFeedback,
+    modReverbDecay
+};
+
+//==============================================================================
+/** Values derived once per render call from its arguments, the settings and the sample rate. */
+struct CallValues
+{
+    double sampleRate = 44100.0;
+    double bpm = 120.0;
+    bool running = false;            // the build advances (transport, preview or triggered build)
+    double holdPos = -1.0;           // >= 0: the engine renders a tail with its position frozen
+
+    double totalBeats = 32.0;        // 4 x bars
+    double beatsPerSample = 0.0;     // max (bpm, 1) / 60 / sampleRate
+    double startBeat = 0.0;          // holdPos when holding, else the call's build beat
+    double advance = 0.0;            // build beats per output sample; 0 while holding
+    double songPos = 0.0;            // host song position of the call's first sample (build beat when none)
+
+    // Input of the effect edition, already offset to the call's first sample; both null without input.
+    const float* inputL = nullptr;
+    const float* inputR = nullptr;   // equals inputL for a one-channel input
+    bool hasInput = false;
+
+    bool bandSplitNeeded = false;
+    float ceilingGain = 1.0f;        // limiter ceiling as a gain (0 at -100 dB or below)
+    float compSlope = 0.0f;          // 1 - 1 / max (ratio, 1)
+
+    double gapStart = 32.0;          // totalBeats - dropGap
+    juce::int64 gapStep = 128;       // sixteenth step where the gap begins
+    bool hasTapeStop = false;        // a tape stop is set this call
+    double tapeStart = 0.0;          // beat where the tape stop starts (valid when hasTapeStop)
+
+    int reverbRow = 1;               // row of the reverb type table
+    int preDelaySamples = 0;
+    double echoDelaySamples = 1.0;
+    float echoLpCoeff = 0.0f;        // one-pole coefficient of the echo's line-input low-pass
+    float echoHpCoeff = 0.0f;        // one-pole coefficient of the echo's line-input high-pass
+    float echo600Coeff = 0.0f;       // fixed 600 Hz coefficient of the Filtered character
+    float echoToneCoeff = 0.35f;     // feedback tone coefficient
+    bool echoToneOn = false;         // the tone filter acts (Tape character or tone below 0.995)
+
+    double shaperBeats = 1.0;        // sidechain shaper cycle in beats
+    float shaperSmooth = 0.0f;       // per-sample smoothing of the shaper gains
+};
+
+//==============================================================================
+/** The control values of one chunk, recomputed at every chunk start. */
+struct ChunkControls
+{
+    double buildPos = 0.0;           // beats from the build start at the chunk's first sample
+    double buildFrac = 0.0;          // buildPos / totalBeats
+    float buildAmount = 0.0f;
+
+    std::array<float, numModTargets> modSum {};
+    float bomber = 0.0f;
+
+    float pitchSemis = 0.0f;         // -48..48
+    float hpBase = 0.0f;
+    float hpAmount = 0.0f;
+    float lpBase = 0.0f;
+    float lpAmount = 0.0f;           // includes the global LFO's Filter push (applied by the control step)
+    float reverbAmount = 0.0f;
+    float echoAmount = 0.0f;
+    float echoFeedback = 0.0f;       // 0..0.9
+    float reverbSize = 0.5f;         // unbounded; the reverb clamps it
+    float gateAmount = 0.0f;
+    float widthUp = 0.0f;
+    float widthDown = 0.0f;
+    float chopAmount = 0.0f;
+    float panPos = 0.0f;             // before the global LFO's Pan target
+    float volLane = 1.0f;
+    float modVolumeGain = 1.0f;
+
+    // Global LFO depth and rate of the chunk.
+    float lfoDepthAmount = 0.0f;
+    float lfoRateValue = 0.0f;
+    double lfoSyncCycles = 1.0;      // cycles per beat while synced
+    double lfoFreeStep = 0.0;        // cycles per sample while free
+    bool lfoSmoothed = true;
+    std::array<float, controlChunkSize> lfoValues {}; // global LFO value 0..1 at each sample of the chunk
+
+    // Made by the voice stage for the stages after it.
+    float chopRate = 1.0f;           // PITCH-row ratio of the chunk: 1, 0.5 or 2
+    double currentHitLength = 1.0;   // length of the last played hit at buildPos (first hit when none; 1 when empty)
+    float voiceLevelTarget = 2.0f;   // target of the voice-sum level: 2 x clamp (currentHitLength^0.4, 0.35, 1.25)
+};
+
+//==============================================================================
+/** Everything one stage call sees for one control chunk. */
+struct ChunkContext
+{
+    const Settings* settings = nullptr;
+    const Lanes* lanes = nullptr;
+
+    CallValues call;
+    ChunkControls ctl;
+
+    // The output segment of this chunk: samples [start, start + length) of `out`.
+    juce::AudioBuffer<float>* out = nullptr;
+    int numOutChannels = 0;          // 1 or 2 (channels beyond 2 are not rendered)
+    float* outL = nullptr;           // first sample of the chunk, left
+    float* outR = nullptr;           // first sample of the chunk, right; null for a one-channel output
+    int start = 0;                   // index of the chunk's first sample in `out`
+    int offset = 0;                  // index of the chunk's first sample within the render call
+    int length = 0;                  // 1..controlChunkSize
+
+    // Input of this chunk (effect edition), offset to the chunk's first sample; null without input.
+    const float* inL = nullptr;
+    const float* inR = nullptr;
+
+    // The hit list the triggers play (sorted by time) and the chop pattern (null when none).
+    const std::vector<Hit>* playedHits = nullptr;
+    const ChopPattern* chopPattern = nullptr;
+};
+
+} // namespace ql
