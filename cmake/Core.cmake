@@ -20,11 +20,18 @@ file(GLOB_RECURSE VELLICOR_CORE_HEADERS CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/ui/*.h"
     "${PROJECT_SOURCE_DIR}/editor/*.h")
 
+# Warnings for our own code; JUCE's headers are system headers and stay quiet.
+add_library(vellicor_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(vellicor_warnings INTERFACE
+        -Wall -Wextra -Wnon-virtual-dtor -Woverloaded-virtual -Wno-unused-parameter)
+endif()
+
 add_library(vellicor_core STATIC ${VELLICOR_CORE_SOURCES} ${VELLICOR_CORE_HEADERS})
 target_include_directories(vellicor_core PUBLIC "${PROJECT_SOURCE_DIR}")
 target_link_libraries(vellicor_core
     PUBLIC vellicor_juce
-    PRIVATE juce::juce_recommended_warning_flags)
+    PRIVATE vellicor_warnings)
 target_compile_features(vellicor_core PUBLIC cxx_std_17)
 set_target_properties(vellicor_core PROPERTIES
     POSITION_INDEPENDENT_CODE ON

@@ -322,7 +322,8 @@ void writePoolStyle (int style, unsigned int seed, ChopPattern& out, juce::Rando
 
 void generateChops (int style, int bars, unsigned int seed, ChopPattern& out)
 {
-    const int n = bars < 2 ? 1 : bars;
+    // The cap keeps 16 * bars from overflowing and the step list from exhausting memory.
+    const int n = bars < 2 ? 1 : std::min (bars, maxChopBars);
     out.bars = n;
     out.style = style;
     out.seed = seed;

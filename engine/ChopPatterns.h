@@ -13,6 +13,8 @@ inline constexpr int numChopRows = 5;
 inline constexpr int numChopStyles = 23;
 /** Number of end-fill choices, "Off" included. */
 inline constexpr int numEndFills = 7;
+/** Longest chop pattern generateChops makes; builds are at most 32 bars, this only guards against absurd input. */
+inline constexpr int maxChopBars = 1024;
 
 /** Display names of the chop action codes, indexed by code. */
 inline constexpr const char* chopActionNames[numChopActions] = {
@@ -90,7 +92,8 @@ constexpr int chopActionRow (int code) noexcept
 
 /** Fills a chop pattern deterministically from a style, a bar count and a seed.
 
-    Overwrites all of out: bars (below 1 becomes 1), style (stored as given), seed and
+    Overwrites all of out: bars (below 1 becomes 1, above maxChopBars becomes maxChopBars),
+    style (stored as given), seed and
     16 steps per bar. Styles outside 1..22 give empty steps. The same three inputs
     always give the same steps and thresholds, which is what lets presets store only a
     style and a seed. Allocates; call it on the message thread, never while rendering.

@@ -2,6 +2,7 @@
 
 #include "engine/Records.h"
 #include "engine/Settings.h"
+#include "engine/Lfo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,27 +19,6 @@ namespace ql
 
 /** Longest control chunk in samples. */
 constexpr int controlChunkSize = 32;
-
-/** Number of MOD slot targets (0 HP Sweep .. 12 Reverb Decay). */
-constexpr int numModTargets = 13;
-
-/** MOD targets by index, as in the MOD slots' target list. */
-enum ModTarget : int
-{
-    modHpSweep = 0,
-    modLpDarker,
-    modReverb,
-    modEcho,
-    modWidth,
-    modPan,
-    modVolume,
-    modPitch,
-    modGate,
-    modChop,
-    modBomber,
-    modEchoFeedback,
-    modReverbDecay
-};
 
 //==============================================================================
 /** Values derived once per render call from its arguments, the settings and the sample rate. */
@@ -77,6 +57,12 @@ struct CallValues
     float echo600Coeff = 0.0f;       // fixed 600 Hz coefficient of the Filtered character
     float echoToneCoeff = 0.35f;     // feedback tone coefficient
     bool echoToneOn = false;         // the tone filter acts (Tape character or tone below 0.995)
+
+    // Crossover frequencies last applied by Engine::setBands (low: band filters 0 and 3; high: 1, 2, 4
+    // and 5). They change only when a new value moved by more than 0.5 Hz; the band filters follow
+    // them without clearing their state.
+    float crossoverLowHz = 150.0f;
+    float crossoverHighHz = 2500.0f;
 
     double shaperBeats = 1.0;        // sidechain shaper cycle in beats
     float shaperSmooth = 0.0f;       // per-sample smoothing of the shaper gains

@@ -100,6 +100,8 @@ namespace
 
 float shapeValue (int shape, float x, int bars) noexcept
 {
+    // Positions outside the line (and NaN) read its nearest end; powers of negatives would be NaN.
+    x = x > 0.0f ? std::min (x, 1.0f) : 0.0f;
     const float b = static_cast<float> (std::max (bars, 1));
     // The small nudge puts bar and beat edges (and x = 1) into the earlier bar; clamping at 0
     // keeps the build start in the first bar instead of wrapping into a bar before it.

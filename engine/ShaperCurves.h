@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 namespace ql
 {
 
@@ -14,5 +16,8 @@ inline constexpr int shaperBands = 3;
     0..21 leaves three flat curves at 1. Row i matches row i of shaperPresets().
 */
 void shaperCurves (int preset, float (&curves)[shaperBands][shaperCurvePoints]);
+
+/** The same, drawn into the std::array layout of the lane record's shaper curves. */
+void shaperCurves (int preset, std::array<std::array<float, shaperCurvePoints>, shaperBands>& curves);
 
 } // namespace ql

@@ -1,28 +1,204 @@
 #include "engine/fx/EffectChain.h"
 
+#include "engine/ChunkContext.h"
+#include "engine/fx/VolumePan.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace ql
 {
+
+static_assert (controlChunkSize == 32, "send buffers are sized for one control chunk");
 
 EffectChain::EffectChain() = default;
 EffectChain::~EffectChain() = default;
 
-void EffectChain::prepare (double sr, int)
+void EffectChain::prepare (double sr, int maxBlock)
 {
     sampleRate = sr;
-    lookahead = sr * 0.0015 < 1.0 ? 1 : (int) (sr * 0.0015 + 0.5);
-    compMeter = 0.0f;
-    limiterMeter = 1.0f;
+    const int block = maxBlock < 2 ? 1 : maxBlock;
+    input.prepare (sr);
+    sweep.prepare (sr, block);
+    envelopeRow.prepare (sr);
+    bandWidth.prepare (sr, block);
+    echoReverbStage.prepare (sr);
+    captureRing.prepare (sr);
+    output.prepare (sr, block);
+    lookahead = output.lookahead;
+
+    lastBandLow = lastBandHigh = -1.0f;
+    setBands (150.0f, 2500.0f);
+
+    // Cap the input shifter's lag searches so the highest pitch ratio stays well inside the
+    // real-time budget: at most one search per 2 ms (ordinary ratios restart far less often).
+    input.setMinSearchSpacing ((int) (0.002 * sr));
+    reset();
 }
 
-void EffectChain::reset() {}
+void EffectChain::reset()
+{
+    input.reset();
+    sweep.reset();
+    envelopeRow.reset();
+    bandWidth.reset();
+    echoReverbStage.reset();
+    captureRing.reset();
+    output.reset();
+    compMeter = 0.0f;
+    limiterMeter = 1.0f;
+    smoothersSnap = true;
+    volumeSwitchAt = -1;
+}
 
-void EffectChain::inputPath (ChunkContext&) {}
-void EffectChain::filters (ChunkContext&) {}
-void EffectChain::chopGate (ChunkContext&) {}
-void EffectChain::bandWidthSends (ChunkContext&) {}
-void EffectChain::echoReverb (ChunkContext&) {}
-void EffectChain::capture (ChunkContext&) {}
-void EffectChain::volume (ChunkContext&) {}
-void EffectChain::outputStage (ChunkContext&) {}
+void EffectChain::setBands (float low, float high)
+{
+    if (! (std::isfinite (low) && std::isfinite (high)))
+        return;
+
+    const float lowC = low < 30.0f ? 30.0f : std::min (low, 2000.0f);
+    const float highLimit = std::min ({ high, (float) (0.45 * sampleRate), 16000.0f });
+    const float highC = std::max (1.5f * lowC, highLimit);
+
+    if (std::abs (lowC - lastBandLow) > 0.5f)
+    {
+        bandWidth.setLowCrossover (lowC);
+        output.setLowCrossover (lowC);
+        lastBandLow = lowC;
+    }
+    if (std::abs (highC - lastBandHigh) > 0.5f)
+    {
+        bandWidth.setHighCrossover (highC);
+        output.setHighCrossover (highC);
+        lastBandHigh = highC;
+    }
+}
+
+void EffectChain::processChunk (ChunkContext& ctx)
+{
+    inputPath (ctx);
+    filters (ctx);
+    chopGate (ctx);
+    bandWidthSends (ctx);
+    echoReverb (ctx);
+    capture (ctx);
+    volume (ctx);
+    outputStage (ctx);
+}
+
+void EffectChain::inputPath (ChunkContext& ctx)
+{
+    input.process (ctx, smoothersSnap, inputFadeCount);
+}
+
+void EffectChain::filters (ChunkContext& ctx)
+{
+    sweep.process (ctx.outL, ctx.outR, ctx.length, ctx.ctl.hpAmount, ctx.ctl.lpAmount, smoothersSnap);
+}
+
+void EffectChain::chopGate (ChunkContext& ctx)
+{
+    envelopeRow.process (ctx);
+}
+
+void EffectChain::bandWidthSends (ChunkContext& ctx)
+{
+    // The engine hands over the crossovers it settled on for this call; they only move on a real change.
+    setBands (ctx.call.crossoverLowHz, ctx.call.crossoverHighHz);
+
+    const BandWidth::Sends sends { echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data() };
+    bandWidth.process (ctx.outL, ctx.outR, ctx.length, *ctx.settings, ctx.call.bandSplitNeeded,
+                       ctx.ctl.widthUp, ctx.ctl.widthDown, sends);
+}
+
+void EffectChain::echoReverb (ChunkContext& ctx)
+{
+    echoReverbStage.processEcho (ctx, echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data());
+    echoReverbStage.processReverb (ctx, revSendL.data(), revSendR.data());
+}
+
+void EffectChain::capture (ChunkContext& ctx)
+{
+    captureRing.process (ctx);
+}
+
+void EffectChain::volume (ChunkContext& ctx)
+{
+    const Settings& s = *ctx.settings;
+    const auto& call = ctx.call;
+    const auto silentAt = [&] (double pos)
+    {
+        return call.running && s.dropGap > 0.0 && ! s.gapTail && pos >= call.gapStart;
+    };
+    const auto targetAt = [&] (double pos)
+    {
+        return volumeTargetGain (ctx.ctl.volLane, s.volStart, s.out, ctx.ctl.modVolumeGain, silentAt (pos));
+    };
+
+    const float target = targetAt (ctx.ctl.buildPos);
+    if (smoothersSnap)
+    {
+        output.volumeGain.setCurrentAndTarget (target);
+        output.lfoGainSmoother.setCurrentAndTarget (1.0f);
+        smoothersSnap = false;
+    }
+    else
+    {
+        output.volumeGain.setTarget (target);
+    }
+
+    // Samples past the loop point belong to the next build, which does not start in the gap.
+    volumeSwitchAt = -1;
+    if (call.advance > 0.0)
+    {
+        for (int i = 1; i < ctx.length; ++i)
+        {
+            const double t = ctx.ctl.buildPos + i * call.advance;
+            if (t >= call.totalBeats)
+            {
+                const float after = targetAt (t - call.totalBeats);
+                if (after != target)
+                {
+                    volumeSwitchAt = i;
+                    volumeTargetAfterLoop = after;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void EffectChain::outputStage (ChunkContext& ctx)
+{
+    const Settings& s = *ctx.settings;
+    const auto& call = ctx.call;
+
+    OutputStage::ChunkParams p;
+    p.chunkStart = ctx.offset;
+    p.panPos = ctx.ctl.panPos;
+    p.lfoTarget = s.lfoTarget;
+    p.lfoDepthAmount = ctx.ctl.lfoDepthAmount;
+    p.lfoSmoothed = ctx.ctl.lfoSmoothed;
+    p.lfoValues = ctx.ctl.lfoValues.data();
+    p.autoGain = s.autoGain;
+    p.compOn = s.compOn;
+    p.compThresh = s.compThresh;
+    p.compSlope = call.compSlope;
+    p.limOn = s.limOn;
+    p.ceilingGain = call.ceilingGain;
+    p.scOn = s.scOn;
+    p.scMulti = s.scMulti;
+    p.scFollow = s.scFollow ? ctx.ctl.buildAmount : 1.0f;
+    p.scDepth = s.scDepth;
+    p.shaper = ctx.lanes != nullptr ? &ctx.lanes->shaper : nullptr;
+    p.shaperBeats = call.shaperBeats;
+    p.songPos = call.songPos;
+    p.beatsPerSample = call.beatsPerSample;
+    p.shaperSmooth = call.shaperSmooth;
+    p.volumeSwitchAt = volumeSwitchAt;
+    p.volumeTargetAfter = volumeTargetAfterLoop;
+
+    output.process (ctx.outL, ctx.outR, ctx.length, p, compMeter, limiterMeter);
+}
 
 } // namespace ql

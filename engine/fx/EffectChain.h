@@ -3,53 +3,55 @@
 /*
     EffectChain: every stage of a control chunk after the voices, in signal order.
 
-    How the engine drives it (all calls on the audio thread):
-      prepare (sampleRate, maxBlock)     from Engine::prepare; sizes every line, resets state,
-                                         sets `lookahead` (the plug-in's latency) and arms
-                                         the "snap" so the first chunk starts at its ramp targets.
-      reset()                            clears all audio state without resizing.
-      per control chunk, after the voices have been added into the chunk's output samples:
+    How the engine drives it (all calls on the audio thread unless noted):
+      prepare (sampleRate, maxBlock)     from Engine::prepare (allocates); sizes every line,
+                                         resets state, sets `lookahead` (the plug-in's latency),
+                                         sets the crossovers to 150 / 2500 Hz and arms the
+                                         "snap" so the first chunk starts at its ramp targets.
+      reset()                            clears all audio state without allocating.
+      setBands (low, high)               the crossover rule of Engine::setBands (clamping and the
+                                         0.5 Hz change test); bandWidthSends applies
+                                         ctx.call.crossoverLowHz / crossoverHighHz through it.
+      per control chunk, after the voices have been added into ctx.outL / ctx.outR:
         inputPath (ctx)        incoming audio: pitch shifter, hit envelope, blend, tail fade,
                                then the mix point (voice sum × voice level + input × `input`)
         filters (ctx)          LP/HP sweeps with bypass cross-fade and closed mute
+                               (ctx.ctl.lpAmount must already hold the global LFO's Filter push)
         chopGate (ctx)         chop envelope row and the drop-gap tail gate
         bandWidthSends (ctx)   band split, width/narrowing, fills the echo/reverb send buffers
         echoReverb (ctx)       echo then pre-delay + reverb, ducking the dry signal
         capture (ctx)          capture ring: tape stop, TAPE/REPEAT/REVERSE rows, end fills, gap silence
         volume (ctx)           sets the target of the volume ramp (clears the snap)
         outputStage (ctx)      per sample: pan, auto-gain, compressor, gains, sidechain shaper,
-                               look-ahead limiter (delays everything by `lookahead` samples)
+                               look-ahead limiter (delays everything by `lookahead` samples);
+                               reads ctx.ctl.lfoValues for the global LFO's Volume and Pan targets
+      Or simply processChunk (ctx), which runs all eight in that order.
 
-    What the stages read from ChunkContext (names as in ChunkContext.h): the settings and lanes,
-    sampleRate, the per-call values (totalBeats, beatsPerSample, advance, songPos, gapStart,
-    gapStep, tapeStart / hasTapeStop, running, holdPos, bandSplitNeeded, the played hit list,
-    the chop pattern, the input channel pointers), the chunk's start index within the call, its
-    length n, the output channel pointers, and the chunk control values (buildPos, buildAmount,
-    pitchSemis, chopRate, hpAmount, lpAmount (after the global LFO's Filter push), lpBase,
-    reverbAmount, echoAmount, echoFeedback, reverbSize, widthUp, widthDown, chopAmount, panPos,
-    volLane, modVolumeGain, lfoDepthAmount, lfoSmoothed), the voice-level target of the voice
-    stage, and the global LFO's value for every sample of the chunk.
+    The stages read ChunkContext's settings, lanes (shaper curves), the CallValues and
+    ChunkControls, outL / outR / length / offset, inL / inR, playedHits and chopPattern.
+    Samples after the loop point of a chunk that crosses the end of the build are placed at
+    the start of the new build (no gap or tape-stop treatment for them).
 
     Members the processor touches between calls: `inputFadeCount` (set to 0 when an engine
     becomes the tail engine) and the meters (read, then compMeter := 0 and limiterMeter := 1).
 */
 
+#include "engine/dsp/LinearRamp.h"
+#include "engine/fx/BandWidth.h"
+#include "engine/fx/CaptureRing.h"
+#include "engine/fx/EchoReverb.h"
+#include "engine/fx/EnvelopeRow.h"
+#include "engine/fx/InputPath.h"
+#include "engine/fx/OutputStage.h"
+#include "engine/fx/SweepFilters.h"
+
+#include <array>
 #include <cstdint>
-#include <memory>
 
 namespace ql
 {
 
 struct ChunkContext;
-
-class InputPath;
-class SweepFilters;
-class EnvelopeRow;
-class BandWidth;
-class EchoReverb;
-class CaptureRing;
-class VolumeStage;
-class OutputStage;
 
 /** The effect chain of one engine: state of every stage after the voices, sized in prepare. */
 class EffectChain
@@ -58,11 +60,21 @@ public:
     EffectChain();
     ~EffectChain();
 
-    /** Sizes all delay lines and filters for the rate and resets every stage (message or audio thread, never while processing). */
+    /** Sizes all delay lines and filters for the rate and resets every stage (never while processing). */
     void prepare (double sampleRate, int maxBlock);
 
-    /** Clears all audio state (lines, filters, followers) without allocating. */
+    /** Clears all audio state (lines, filters, followers) without allocating, and arms the snap. */
     void reset();
+
+    /**
+        Crossovers of the band split and of the multiband shaper: the low one at 30..2000 Hz,
+        the high one at least 1.5 × the low one and at most min(0.45 × sampleRate, 16000).
+        A crossover only moves when it changes by more than 0.5 Hz; its state is kept.
+    */
+    void setBands (float lowHz, float highHz);
+
+    /** Runs every stage below over one chunk, in order. */
+    void processChunk (ChunkContext& ctx);
 
     /** Incoming audio and the mix point with the voice sum. */
     void inputPath (ChunkContext& ctx);
@@ -89,9 +101,28 @@ public:
     float limiterMeter = 1.0f;
     /** Samples of the input fade-out done while rendering a tail; the processor zeroes it when the engine becomes the tail engine. */
     std::int64_t inputFadeCount = 0;
+    /** Set by prepare and reset: the first chunk's ramps jump to their targets; the volume stage clears it. */
+    bool smoothersSnap = true;
+
+    // The stages, reachable for tests and the benchmark.
+    InputPath input;
+    SweepFilters sweep;
+    EnvelopeRow envelopeRow;
+    BandWidth bandWidth;
+    EchoReverb echoReverbStage;
+    CaptureRing captureRing;
+    OutputStage output;
 
 private:
     double sampleRate = 44100.0;
+    float lastBandLow = -1.0f, lastBandHigh = -1.0f;
+
+    // Send buffers of the current chunk, filled by the band stage.
+    std::array<float, 32> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
+
+    // A chunk that crosses the loop point may need a different volume target from that sample on.
+    int volumeSwitchAt = -1;
+    float volumeTargetAfterLoop = 1.0f;
 };
 
 } // namespace ql

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/Records.h"
-#include "engine/sounds/Oscillators.h" // edge-corrected saw and square (ql::osc)
 
 #include <juce_core/juce_core.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -130,6 +129,37 @@ struct Svf
     double s1 = 0.0, s2 = 0.0;
     double lp = 0.0, bp = 0.0, hp = 0.0;
 };
+
+/** Edge correction of a saw or square step for phase p in [0, 1) and increment d per sample:
+    non-zero only within one increment either side of the wrap. */
+inline double edgeCorrection (double p, double d) noexcept
+{
+    if (p < d)
+    {
+        const double x = p / d;
+        return 2.0 * x - x * x - 1.0;
+    }
+    if (p > 1.0 - d)
+    {
+        const double x = (p - 1.0) / d;
+        return x * x + 2.0 * x + 1.0;
+    }
+    return 0.0;
+}
+
+/** Band-limited (edge-corrected) rising saw in [-1, 1]. */
+inline double correctedSaw (double p, double d) noexcept
+{
+    return 2.0 * p - 1.0 - edgeCorrection (p, d);
+}
+
+/** Band-limited (edge-corrected) square: +1 for the first half cycle, -1 for the second. */
+inline double correctedSquare (double p, double d) noexcept
+{
+    double q = p + 0.5;
+    q -= std::floor (q);
+    return (p < 0.5 ? 1.0 : -1.0) + edgeCorrection (p, d) - edgeCorrection (q, d);
+}
 
 } // namespace ql::synth
 

@@ -1,0 +1,54 @@
+# The two plug-in editions. Both link the same vellicor_core; only the small
+# entry file processor/PluginEntry.cpp is compiled per edition, with
+# VELLICOR_FX telling it which edition to construct.
+
+set(VELLICOR_PLUGIN_FORMATS VST3 LV2 Standalone CACHE STRING "Plug-in formats to build")
+
+set(VELLICOR_LV2_URI_INSTRUMENT "https://vellicor.audio/lv2/vellicor" CACHE INTERNAL "")
+set(VELLICOR_LV2_URI_FX "https://vellicor.audio/lv2/vellicor-fx" CACHE INTERNAL "")
+
+# name: CMake target; product: file and display name; fx: edition switch
+function(vellicor_add_plugin target)
+    cmake_parse_arguments(ARG "" "PRODUCT;FX;CODE;LV2URI" "" ${ARGN})
+
+    if(ARG_FX)
+        set(is_synth FALSE)
+        set(vst3_category Fx)
+    else()
+        set(is_synth TRUE)
+        set(vst3_category Instrument)
+    endif()
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${ARG_PRODUCT}"
+        PLUGIN_NAME "${ARG_PRODUCT}"
+        DESCRIPTION "Build and riser generator"
+        COMPANY_NAME "Vellicor"
+        COMPANY_WEBSITE "https://vellicor.audio"
+        BUNDLE_ID "audio.vellicor.${target}"
+        PLUGIN_MANUFACTURER_CODE Vlcr
+        PLUGIN_CODE ${ARG_CODE}
+        VERSION ${PROJECT_VERSION}
+        FORMATS ${VELLICOR_PLUGIN_FORMATS}
+        IS_SYNTH ${is_synth}
+        NEEDS_MIDI_INPUT TRUE
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+        VST3_CATEGORIES ${vst3_category}
+        LV2URI "${ARG_LV2URI}"
+        COPY_PLUGIN_AFTER_BUILD FALSE)
+
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/processor/PluginEntry.cpp")
+    target_compile_definitions(${target}
+        PRIVATE VELLICOR_FX=${ARG_FX}
+        # Debian's JUCE does not carry the LV2URI argument into the generated
+        # header, so the wrapper gets it directly.
+        PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
+    target_link_libraries(${target} PRIVATE vellicor_core)
+endfunction()
+
+vellicor_add_plugin(Vellicor
+    PRODUCT "Vellicor" FX 0 CODE Vlci LV2URI "${VELLICOR_LV2_URI_INSTRUMENT}")
+vellicor_add_plugin(VellicorFX
+    PRODUCT "Vellicor FX" FX 1 CODE Vlcx LV2URI "${VELLICOR_LV2_URI_FX}")

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "engine/ChunkContext.h"
+#include "engine/Records.h"
+#include "engine/Settings.h"
+#include "engine/fx/EffectChain.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace ql
+{
+
+/**
+    The real-time renderer of one build.
+
+    Owns every piece of audio-side state: the hit lists, the 96 one-shot voices, the control
+    state and (through `fx`) the effect chain. After prepare(), process() renders one segment
+    of output in control chunks of at most 32 samples and never allocates, locks or does I/O.
+
+    Threads: every call comes from one thread at a time (the audio thread, or the message
+    thread for an offline render with an engine of its own). The processor reaches the public
+    members between calls on that same thread (note queue, voice release, resync flag, tail
+    hold, meters) and swaps the pattern pointers under its own spin lock.
+*/
+class Engine
+{
+public:
+    static constexpr int numVoices = 96;
+    static constexpr int maxQueuedNotes = 32;
+    static constexpr int maxFormantGrains = 12;
+    static constexpr int generatedReserve = 8192;
+    static constexpr int playedReserve = 16384;
+
+    /** A MIDI note queued for MIDI-only playback. */
+    struct NoteEvent
+    {
+        int note = 60;          // MIDI note number 0..127
+        float velocity = 1.0f;  // 0.05..1
+        bool released = false;  // its note-off came before it was played
+    };
+
+    /** One of the 96 voices; an inactive voice's other fields are stale. */
+    struct Voice
+    {
+        bool active = false;
+        const SampleData* sample = nullptr;
+        double pos = 0.0;              // read position in source samples
+        double baseRate = 1.0;         // source rate / engine rate
+        double startRate = 1.0;        // read step at start
+        double dir = 1.0;              // +1 forward, -1 reverse
+        double slotPitchFactor = 1.0;
+        double hitPitchFactor = 1.0;
+        double windowStart = 0.0;
+        double windowEnd = 0.0;        // exclusive
+        bool fadeIn = false;
+        bool fadeOut = false;
+        bool loop = false;
+        int startDelay = 0;            // output samples to wait before sounding
+        float amp = 0.0f;
+        float releaseLevel = 1.0f;
+        double age = 0.0;              // output samples sounded so far
+        double gateSamples = 1.0e12;   // age at which the release begins
+        int mode = 0;                  // 0 Repitch, 1 Warp, 2 Formant
+        double attackSamples = 0.0;
+        double releaseStep = 0.0;
+        double grainPhaseA = 0.0;
+        double grainPhaseB = 0.5;
+        double grainAnchorA = 0.0;
+        double grainAnchorB = 0.0;
+        std::array<double, maxFormantGrains> pulseAnchor {};
+        std::array<double, maxFormantGrains> pulseAge {};
+        std::array<bool, maxFormantGrains> pulseOn {};
+        double pulseCountdown = 0.0;
+        double tailSamples = 0.0;
+        float decayLevel = 1.0f;
+        float decayFactor = 1.0f;
+        int midiNote = -1;             // note holding the voice, -1 when none
+    };
+
+    /** What the cached played list was built from. */
+    struct PlayedKey
+    {
+        const std::vector<Hit>* source = nullptr;
+        std::size_t sourceCount = 0;
+        int hitsVersion = -1;
+        const NotePattern* notes = nullptr;
+        bool useNotes = false;
+        int swingGrid = -1;
+        float swing = -1.0f;
+        double totalBeats = -1.0;
+    };
+
+    Engine();
+    ~Engine();
+
+    /** Sizes and clears everything for a sample rate; keeps hit lists, patterns and samples. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Sets the band crossovers (clamped; a change under 0.5 Hz is ignored). */
+    void setBands (float lowHz, float highHz);
+
+    /** Replaces a slot's sample (slot 0..4; others are ignored). Voices playing the old sample stop at once. */
+    void setSample (int slot, std::shared_ptr<const SampleData> sample);
+
+    /** Renders samples [start, start + num) of out.
+
+        buildBeat: build position of sample `start` (wrapped into the build here); bpm: tempo;
+        running: the build advances; input: the incoming track or null; songBeat: host song
+        position in quarter notes, or -1e9 when there is none. A negative num, or a range
+        outside the buffer, does nothing. */
+    void process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
+                  const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
+                  double songBeat);
+
+    /** The list the triggers play: the source list itself, or the cached list with notes and swing applied. */
+    const std::vector<Hit>& playedHits (const Settings& settings, const std::vector<Hit>& source, double totalBeats);
+
+    /** Starts the voices of every hit with from <= time < to. */
+    void trigger (double from, double to, double chunkBeat, double beatsPerSample, float pitchSemis, float gate,
+                  const Settings& settings, double totalBeats, std::int64_t chunkClock, const std::vector<Hit>& hits);
+
+    /** Takes a voice (a free one, else the one that has sounded longest) and sets it up for a hit. */
+    Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
+                       float gate, float amp, double beatsPerSample, const SlotSettings& slot);
+
+    /** Number of voices currently active. */
+    int activeVoiceCount() const noexcept;
+
+    //==============================================================================
+    // State (public: the processor and the tests reach it between calls).
+
+    double sampleRate = 44100.0;
+    std::array<std::shared_ptr<const SampleData>, numSlots> slots;
+    std::shared_ptr<const CustomPattern> customPattern;
+    std::shared_ptr<const ChopPattern> chopPattern;
+    std::shared_ptr<const NotePattern> notePattern;
+
+    std::vector<Hit> generatedHits;
+    int lastPattern = numPatterns;
+    int lastBars = -1;
+    std::uint64_t lastRateKey = 0;   // hash of every input of the rate hits
+    bool rateKeyValid = false;
+    int hitsVersion = 0;
+
+    std::vector<Hit> playedList;
+    PlayedKey playedKey;
+
+    double lastTriggerBeat = -1.0;
+    std::int64_t lastTriggerSample = -(std::int64_t (1) << 40);
+    bool resyncPending = false;
+    std::array<NoteEvent, maxQueuedNotes> noteQueue {};
+    int noteCount = 0;
+    std::array<Voice, numVoices> voices {};
+
+    double lastChunkPos = -1.0;
+    double lfoPhase = 0.0;
+    std::int64_t lfoCycles = 0;
+    std::array<double, numModSlots> modPhase {};
+    float liveBuild = 0.0f;
+
+    double holdPos = -1.0;
+    std::int64_t sampleClock = 0;
+
+    float hitEnvLevel = 0.0f;
+    double hitEnvHitBeat = -1.0;
+    std::int64_t hitEnvAttackCount = 0;
+
+    float lastBandLow = -1.0f;
+    float lastBandHigh = -1.0f;
+
+    /** Every stage after the voices. */
+    EffectChain fx;
+
+    // Output-stage members the processor reads, forwarded from the effect chain.
+    int& lookahead = fx.lookahead;
+    float& compMeter = fx.compMeter;
+    float& limiterMeter = fx.limiterMeter;
+    std::int64_t& inputFadeCount = fx.inputFadeCount;
+
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+private:
+    void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
+    std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
+    void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
+                            bool useNotes, float swing);
+    void sortPlayedList() noexcept;
+    void computeCallValues (CallValues& cv, int start, int num, double buildBeat, double bpm, double songBeat,
+                            bool running, const Settings& settings, const juce::AudioBuffer<float>* input) const;
+
+    void computeControls (ChunkContext& ctx);
+    void computeGlobalLfo (ChunkContext& ctx);
+    void computeModSlots (ChunkContext& ctx, const Settings& s);
+
+    void triggerStep (ChunkContext& ctx);
+    void catchUp (ChunkContext& ctx, std::int64_t chunkClock, int activeSlots, float gain);
+    int countActiveSlots (const Settings& settings) const noexcept;
+
+    void computeChopRate (ChunkContext& ctx) const noexcept;
+    void computeHitLength (ChunkContext& ctx) const noexcept;
+    void renderVoices (ChunkContext& ctx);
+    void renderVoice (Voice& v, ChunkContext& ctx);
+    void applyHitEnvelope (ChunkContext& ctx);
+
+    std::vector<Hit> sortScratch;
+    const std::vector<Hit>* currentPlayed = nullptr;
+};
+
+/** Index of the first hit with time >= t in a sorted list (bisection). */
+std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept;
+
+/** Index of the last hit with time <= t in a sorted list, or -1 when none. */
+long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept;
+
+} // namespace ql

@@ -1,0 +1,429 @@
+#include "engine/Engine.h"
+#include "engine/HitPatterns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ql
+{
+
+namespace
+{
+    /** FNV-1a style hash over 32-bit words; cheap enough to run over two lane lines per call. */
+    struct KeyHash
+    {
+        std::uint64_t h = 1469598103934665603ull;
+
+        void word (std::uint32_t w) noexcept
+        {
+            h ^= w;
+            h *= 1099511628211ull;
+        }
+
+        void add (float f) noexcept
+        {
+            std::uint32_t w;
+            std::memcpy (&w, &f, sizeof (w));
+            word (w);
+        }
+
+        void add (double d) noexcept
+        {
+            std::uint64_t w;
+            std::memcpy (&w, &d, sizeof (w));
+            word ((std::uint32_t) w);
+            word ((std::uint32_t) (w >> 32));
+        }
+
+        void add (int i) noexcept { word ((std::uint32_t) i); }
+        void add (bool b) noexcept { word (b ? 0x9e3779b9u : 0x7f4a7c15u); }
+
+        void add (const LaneLfo& l) noexcept
+        {
+            add (l.on);
+            add (l.sync);
+            add (l.shape);
+            add (l.rate);
+            add (l.depth);
+            add (l.ramp);
+            add (l.to);
+            add (l.curve);
+        }
+    };
+
+    float sanitisedSwing (float swing) noexcept
+    {
+        return std::isfinite (swing) ? std::clamp (swing, 0.0f, 1.0f) : 0.0f;
+    }
+} // namespace
+
+//==============================================================================
+std::uint64_t Engine::rateFingerprint (const Settings& s, const Lanes& lanes, double bpm) const noexcept
+{
+    // Covers every input the rate hits read, so they can never go stale.
+    KeyHash k;
+    k.add (s.bars);
+    k.add (s.hitFrom);
+    k.add (s.hitTo);
+    k.add (s.hitSync);
+    k.add (s.macroMode);
+    k.add (s.build);
+    k.add (lanes.masterOn);
+    k.add (lanes.drawn[laneHitRate]);
+    k.add (s.laneLfos[laneBuild]);
+    k.add (s.laneLfos[laneHitRate]);
+
+    const auto freeLfo = [] (const LaneLfo& l) { return l.on && ! l.sync; };
+    if (! s.hitSync || freeLfo (s.laneLfos[laneBuild]) || freeLfo (s.laneLfos[laneHitRate]))
+        k.add (bpm);
+
+    for (auto v : lanes.curves[laneBuild])
+        k.add (v);
+    for (auto v : lanes.curves[laneHitRate])
+        k.add (v);
+
+    return k.h;
+}
+
+void Engine::refreshGeneratedHits (const Settings& s, const Lanes& lanes, double bpm)
+{
+    if (s.pattern == ratePatternIndex)
+    {
+        const auto key = rateFingerprint (s, lanes, bpm);
+
+        if (lastPattern != ratePatternIndex || lastBars != s.bars || ! rateKeyValid || key != lastRateKey)
+        {
+            generateRateHits (s, lanes, bpm, generatedHits);
+            ++hitsVersion;
+            lastPattern = s.pattern;
+            lastBars = s.bars;
+            lastRateKey = key;
+            rateKeyValid = true;
+        }
+    }
+    else if (s.pattern != lastPattern || s.bars != lastBars)
+    {
+        generatePattern (s.pattern, 4.0 * s.bars, generatedHits);
+        ++hitsVersion;
+        lastPattern = s.pattern;
+        lastBars = s.bars;
+    }
+}
+
+//==============================================================================
+const std::vector<Hit>& Engine::playedHits (const Settings& s, const std::vector<Hit>& source, double totalBeats)
+{
+    const auto* notes = notePattern.get();
+    const bool useNotes = s.seqOn && s.seqMode == 1 && notes != nullptr && ! notes->notes.empty();
+    const float swing = sanitisedSwing (s.swing);
+
+    if (! useNotes && swing <= 0.001f)
+        return source;
+
+    const auto& k = playedKey;
+    const bool same = k.source == &source && k.sourceCount == source.size() && k.hitsVersion == hitsVersion
+                   && k.notes == notes && k.useNotes == useNotes && k.swingGrid == s.swingGrid
+                   && std::abs (k.swing - swing) <= 0.000001f && k.totalBeats == totalBeats;
+
+    if (! same)
+    {
+        rebuildPlayedList (s, source, totalBeats, useNotes, swing);
+        playedKey = { &source, source.size(), hitsVersion, notes, useNotes, s.swingGrid, swing, totalBeats };
+    }
+
+    return playedList;
+}
+
+void Engine::rebuildPlayedList (const Settings& s, const std::vector<Hit>& source, double totalBeats,
+                                bool useNotes, float swing)
+{
+    // The list never grows beyond its reservation: past it, further hits are dropped rather than
+    // reallocating on the audio thread.
+    playedList.clear();
+    const auto capacity = playedList.capacity();
+    const auto append = [this, capacity] (const Hit& h) {
+        if (playedList.size() < capacity)
+            playedList.push_back (h);
+    };
+
+    if (useNotes)
+    {
+        const auto& notes = notePattern->notes;
+        const double loop = notePattern->loopBeats();
+
+        for (const auto& h : source)
+        {
+            const double t = std::fmod (h.time, loop);
+
+            for (const auto& n : notes)
+            {
+                if (n.start - 0.000001 <= t && t < n.start + n.length - 0.000001)
+                {
+                    auto copy = h;
+                    copy.hasPitch = true;
+                    copy.pitch = (float) n.note;
+                    append (copy);
+                }
+            }
+        }
+
+        // Every note start sounds, also where the pattern has no hit.
+        const auto fromHits = playedList.size(); // this part is sorted by time
+
+        const auto nearExisting = [this, fromHits] (double t) {
+            const double tol = 1.0 / 64.0;
+            const auto i = firstHitAtOrAfter (playedList, t - tol);
+
+            if (i < fromHits && playedList[i].time <= t + tol)
+                return true;
+
+            for (auto j = fromHits; j < playedList.size(); ++j)
+                if (std::abs (playedList[j].time - t) <= tol)
+                    return true;
+
+            return false;
+        };
+
+        for (double r = 0.0; r < totalBeats - 1e-9; r += loop)
+        {
+            for (const auto& n : notes)
+            {
+                const double t = n.start + r;
+
+                if (! (t < totalBeats - 1e-9) || nearExisting (t))
+                    continue;
+
+                Hit h;
+                h.time = t;
+                h.length = 0.0;
+                h.duration = 0.0;
+                h.hasPitch = true;
+                h.pitch = (float) n.note;
+                const auto last = lastHitAtOrBefore (source, t);
+                h.velocity = last >= 0 ? source[(size_t) last].velocity : 0.85f;
+                append (h);
+            }
+        }
+    }
+    else
+    {
+        for (const auto& h : source)
+            append (h);
+    }
+
+    if (swing > 0.001f)
+    {
+        const double g = s.swingGrid == 1 ? 0.5 : 0.25;
+        const double shift = swing * g * 2.0 / 3.0;
+
+        for (auto& h : playedList)
+        {
+            const double q = h.time / g;
+            const double r = std::round (q);
+
+            if (std::abs (q - r) < 0.0001 && std::fmod (std::abs (r), 2.0) == 1.0)
+                h.time = std::min (h.time + shift, totalBeats - 0.000001);
+        }
+    }
+
+    sortPlayedList();
+
+    for (size_t i = 0; i < playedList.size(); ++i)
+    {
+        const double next = i + 1 < playedList.size() ? playedList[i + 1].time : totalBeats;
+        playedList[i].length = std::max (next - playedList[i].time, 1.0 / 64.0);
+    }
+}
+
+void Engine::sortPlayedList() noexcept
+{
+    // Stable bottom-up merge sort into a reserved scratch list: equal times keep their order and
+    // nothing allocates (std::stable_sort may ask for a temporary buffer).
+    auto& a = playedList;
+    const auto n = a.size();
+
+    if (n < 2)
+        return;
+
+    bool sorted = true;
+    for (size_t i = 1; i < n && sorted; ++i)
+        sorted = ! (a[i].time < a[i - 1].time);
+
+    if (sorted)
+        return;
+
+    sortScratch.resize (n); // within its reservation: playedList never exceeds playedReserve
+    Hit* src = a.data();
+    Hit* dst = sortScratch.data();
+
+    for (size_t width = 1; width < n; width *= 2)
+    {
+        for (size_t lo = 0; lo < n; lo += 2 * width)
+        {
+            const auto mid = std::min (lo + width, n);
+            const auto hi = std::min (lo + 2 * width, n);
+            size_t i = lo, j = mid, o = lo;
+
+            while (i < mid && j < hi)
+                dst[o++] = (src[j].time < src[i].time) ? src[j++] : src[i++];
+            while (i < mid)
+                dst[o++] = src[i++];
+            while (j < hi)
+                dst[o++] = src[j++];
+        }
+
+        std::swap (src, dst);
+    }
+
+    if (src != a.data())
+        std::copy (src, src + n, a.data());
+}
+
+//==============================================================================
+void Engine::computeCallValues (CallValues& cv, int start, int num, double buildBeat, double bpm, double songBeat,
+                                bool running, const Settings& s, const juce::AudioBuffer<float>* input) const
+{
+    const double sr = sampleRate;
+    cv.sampleRate = sr;
+    cv.bpm = bpm;
+    cv.running = running;
+    cv.holdPos = holdPos;
+
+    cv.totalBeats = 4.0 * s.bars;
+    cv.beatsPerSample = std::max (bpm, 1.0) / 60.0 / sr;
+    cv.startBeat = holdPos >= 0.0 ? holdPos : buildBeat;
+    cv.advance = holdPos >= 0.0 ? 0.0 : cv.beatsPerSample;
+    cv.songPos = songBeat >= -1.0e8 ? songBeat : buildBeat;
+
+    cv.inputL = cv.inputR = nullptr;
+    cv.hasInput = false;
+
+    if (input != nullptr && input->getNumChannels() >= 1 && input->getNumSamples() >= start + num
+        && s.input > 0.0001f)
+    {
+        cv.inputL = input->getReadPointer (0, start);
+        cv.inputR = input->getNumChannels() > 1 ? input->getReadPointer (1, start) : cv.inputL;
+        cv.hasInput = true;
+    }
+
+    cv.bandSplitNeeded = ! (s.revBand[0] && s.revBand[1] && s.revBand[2])
+                      || ! (s.echoBand[0] && s.echoBand[1] && s.echoBand[2])
+                      || ! (s.widthBand[0] && s.widthBand[1] && s.widthBand[2]);
+    cv.ceilingGain = s.ceiling > -100.0f ? std::pow (10.0f, s.ceiling / 20.0f) : 0.0f;
+    cv.compSlope = 1.0f - 1.0f / std::max (s.compRatio, 1.0f);
+
+    cv.gapStart = cv.totalBeats - s.dropGap;
+    cv.gapStep = (juce::int64) std::floor (4.0 * cv.gapStart + 0.000001);
+
+    double tapeBeats = s.tapeStop;
+    if (s.endFill == 1)
+        tapeBeats = std::max (tapeBeats, 4.0);
+    cv.hasTapeStop = tapeBeats > 0.0;
+    cv.tapeStart = cv.hasTapeStop ? std::max (0.0, cv.gapStart - tapeBeats) : 0.0;
+
+    cv.reverbRow = std::clamp (s.revType, 0, 6);
+
+    const int preDelayLength = (int) (0.2 * sr) + 1;
+    cv.preDelaySamples = std::clamp ((int) (s.revPre * 0.001 * sr), 0, std::max (0, preDelayLength - 2));
+
+    const double echoLength = (double) ((int) (4.0 * sr) + 1);
+    const double d = echoTimeBeats[(size_t) std::clamp (s.echoTime, 0, 7)] / cv.beatsPerSample;
+    cv.echoDelaySamples = d < 1.0 ? 1.0 : std::min (d, echoLength - 4.0);
+
+    const auto srf = (float) sr;
+    const float nyq = 0.45f * srf;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+    cv.echoLpCoeff = 1.0f - std::exp (-twoPi * std::min (s.echoLp, nyq) / srf);
+    const float hpHz = s.echoHp < 20.0f ? 20.0f : std::min (s.echoHp, 2000.0f);
+    cv.echoHpCoeff = 1.0f - std::exp (-twoPi * hpHz / srf);
+    cv.echo600Coeff = 1.0f - std::exp (-twoPi * 600.0f / srf);
+    cv.echoToneCoeff = s.echoTone < 0.995f
+                         ? 1.0f - std::exp (-twoPi * std::min (600.0f * std::pow (30.0f, s.echoTone), nyq) / srf)
+                         : 0.35f;
+    cv.echoToneOn = s.echoType == 3 || s.echoTone < 0.995f;
+
+    cv.crossoverLowHz = lastBandLow;
+    cv.crossoverHighHz = lastBandHigh;
+
+    cv.shaperBeats = scLengthBeats[(size_t) std::clamp (s.scLen, 0, 7)];
+    cv.shaperSmooth = (float) (1.0 - std::exp (-1.0 / (0.0008 * sr)));
+}
+
+//==============================================================================
+void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
+                      const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
+                      double songBeat)
+{
+    if (num < 0 || start < 0 || (std::int64_t) start + num > out.getNumSamples() || out.getNumChannels() < 1)
+        return;
+
+    if (! std::isfinite (bpm))
+        bpm = 120.0;
+    if (! std::isfinite (buildBeat))
+        buildBeat = 0.0;
+    if (! std::isfinite (songBeat))
+        songBeat = -1.0e9;
+
+    if (num > 0)
+        out.clear (start, num);
+
+    refreshGeneratedHits (settings, lanes, bpm);
+
+    const auto* custom = customPattern.get();
+    const auto& source = (custom != nullptr && custom->pattern == settings.pattern && custom->bars == settings.bars)
+                           ? custom->hits
+                           : generatedHits;
+
+    const double totalBeats = 4.0 * settings.bars;
+    currentPlayed = &playedHits (settings, source, totalBeats);
+
+    ChunkContext ctx;
+    ctx.settings = &settings;
+    ctx.lanes = &lanes;
+    computeCallValues (ctx.call, start, num, buildBeat, bpm, songBeat, running, settings, input);
+    setBands (settings.bandLow, settings.bandHigh);
+    ctx.call.crossoverLowHz = lastBandLow;
+    ctx.call.crossoverHighHz = lastBandHigh;
+
+    if (num == 0 || totalBeats <= 0.0)
+        return;
+
+    ctx.out = &out;
+    ctx.numOutChannels = std::min (2, out.getNumChannels());
+    ctx.playedHits = currentPlayed;
+    ctx.chopPattern = chopPattern.get();
+
+    for (int c = 0; c < num; c += controlChunkSize)
+    {
+        const int n = std::min (controlChunkSize, num - c);
+        ctx.offset = c;
+        ctx.start = start + c;
+        ctx.length = n;
+        ctx.outL = out.getWritePointer (0, start + c);
+        ctx.outR = ctx.numOutChannels > 1 ? out.getWritePointer (1, start + c) : nullptr;
+        ctx.inL = ctx.call.hasInput ? ctx.call.inputL + c : nullptr;
+        ctx.inR = ctx.call.hasInput ? ctx.call.inputR + c : nullptr;
+
+        computeControls (ctx);
+        triggerStep (ctx);
+        computeChopRate (ctx);
+        computeHitLength (ctx);
+        renderVoices (ctx);
+        applyHitEnvelope (ctx);
+
+        fx.inputPath (ctx);
+        fx.filters (ctx);
+        fx.chopGate (ctx);
+        fx.bandWidthSends (ctx);
+        fx.echoReverb (ctx);
+        fx.capture (ctx);
+        fx.volume (ctx);
+        fx.outputStage (ctx);
+    }
+
+    sampleClock += num;
+}
+
+} // namespace ql

@@ -1,0 +1,214 @@
+#include "engine/fx/BandWidth.h"
+
+#include "engine/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ql
+{
+
+namespace
+{
+struct Bands
+{
+    float full, low, mid, high;
+};
+
+inline bool allOn (const std::array<bool, numBands>& on) noexcept { return on[0] && on[1] && on[2]; }
+
+/** The selected bands of a switch triple: the full signal when all are on, else the sum of those on. */
+inline float selected (const std::array<bool, numBands>& on, const Bands& b) noexcept
+{
+    if (allOn (on))
+        return b.full;
+    return (on[0] ? b.low : 0.0f) + (on[1] ? b.mid : 0.0f) + (on[2] ? b.high : 0.0f);
+}
+
+inline float& bandRef (Bands& b, int index) noexcept { return index == 0 ? b.low : index == 1 ? b.mid : b.high; }
+
+inline void msPair (float& l, float& r, float k) noexcept
+{
+    const float m = (l + r) * 0.5f;
+    const float sd = (l - r) * 0.5f * k;
+    l = m + sd;
+    r = m - sd;
+}
+} // namespace
+
+void BandWidth::prepare (double sr, int maxBlock)
+{
+    sampleRate = sr;
+    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
+    lowSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    highSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
+    lowAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
+    for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
+        f->prepare (spec);
+
+    lineLength = (int) std::floor (0.06 * sr) + 4;
+    for (auto& line : widthLine)
+        line.assign ((size_t) lineLength, 0.0f);
+    reset();
+}
+
+void BandWidth::reset()
+{
+    for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
+        f->reset();
+    for (auto& line : widthLine)
+        std::fill (line.begin(), line.end(), 0.0f);
+    widthWrite = 0;
+    widthPhase = 0.0;
+    haasAmount = 0.0f;
+}
+
+void BandWidth::setLowCrossover (float hz) { lowSplit.setCutoffFrequency (hz); }
+
+void BandWidth::setHighCrossover (float hz)
+{
+    highSplit.setCutoffFrequency (hz);
+    lowAllpass.setCutoffFrequency (hz);
+}
+
+float BandWidth::readLine (const std::vector<float>& line, float ms) const noexcept
+{
+    const double d = std::clamp ((double) ms * 0.001 * sampleRate, 1.0, (double) (lineLength - 3));
+    double q = widthWrite - d;
+    while (q < 0.0)
+        q += lineLength;
+    const int i0 = (int) q;
+    const int i1 = i0 + 1 >= lineLength ? 0 : i0 + 1;
+    const float frac = (float) (q - i0);
+    return line[(size_t) i0] + (line[(size_t) i1] - line[(size_t) i0]) * frac;
+}
+
+void BandWidth::process (float* left, float* right, int n, const Settings& s, bool split,
+                         float widthUp, float widthDown, const Sends& sends) noexcept
+{
+    const bool stereo = right != nullptr;
+    const int type = std::clamp (s.widthType, 0, 3);
+    const bool delayType = type != stereoMS && lineLength >= 9;
+    const float twoPi = juce::MathConstants<float>::twoPi;
+
+    for (int i = 0; i < n; ++i)
+    {
+        Bands b[2];
+        b[0].full = left[i];
+        b[1].full = stereo ? right[i] : left[i];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (split)
+            {
+                float low1 = 0, upper = 0;
+                lowSplit.processSample (c, b[c].full, low1, upper);
+                highSplit.processSample (c, upper, b[c].mid, b[c].high);
+                b[c].low = lowAllpass.processSample (c, low1);
+            }
+            else
+            {
+                b[c].low = b[c].full;
+                b[c].mid = b[c].high = 0.0f;
+            }
+        }
+
+        if (stereo)
+        {
+            const float inL = selected (s.widthBand, b[0]);
+            const float inR = selected (s.widthBand, b[1]);
+
+            if (delayType)
+            {
+                widthLine[0][(size_t) widthWrite] = inL;
+                widthLine[1][(size_t) widthWrite] = inR;
+                widthPhase += 0.6 / sampleRate;
+                if (widthPhase >= 1.0)
+                    widthPhase -= 1.0;
+                const float sn = std::sin (twoPi * (float) widthPhase);
+
+                float outL = inL, outR = inR;
+                if (type == haas)
+                {
+                    haasAmount += (widthUp - haasAmount) * 0.0005f;
+                    outR = readLine (widthLine[1], 0.5f + 19.5f * haasAmount);
+                }
+                else if (type == chorus)
+                {
+                    const float wetL = readLine (widthLine[0], 9.0f + 3.5f * sn);
+                    const float wetR = readLine (widthLine[1], 9.0f - 3.5f * sn);
+                    const float norm = 1.0f / (1.0f + 0.245f * widthUp);
+                    outL = (inL + 0.7f * widthUp * wetL) * norm;
+                    outR = (inR + 0.7f * widthUp * wetR) * norm;
+                }
+                else
+                {
+                    const float cs = std::cos (twoPi * (float) widthPhase);
+                    const float m = (readLine (widthLine[0], 14.0f + 2.0f * cs) + readLine (widthLine[1], 17.0f - 2.0f * sn)) * 0.5f;
+                    outL = inL + 0.55f * widthUp * m;
+                    outR = inR - 0.55f * widthUp * m;
+                }
+
+                if (++widthWrite >= lineLength)
+                    widthWrite = 0;
+
+                const float dL = outL - inL, dR = outR - inR;
+                b[0].full += dL;
+                b[1].full += dR;
+                if (split)
+                {
+                    const int target = s.widthBand[0] ? 0 : s.widthBand[1] ? 1 : s.widthBand[2] ? 2 : -1;
+                    if (target >= 0)
+                    {
+                        bandRef (b[0], target) += dL;
+                        bandRef (b[1], target) += dR;
+                    }
+                }
+            }
+            else if (widthUp > 0.001f)
+            {
+                const float k = 1.0f + 1.5f * widthUp;
+                float wl = inL, wr = inR;
+                msPair (wl, wr, k);
+                b[0].full += wl - inL;
+                b[1].full += wr - inR;
+                if (split)
+                    for (int band = 0; band < numBands; ++band)
+                        if (s.widthBand[(size_t) band])
+                            msPair (bandRef (b[0], band), bandRef (b[1], band), k);
+            }
+
+            if (widthDown > 0.001f)
+            {
+                const float k = 1.0f - widthDown;
+                msPair (b[0].full, b[1].full, k);
+                if (split)
+                    for (int band = 0; band < numBands; ++band)
+                        msPair (bandRef (b[0], band), bandRef (b[1], band), k);
+            }
+        }
+
+        left[i] = b[0].full;
+        if (stereo)
+            right[i] = b[1].full;
+
+        if (split)
+        {
+            sends.echoL[i] = selected (s.echoBand, b[0]);
+            sends.revL[i] = selected (s.revBand, b[0]);
+            sends.echoR[i] = stereo ? selected (s.echoBand, b[1]) : sends.echoL[i];
+            sends.revR[i] = stereo ? selected (s.revBand, b[1]) : sends.revL[i];
+        }
+        else
+        {
+            sends.echoL[i] = sends.revL[i] = b[0].full;
+            sends.echoR[i] = sends.revR[i] = stereo ? b[1].full : b[0].full;
+        }
+    }
+
+    if (split)
+        for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
+            f->snapToZero();
+}
+
+} // namespace ql

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace ql
+{
+
+struct Settings;
+
+/**
+    Optional three-band split (fourth-order Linkwitz-Riley), stereo widening (Stereo M/S,
+    Haas, Chorus, Dimension), narrowing, and the forming of the echo and reverb sends from
+    the chosen bands. Bands reach the output only through the sends; the dry output is the
+    full-range signal with the width applied.
+*/
+class BandWidth
+{
+public:
+    enum WidthType { stereoMS = 0, haas = 1, chorus = 2, dimension = 3 };
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset();
+
+    /** Moves the band crossovers (low split; upper split with the low band's all-pass). */
+    void setLowCrossover (float hz);
+    void setHighCrossover (float hz);
+
+    /** The four send buffers of one chunk (left and right of each). */
+    struct Sends
+    {
+        float* echoL;
+        float* echoR;
+        float* revL;
+        float* revR;
+    };
+
+    /** Processes one chunk in place (right may be null) and fills the sends. */
+    void process (float* left, float* right, int n, const Settings& s, bool splitNeeded,
+                  float widthUp, float widthDown, const Sends& sends) noexcept;
+
+    int widthLineLength() const noexcept { return lineLength; }
+
+    double widthPhase = 0.0;
+    float haasAmount = 0.0f;
+
+private:
+    float readLine (const std::vector<float>& line, float ms) const noexcept;
+
+    double sampleRate = 44100.0;
+    juce::dsp::LinkwitzRileyFilter<float> lowSplit, highSplit, lowAllpass;
+    std::vector<float> widthLine[2];
+    int lineLength = 4;
+    int widthWrite = 0;
+};
+
+} // namespace ql

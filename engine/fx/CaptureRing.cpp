@@ -1,0 +1,181 @@
+#include "engine/fx/CaptureRing.h"
+
+#include "engine/ChunkContext.h"
+#include "engine/fx/ChopRows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace ql
+{
+
+void CaptureRing::prepare (double sr)
+{
+    sampleRate = sr;
+    ringLengthSamples = (int) std::floor (8.0 * sr) + 1;
+    for (auto& line : captureLine)
+        line.assign ((size_t) ringLengthSamples, 0.0f);
+    reset();
+}
+
+void CaptureRing::reset()
+{
+    for (auto& line : captureLine)
+        std::fill (line.begin(), line.end(), 0.0f);
+    captureWrite = 0;
+    tapeActive = false;
+    tapePos = 0.0;
+    ringStep = -1;
+    ringAction = 0;
+    ringCapture = 0;
+    ringCount = 0;
+    ringLength = 1;
+    ringReadPos = 0.0;
+}
+
+float CaptureRing::readInterpolated (const std::vector<float>& line, double pos) const noexcept
+{
+    const int i0 = std::clamp ((int) pos, 0, ringLengthSamples - 1);
+    const int i1 = i0 + 1 >= ringLengthSamples ? 0 : i0 + 1;
+    const float frac = (float) (pos - (double) (int) pos);
+    return line[(size_t) i0] + (line[(size_t) i1] - line[(size_t) i0]) * frac;
+}
+
+void CaptureRing::process (ChunkContext& ctx) noexcept
+{
+    const Settings& s = *ctx.settings;
+    const auto& call = ctx.call;
+    const int n = ctx.length;
+    const int R = ringLengthSamples;
+    float* left = ctx.outL;
+    float* right = ctx.outR;
+
+    ChopRowResolver rows;
+    rows.pattern = ctx.chopPattern;
+    rows.chopAmount = ctx.ctl.chopAmount;
+    rows.rowOn = s.chopRow;
+    rows.endFill = s.endFill;
+    rows.gapStart = call.gapStart;
+    rows.gapStep = call.gapStep;
+    rows.running = call.running;
+
+    const double edgeSamples = 0.003 * sampleRate;
+    const double tapeSpan = call.gapStart - call.tapeStart;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right != nullptr ? right[i] : inL;
+        captureLine[0][(size_t) captureWrite] = inL;
+        captureLine[1][(size_t) captureWrite] = inR;
+
+        const double t = samplePosition (ctx.ctl.buildPos, i, call.advance, call.totalBeats);
+
+        if (call.hasTapeStop && call.running && t >= call.tapeStart && t < call.gapStart)
+        {
+            if (! tapeActive)
+            {
+                tapeActive = true;
+                tapePos = captureWrite;
+            }
+            const double r = 1.0 - (t - call.tapeStart) / tapeSpan;
+            const float fade = (float) std::min (r / 0.15, 1.0);
+            left[i] = readInterpolated (captureLine[0], tapePos) * fade;
+            if (right != nullptr)
+                right[i] = readInterpolated (captureLine[1], tapePos) * fade;
+            tapePos += std::max (r, 0.0);
+            if (tapePos >= R)
+                tapePos -= R;
+            ringAction = 0;
+            ringStep = -1;
+        }
+        else if (call.hasTapeStop && call.running && t >= call.gapStart)
+        {
+            left[i] = 0.0f;
+            if (right != nullptr)
+                right[i] = 0.0f;
+            tapeActive = false;
+        }
+        else
+        {
+            tapeActive = false;
+
+            const auto step = (std::int64_t) std::floor (4.0 * t);
+            if (step != ringStep)
+            {
+                ringStep = step;
+                const int a = rows.ringAction (step);
+                if (! (a == ringAction && a != 0))
+                {
+                    ringAction = a;
+                    ringCapture = captureWrite;
+                    ringReadPos = captureWrite;
+                    ringCount = 0;
+                    if (a != 0)
+                        ringLength = ChopRowResolver::runSamples (
+                            ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.ringAction (x); }),
+                            call.beatsPerSample);
+                }
+            }
+
+            if (ringAction != 0)
+            {
+                const int count = ringCount;
+                if (ringCount < INT_MAX)
+                    ++ringCount;
+
+                float pL = inL, pR = inR;
+                switch (ringAction)
+                {
+                    case 1: case 2: case 3: case 4:
+                    {
+                        const double slice = 0.5 / (double) (1 << (ringAction - 1));
+                        int S = (int) std::min (slice / call.beatsPerSample, (double) INT_MAX);
+                        S = S < 16 ? 16 : std::min (S, R / 4);
+                        const int pos = count % S;
+                        float g = std::min (1.0f, (float) (S - pos) / 48.0f);
+                        if (count >= S)
+                            g = std::min (g, (float) pos / 48.0f);
+                        const auto idx = (size_t) ((ringCapture + pos) % R);
+                        pL = captureLine[0][idx] * g;
+                        pR = captureLine[1][idx] * g;
+                        break;
+                    }
+                    case ChopRowResolver::reverse:
+                    {
+                        int idx = (ringCapture - std::min (count, R - 1)) % R;
+                        if (idx < 0)
+                            idx += R;
+                        pL = captureLine[0][(size_t) idx];
+                        pR = captureLine[1][(size_t) idx];
+                        break;
+                    }
+                    case ChopRowResolver::tapeSlow:
+                    {
+                        const double r = 1.0 - (double) count / (double) ringLength;
+                        const float fade = (float) std::min (r / 0.2, 1.0);
+                        pL = readInterpolated (captureLine[0], ringReadPos) * fade;
+                        pR = readInterpolated (captureLine[1], ringReadPos) * fade;
+                        ringReadPos += std::max (r, 0.0);
+                        if (ringReadPos >= R)
+                            ringReadPos -= R;
+                        break;
+                    }
+                    default: break;
+                }
+
+                const float edge = (float) std::clamp (std::min ((ringLength - (double) count) / edgeSamples,
+                                                                 (double) count / edgeSamples), 0.0, 1.0);
+                left[i] = inL + (pL - inL) * edge;
+                if (right != nullptr)
+                    right[i] = inR + (pR - inR) * edge;
+            }
+        }
+
+        if (++captureWrite >= R)
+            captureWrite = 0;
+    }
+}
+
+} // namespace ql

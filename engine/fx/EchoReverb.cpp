@@ -1,0 +1,239 @@
+#include "engine/fx/EchoReverb.h"
+
+#include "engine/ChunkContext.h"
+#include "engine/dsp/Denormals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ql
+{
+
+void EchoReverb::prepare (double sr)
+{
+    sampleRate = sr;
+    echoLength = (int) std::floor (4.0 * sr) + 1;
+    for (auto& line : echoLine)
+        line.assign ((size_t) echoLength, 0.0f);
+    preLength = (int) std::floor (0.2 * sr) + 1;
+    for (auto& line : preDelayLine)
+        line.assign ((size_t) preLength, 0.0f);
+
+    juce::Reverb::Parameters p;
+    p.roomSize = 0.5f;
+    p.damping = 0.5f;
+    p.wetLevel = 0.0f;
+    p.dryLevel = 0.0f;
+    p.width = 1.0f;
+    p.freezeMode = 0.0f;
+    reverb.setParameters (p);
+    reverb.setSampleRate (sr);
+    reset();
+}
+
+void EchoReverb::reset()
+{
+    for (auto& line : echoLine)
+        std::fill (line.begin(), line.end(), 0.0f);
+    for (auto& line : preDelayLine)
+        std::fill (line.begin(), line.end(), 0.0f);
+    echoWrite = preDelayWrite = 0;
+    for (int c = 0; c < 2; ++c)
+        echoToneState[c] = echoFbHpState[c] = echoInHpState[c] = echoInLpState[c] = 0.0f;
+    echoWowPhase = 0.0;
+    echoWetLast = reverbWetLast = 0.0f;
+    reverb.reset();
+}
+
+juce::Reverb::Parameters EchoReverb::reverbParameters (int revType, float reverbSize, float revTone) noexcept
+{
+    const auto& t = revTypes[(size_t) std::clamp (revType, 0, 6)];
+    juce::Reverb::Parameters p;
+    p.roomSize = std::clamp (t.roomSize + 0.8f * (std::clamp (reverbSize, 0.0f, 1.0f) - 0.5f), 0.05f, 0.995f);
+    p.damping = std::clamp (t.damping + 0.8f * (0.5f - revTone), 0.0f, 1.0f);
+    p.wetLevel = t.wet * 0.3f;
+    p.dryLevel = 0.0f;
+    p.width = t.width;
+    p.freezeMode = 0.0f;
+    return p;
+}
+
+void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float* sendR, float* revL, float* revR) noexcept
+{
+    const Settings& s = *ctx.settings;
+    const auto& call = ctx.call;
+    const int n = ctx.length;
+    float* left = ctx.outL;
+    float* right = ctx.outR;
+
+    const float x = std::clamp (ctx.ctl.echoAmount, 0.0f, 1.0f);
+    const float x4 = x * x * x * x;
+    const float wNew = (1.0f + 0.6f * x4) * 0.5f * x;
+    const float wOld = echoWetLast;
+    echoWetLast = wNew;
+    const float kDry = 1.0f - 0.35f * x - 0.2f * x4;
+    const float fb = std::min (0.6f * x + ctx.ctl.echoFeedback, 0.9f);
+
+    const int type = s.echoType;
+    const double D = std::clamp (call.echoDelaySamples, 1.0, (double) (echoLength - 4));
+    const bool toneOn = call.echoToneOn;
+    const float aTone = call.echoToneCoeff, aHp = call.echoHpCoeff, aLp = call.echoLpCoeff, a600 = call.echo600Coeff;
+    const bool inHp = s.echoHp > 21.0f, inLp = s.echoLp < 19900.0f;
+    const int L = echoLength;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float w = wOld + (wNew - wOld) * (float) (i + 1) / (float) n;
+
+        double d = D;
+        if (type == tape)
+        {
+            echoWowPhase += 0.55 / sampleRate;
+            if (echoWowPhase >= 1.0)
+                echoWowPhase -= 1.0;
+            d = D * (1.0 + 0.004 * std::sin (juce::MathConstants<double>::twoPi * echoWowPhase));
+        }
+
+        double q = echoWrite - d;
+        while (q < 0.0)
+            q += L;
+        const int i0 = (int) q;
+        const int i1 = i0 + 1 >= L ? 0 : i0 + 1;
+        const float frac = (float) (q - i0);
+        const float dL = echoLine[0][(size_t) i0] + (echoLine[0][(size_t) i1] - echoLine[0][(size_t) i0]) * frac;
+        const float dR = echoLine[1][(size_t) i0] + (echoLine[1][(size_t) i1] - echoLine[1][(size_t) i0]) * frac;
+
+        float f[2];
+        if (type == pingPong)
+        {
+            f[0] = dR;
+            f[1] = dL;
+        }
+        else if (type == mono)
+        {
+            f[0] = f[1] = (dL + dR) * 0.5f;
+        }
+        else
+        {
+            f[0] = dL;
+            f[1] = dR;
+        }
+
+        float in[2] { sendL[i], sendR[i] };
+        if (type == mono)
+            in[0] = in[1] = (sendL[i] + sendR[i]) * 0.5f;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            if (toneOn)
+            {
+                echoToneState[c] += (f[c] - echoToneState[c]) * aTone;
+                f[c] = echoToneState[c];
+            }
+            if (type == filtered)
+            {
+                echoFbHpState[c] += (f[c] - echoFbHpState[c]) * a600;
+                f[c] -= echoFbHpState[c];
+            }
+            else if (type == tape)
+            {
+                f[c] = std::tanh (1.3f * f[c]) / 1.3f;
+            }
+
+            float u = in[c] * w + f[c] * fb;
+            if (inHp)
+            {
+                echoInHpState[c] += (u - echoInHpState[c]) * aHp;
+                u -= echoInHpState[c];
+            }
+            if (inLp)
+            {
+                echoInLpState[c] += (u - echoInLpState[c]) * aLp;
+                u = echoInLpState[c];
+            }
+            // Recirculating repeats would otherwise decay into denormals.
+            echoLine[(size_t) c][(size_t) echoWrite] = std::abs (u) < 1.0e-20f ? 0.0f : u;
+        }
+
+        const float eL = dL;
+        const float eR = type == mono ? dL : dR;
+        if (right != nullptr)
+        {
+            left[i] = left[i] * kDry + eL;
+            right[i] = right[i] * kDry + eR;
+        }
+        else
+        {
+            left[i] = left[i] * kDry + (eL + eR) * 0.5f;
+        }
+        revL[i] = revL[i] * kDry + eL;
+        revR[i] = revR[i] * kDry + eR;
+
+        if (++echoWrite >= L)
+            echoWrite = 0;
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        flushTiny (echoToneState[c]);
+        flushTiny (echoFbHpState[c]);
+        flushTiny (echoInHpState[c]);
+        flushTiny (echoInLpState[c]);
+    }
+}
+
+void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noexcept
+{
+    const Settings& s = *ctx.settings;
+    const int n = ctx.length;
+    float* left = ctx.outL;
+    float* right = ctx.outR;
+
+    const float y = std::clamp (ctx.ctl.reverbAmount, 0.0f, 1.0f);
+    const float y4 = y * y * y * y;
+    const float gNew = (1.0f + 0.5f * y4) * y;
+    const float gOld = reverbWetLast;
+    reverbWetLast = gNew;
+    for (int i = 0; i < n; ++i)
+    {
+        const float g = gOld + (gNew - gOld) * (float) (i + 1) / (float) n;
+        revL[i] *= g;
+        revR[i] *= g;
+    }
+
+    const int P = std::clamp (ctx.call.preDelaySamples, 0, preLength - 2);
+    if (P > 0)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            preDelayLine[0][(size_t) preDelayWrite] = revL[i];
+            preDelayLine[1][(size_t) preDelayWrite] = revR[i];
+            int r = preDelayWrite - P;
+            if (r < 0)
+                r += preLength;
+            revL[i] = preDelayLine[0][(size_t) r];
+            revR[i] = preDelayLine[1][(size_t) r];
+            if (++preDelayWrite >= preLength)
+                preDelayWrite = 0;
+        }
+    }
+
+    reverb.setParameters (reverbParameters (s.revType, ctx.ctl.reverbSize, s.revTone));
+    reverb.processStereo (revL, revR, n);
+
+    const float kRev = 1.0f - 0.5f * y - 0.25f * y4;
+    for (int i = 0; i < n; ++i)
+    {
+        if (right != nullptr)
+        {
+            left[i] = left[i] * kRev + revL[i];
+            right[i] = right[i] * kRev + revR[i];
+        }
+        else
+        {
+            left[i] = left[i] * kRev + (revL[i] + revR[i]) * 0.5f;
+        }
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <vector>
+
+namespace ql
+{
+
+struct ChunkContext;
+
+/** One reverb character: the library reverb's room size, damping and width, and a wet trim. */
+struct ReverbType
+{
+    float roomSize, damping, width, wet;
+};
+
+/** Reverb characters by type index: Room, Hall, Plate, Dark Hall, Bright Hall, Huge Space, Slap Room. */
+inline constexpr std::array<ReverbType, 7> revTypes { {
+    { 0.55f, 0.5f, 0.85f, 1.15f },
+    { 0.88f, 0.4f, 1.0f, 1.0f },
+    { 0.78f, 0.12f, 1.0f, 0.9f },
+    { 0.9f, 0.85f, 1.0f, 1.15f },
+    { 0.9f, 0.05f, 1.0f, 0.85f },
+    { 0.97f, 0.35f, 1.0f, 0.85f },
+    { 0.3f, 0.3f, 0.7f, 1.25f },
+} };
+
+/**
+    The two send effects: a tempo-synced stereo echo with five characters (Ping-Pong,
+    Stereo, Mono, Tape, Filtered) whose repeats also feed the reverb, then a pre-delay and
+    the library reverb. Both duck the dry signal as their amount rises.
+*/
+class EchoReverb
+{
+public:
+    enum EchoType { pingPong = 0, stereo = 1, mono = 2, tape = 3, filtered = 4 };
+
+    void prepare (double sampleRate);
+    void reset();
+
+    /** Echo over one chunk: reads the echo sends, adds the repeats to the output and the reverb sends. */
+    void processEcho (ChunkContext& ctx, const float* echoL, const float* echoR, float* revL, float* revR) noexcept;
+    /** Pre-delay and reverb over one chunk: turns the reverb sends into the reverb's output and mixes it in. */
+    void processReverb (ChunkContext& ctx, float* revL, float* revR) noexcept;
+
+    /** Room size, damping, wet and width the reverb gets for a type, size and tone. */
+    static juce::Reverb::Parameters reverbParameters (int revType, float reverbSize, float revTone) noexcept;
+
+    int echoLineLength() const noexcept { return echoLength; }
+    int preDelayLineLength() const noexcept { return preLength; }
+
+    float echoWetLast = 0.0f;
+    float reverbWetLast = 0.0f;
+
+private:
+    double sampleRate = 44100.0;
+    std::vector<float> echoLine[2];
+    int echoLength = 1, echoWrite = 0;
+    float echoToneState[2] {}, echoFbHpState[2] {}, echoInHpState[2] {}, echoInLpState[2] {};
+    double echoWowPhase = 0.0;
+
+    std::vector<float> preDelayLine[2];
+    int preLength = 2, preDelayWrite = 0;
+
+    juce::Reverb reverb;
+};
+
+} // namespace ql

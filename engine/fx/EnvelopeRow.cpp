@@ -1,0 +1,127 @@
+#include "engine/fx/EnvelopeRow.h"
+
+#include "engine/ChunkContext.h"
+#include "engine/dsp/Denormals.h"
+#include "engine/fx/ChopRows.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace ql
+{
+
+void EnvelopeRow::prepare (double sr)
+{
+    sampleRate = sr;
+    gapCoeff = (float) (1.0 - std::exp (-1.0 / (0.004 * sr)));
+    reset();
+}
+
+void EnvelopeRow::reset()
+{
+    envStep = -1;
+    envAction = 0;
+    envCount = 0;
+    envLength = 1;
+    gapGate = 1.0f;
+}
+
+void EnvelopeRow::process (ChunkContext& ctx) noexcept
+{
+    const Settings& s = *ctx.settings;
+    const auto& call = ctx.call;
+    const int n = ctx.length;
+    float* left = ctx.outL;
+    float* right = ctx.outR;
+
+    ChopRowResolver rows;
+    rows.pattern = ctx.chopPattern;
+    rows.chopAmount = ctx.ctl.chopAmount;
+    rows.rowOn = s.chopRow;
+    rows.endFill = s.endFill;
+    rows.gapStart = call.gapStart;
+    rows.gapStep = call.gapStep;
+    rows.running = call.running;
+
+    const double fadeSamples = 0.004 * sampleRate;
+    const double decaySamples = 0.035 * sampleRate;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = samplePosition (ctx.ctl.buildPos, i, call.advance, call.totalBeats);
+
+        if (! call.running || (call.hasTapeStop && t >= call.tapeStart))
+        {
+            envAction = 0;
+            envStep = -1;
+            continue;
+        }
+
+        const auto step = (std::int64_t) std::floor (4.0 * t);
+        if (step != envStep)
+        {
+            envStep = step;
+            const int a = rows.envelopeAction (step);
+            if (! (a == envAction && a != 0 && a != ChopRowResolver::shortDecay))
+            {
+                envAction = a;
+                envCount = 0;
+                if (a != 0)
+                {
+                    const double beats = a == ChopRowResolver::shortDecay
+                        ? 0.25
+                        : ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.envelopeAction (x); });
+                    envLength = ChopRowResolver::runSamples (beats, call.beatsPerSample);
+                }
+            }
+        }
+
+        if (envAction == 0)
+            continue;
+
+        const int count = envCount;
+        if (envCount < INT_MAX)
+            ++envCount;
+
+        float e = 1.0f;
+        switch (envAction)
+        {
+            case ChopRowResolver::shortDecay: e = (float) std::exp (-(double) count / decaySamples); break;
+            case ChopRowResolver::mute:       e = 0.0f; break;
+            case ChopRowResolver::release:    { const float u = 1.0f - (float) count / (float) envLength; e = u * u; break; }
+            case ChopRowResolver::swell:      { const float u = (float) count / (float) envLength; e = u * u; break; }
+            default: break;
+        }
+        const float edge = (float) std::clamp (std::min ((envLength - (double) count) / fadeSamples,
+                                                         (double) count / fadeSamples), 0.0, 1.0);
+        const float g = 1.0f + (e - 1.0f) * edge;
+        left[i] *= g;
+        if (right != nullptr)
+            right[i] *= g;
+    }
+
+    // Gap-tail gate: the dry mix fades out in the gap while the sends' tails ring on.
+    if (s.gapTail || gapGate < 1.0f)
+    {
+        const bool gateable = s.gapTail && s.dropGap > 0.0 && call.running;
+        const bool chunkInGap = gateable && ctx.ctl.buildPos >= call.gapStart;
+        for (int i = 0; i < n; ++i)
+        {
+            bool inGap = chunkInGap;
+            const double t = ctx.ctl.buildPos + i * call.advance;
+            if (gateable && t >= call.totalBeats)
+                inGap = t - call.totalBeats >= call.gapStart; // after the loop point: the new build's position
+            const float target = inGap ? 0.0f : 1.0f;
+            gapGate += (target - gapGate) * gapCoeff;
+            if (target > 0.5f && gapGate > 0.9995f)
+                gapGate = 1.0f;
+            left[i] *= gapGate;
+            if (right != nullptr)
+                right[i] *= gapGate;
+        }
+        flushTiny (gapGate);
+    }
+}
+
+} // namespace ql

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/dsp/LinearRamp.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace ql
+{
+
+/**
+    The per-sample end of every control chunk: pan, automatic gain, RMS compressor,
+    the gains (global LFO volume, volume ramp, compressor), the sidechain shaper and
+    the look-ahead limiter. Every sample leaves `lookahead` samples late, limiter on or
+    off, which is the latency the plug-in reports.
+*/
+class OutputStage
+{
+public:
+    /** What one chunk needs besides the samples themselves. */
+    struct ChunkParams
+    {
+        int chunkStart = 0;             // first sample of the chunk within the render call
+        float panPos = 0.0f;
+        int lfoTarget = 0;              // 0 Volume, 1 Filter, 2 Pan
+        float lfoDepthAmount = 0.0f;
+        bool lfoSmoothed = true;
+        const float* lfoValues = nullptr; // the global LFO's value per sample of the chunk; null = 1
+        bool autoGain = false;
+        bool compOn = false;
+        float compThresh = -18.0f;
+        float compSlope = 0.0f;
+        bool limOn = false;
+        float ceilingGain = 1.0f;
+        bool scOn = false;
+        bool scMulti = false;
+        float scFollow = 1.0f;          // build amount when the shaper follows it, else 1
+        std::array<float, 3> scDepth { 1.0f, 1.0f, 1.0f };
+        const std::array<std::array<float, 256>, 3>* shaper = nullptr; // low, mid, high gain curves
+        double shaperBeats = 1.0;
+        double songPos = 0.0;
+        double beatsPerSample = 0.0;
+        double shaperSmooth = 0.0;
+        int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (loop point), -1 none
+        float volumeTargetAfter = 1.0f;
+    };
+
+    /** Computes the rate-dependent coefficients and sizes the look-ahead line. */
+    void prepare (double sampleRate, int maxBlock);
+    /** Resets followers, limiter and shaper state and clears the look-ahead line. */
+    void reset();
+
+    /** Moves the multiband shaper's crossovers (low split, upper split with its all-pass). */
+    void setLowCrossover (float hz);
+    void setHighCrossover (float hz);
+
+    /** Processes one chunk in place; right may be null for a one-channel output. */
+    void process (float* left, float* right, int n, const ChunkParams& p,
+                  float& compMeter, float& limiterMeter) noexcept;
+
+    static int lookaheadFor (double sampleRate) noexcept;
+
+    LinearRamp volumeGain;        // 5 ms, target set once per chunk by the volume stage
+    LinearRamp lfoGainSmoother;   // 1.5 ms, global LFO on Volume
+    int lookahead = 1;
+
+    // Follower and limiter state, visible for tests.
+    float autoGainLevel = 0.0f, autoGainPeak = 0.0f, autoGainFactor = 1.0f;
+    int autoGainState = -1;
+    float compLevel = 0.0f, compReduction = 0.0f;
+    std::array<float, 3> shaperGains { 1.0f, 1.0f, 1.0f };
+    int limiterHold = 0;
+    float limiterTarget = 1.0f, limiterGain = 1.0f;
+
+private:
+    void autoGainStep (float& l, float& r) noexcept;
+    void firstAutoGainSetting() noexcept;
+
+    double sampleRate = 44100.0;
+    float cAgLevel = 0, agPeakDecay = 0, cAgRise = 0, cAgFall = 0, cAgFastFall = 0;
+    float cCompDetect = 0, cCompAttack = 0, cCompRelease = 0;
+    float limAttack = 0, limRelease = 0;
+    int autoGainCountdown = 1;
+
+    std::vector<float> lookaheadLine[2];
+    int lookaheadPos = 0;
+
+    // Crossovers of the three-band shaper: low/rest at the low band edge, mid/high and
+    // the matching all-pass for the low band at the high edge.
+    juce::dsp::LinkwitzRileyFilter<float> xLow, xHigh, xAllpass;
+};
+
+} // namespace ql

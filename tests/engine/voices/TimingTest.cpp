@@ -1,0 +1,194 @@
+#include "EngineTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+/** Onsets of a render relative to the chain's own latency (the onset of a hit at sample 0). */
+std::vector<int> relativeOnsets (const juce::AudioBuffer<float>& out, int latency)
+{
+    auto o = onsets (out);
+    for (auto& x : o)
+        x -= latency;
+    return o;
+}
+
+int chainLatency (double sampleRate)
+{
+    ql::Engine e;
+    e.prepare (sampleRate, 512);
+    auto s = neutralSettings();
+    e.setSample (0, makeBurst (100, sampleRate));
+    e.customPattern = customHits (s, { 0.0 });
+    const auto out = render (e, s, neutralLanes(), 2048, 512);
+    const auto o = onsets (out);
+    return o.empty() ? -1 : o.front();
+}
+} // namespace
+
+TEST (EngineTiming, ChainLatencyIsZeroOrTheLookahead)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    const int latency = chainLatency (48000.0);
+    EXPECT_TRUE (latency == 0 || latency == e.lookahead) << latency;
+    EXPECT_EQ (e.lookahead, 72);
+}
+
+TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
+{
+    struct Case
+    {
+        double sampleRate, bpm;
+    };
+
+    for (const auto c : { Case { 48000.0, 120.0 }, Case { 44100.0, 125.0 }, Case { 48000.0, 137.0 } })
+    {
+        const int latency = chainLatency (c.sampleRate);
+        const std::vector<double> times { 0.0, 0.5, 1.25, 2.0, 3.0625 };
+        const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;
+
+        for (int block : { 1, 17, 32, 100, 512 })
+        {
+            ql::Engine e;
+            e.prepare (c.sampleRate, 512);
+            auto s = neutralSettings();
+            e.setSample (0, makeBurst (100, c.sampleRate));
+            e.customPattern = customHits (s, times);
+
+            const int total = (int) (3.5 * samplesPerBeat);
+            const auto o = relativeOnsets (render (e, s, neutralLanes(), total, block, c.bpm), latency);
+
+            ASSERT_EQ (o.size(), times.size()) << "block " << block;
+            for (size_t i = 0; i < times.size(); ++i)
+                EXPECT_EQ (o[i], (int) std::floor (times[i] * samplesPerBeat + 1e-6))
+                    << "rate " << c.sampleRate << " bpm " << c.bpm << " block " << block << " hit " << i;
+        }
+    }
+}
+
+TEST (EngineTiming, ChunkCrossingTheLoopPointTriggersBothEnds)
+{
+    const int latency = chainLatency (48000.0);
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.bars = 4;
+    e.setSample (0, makeBurst (100));
+    e.customPattern = customHits (s, { 0.005, 8.0, 15.995 });
+
+    // 0.05 beat from 15.99: the hit at 15.995 after 120 samples, the one at 0.005 after 360.
+    const auto o = relativeOnsets (render (e, s, neutralLanes(), 1200, 1200, 120.0, 15.99), latency);
+    ASSERT_EQ (o.size(), 2u);
+    EXPECT_EQ (o[0], 120);
+    EXPECT_EQ (o[1], 360);
+}
+
+TEST (EngineTiming, HitsInsideTheDropGapNeverStart)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.bars = 4;
+    s.dropGap = 1.0;
+    e.setSample (0, makeBurst (48000));
+    e.customPattern = customHits (s, { 14.999, 15.0, 15.5 });
+
+    render (e, s, neutralLanes(), 24000, 512, 120.0, 14.9);
+    EXPECT_DOUBLE_EQ (e.lastTriggerBeat, 14.999);
+    EXPECT_EQ (e.activeVoiceCount(), 1);
+}
+
+TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    e.setSample (0, makeBurst (48000));
+    e.customPattern = customHits (s, { 1.0 });
+
+    const auto lanes = neutralLanes();
+    juce::AudioBuffer<float> out (2, 512);
+    e.process (out, 0, 512, 0.99, 120.0, true, s, lanes, nullptr, -1.0e9);
+    // The next segment starts a little before the end of the previous window.
+    e.process (out, 0, 512, 0.995, 120.0, true, s, lanes, nullptr, -1.0e9);
+    EXPECT_EQ (e.activeVoiceCount(), 1);
+
+    // The next pass, a bar later, starts it again.
+    e.sampleClock += 96000;
+    e.process (out, 0, 512, 4.99, 120.0, true, s, lanes, nullptr, -1.0e9);
+    EXPECT_EQ (e.activeVoiceCount(), 2);
+}
+
+TEST (EngineTiming, CatchUpStartsOnlySlightlyLateHits)
+{
+    struct Case
+    {
+        double late;
+        bool expectVoice;
+    };
+
+    // At 120 bpm and 48 kHz the limit is 40 ms = 0.08 beat.
+    for (const auto c : { Case { 0.05, true }, Case { 0.079, true }, Case { 0.09, false }, Case { 0.2, false } })
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        e.setSample (0, makeBurst (48000));
+        e.customPattern = customHits (s, { 1.0 });
+        e.resyncPending = true;
+
+        juce::AudioBuffer<float> out (2, 16);
+        e.process (out, 0, 16, 1.0 + c.late, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+        EXPECT_FALSE (e.resyncPending);
+        EXPECT_EQ (e.activeVoiceCount(), c.expectVoice ? 1 : 0) << "late " << c.late;
+    }
+}
+
+TEST (EngineTiming, CatchUpRestartsAHeldNoteMidway)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.bars = 2;
+    e.setSample (0, makeBurst (96000));
+    e.customPattern = customHits (s, { 0.0 }, 4.0);
+    e.resyncPending = true;
+
+    juce::AudioBuffer<float> out (2, 1);
+    e.process (out, 0, 1, 1.0, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+
+    ASSERT_EQ (e.activeVoiceCount(), 1);
+    const auto& v = e.voices[0];
+    EXPECT_NEAR (v.pos, 24000.0 + 1.0, 1e-6); // one sample rendered after the jump
+    EXPECT_NEAR (v.gateSamples, 4 * 24000.0 - 24000.0, 1e-6);
+    EXPECT_TRUE (v.fadeIn);
+    EXPECT_DOUBLE_EQ (e.lastTriggerBeat, 0.0);
+}
+
+TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
+{
+    for (bool loop : { false, true })
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.slots[0].loop = loop;
+        e.setSample (0, makeBurst (12000));
+        e.customPattern = customHits (s, { 0.0 }, 3.0);
+        e.resyncPending = true;
+
+        juce::AudioBuffer<float> out (2, 1);
+        e.process (out, 0, 1, 1.0, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+        EXPECT_EQ (e.activeVoiceCount(), loop ? 1 : 0);
+
+        if (loop)
+        {
+            // 24000 samples into an 11999-sample loop span with a 1440-sample (30 ms) crossfade.
+            const double w = 11999.0, x = 1440.0;
+            EXPECT_NEAR (e.voices[0].pos, x + std::fmod (24000.0 - x, w - x) + 1.0, 1e-6);
+        }
+    }
+}
