@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Lfo.h" // lfoTargetNames, the "lfoTarget" choice, lives with the LFOs
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -23,9 +25,6 @@ inline constexpr std::array<const char*, 23> offsetNames {
     "-3 beats", "-2 beats", "-1 beat", "On grid", "+1 beat", "+2 beats", "+3 beats",
     "+1 bar", "+2 bars", "+3 bars", "+4 bars", "+5 bars", "+6 bars", "+7 bars", "+8 bars"
 };
-
-/** What the global LFO moves, the "lfoTarget" choice. */
-inline constexpr std::array<const char*, 3> lfoTargetNames { "Volume", "Filter", "Pan" };
 
 /** Silence before the drop, the "dropGap" choice; values in dropGapBeats. */
 inline constexpr std::array<const char*, 6> dropGapNames {

@@ -283,7 +283,7 @@ void generatePattern (Pattern pattern, double totalBeats, std::vector<Hit>& out)
     out.clear();
 
     const int p = static_cast<int> (pattern);
-    if (p < 0 || p >= ratePatternIndex || ! std::isfinite (totalBeats) || totalBeats <= 0.0)
+    if (p < 0 || p >= ratePatternIndex || ! (totalBeats > 0.0 && totalBeats <= maxPatternBeats))
         return;
 
     fillRecipe (pattern, totalBeats, out);
@@ -352,6 +352,10 @@ void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm,
 void finaliseHits (std::vector<Hit>& hits, double totalBeats, bool flat)
 {
     const auto earlier = [] (const Hit& a, const Hit& b) { return a.time < b.time; };
+
+    // A hit without a usable time (from a damaged file, say) would break the ordering: drop it.
+    hits.erase (std::remove_if (hits.begin(), hits.end(), [] (const Hit& h) { return ! std::isfinite (h.time); }),
+                hits.end());
 
     // Generated lists arrive sorted; skipping the sort then keeps this free of temporary buffers.
     if (! std::is_sorted (hits.begin(), hits.end(), earlier))

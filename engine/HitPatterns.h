@@ -17,6 +17,9 @@ constexpr int maxRateHits = 4096;
 /** Shortest spacing of rate hits in beats. */
 constexpr double minRateStepBeats = 1.0 / 64.0;
 
+/** Longest build the recipes fill (1024 bars); longer or non-finite lengths give an empty list. */
+constexpr double maxPatternBeats = 4096.0;
+
 /** Replaces `out` with the finalised hits of recipe `pattern` (0..23) over `totalBeats` beats
     (4 x bars). Pattern 24 and values outside 0..23 give an empty list. Generated lists come out in
     time order already, so finalising them neither sorts nor allocates beyond `out`'s growth. */
@@ -33,10 +36,11 @@ inline void generatePattern (int pattern, double totalBeats, std::vector<Hit>& o
     amount) and its lane LFO, synced or free at tempo `bpm`. At least 1/64 beat apart, at most 4096. */
 void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm, std::vector<Hit>& out);
 
-/** Sorts hits by time (stable: equal times keep their order), drops hits closer than 1e-4 beat to
-    the last kept one, sets each length to the distance to the next hit (the last: to totalBeats),
-    at least 0.001 beat, and sets velocities: flat 0.91 on whole beats else 0.85, or shaped
-    0.6 + 0.35 x time / totalBeats plus 0.06 on whole beats, at most 1. */
+/** Finalises a hit list in place: drops hits whose time is not finite, sorts by time (stable:
+    equal times keep their order), drops hits closer than 1e-4 beat to the last kept one, sets each
+    length to the distance to the next hit (the last: to totalBeats), at least 0.001 beat, and sets
+    velocities: flat 0.91 on whole beats else 0.85, or shaped 0.6 + 0.35 x time / totalBeats plus
+    0.06 on whole beats, at most 1. Duration, pitch and hasPitch are kept. */
 void finaliseHits (std::vector<Hit>& hits, double totalBeats, bool flat);
 
 } // namespace ql

@@ -39,6 +39,20 @@ float applyLaneLfo (int lane, float v, float w, float depth) noexcept
     }
 }
 
+float buildAmountAt (const Settings& settings, const Lanes& lanes, double pos, double bpm) noexcept
+{
+    float a = settings.macroMode ? settings.build : readLane (lanes.curves[laneBuild], pos);
+
+    const auto& lfo = settings.laneLfos[laneBuild];
+    if (laneLfoActive (lfo))
+    {
+        const double buildBeats = (double) settings.bars * 4.0;
+        a = applyLaneLfo (laneBuild, a, laneLfoWave (lfo, buildBeats * pos, bpm, buildBeats), lfo.depth);
+    }
+
+    return std::clamp (a, 0.0f, 1.0f);
+}
+
 float laneAt (const Settings& settings, const Lanes& lanes, int lane, double pos, float master, double bpm) noexcept
 {
     if (lane < 0 || lane >= numLanes)
@@ -68,7 +82,7 @@ float laneAt (const Settings& settings, const Lanes& lanes, int lane, double pos
             v = readLane (lanes.curves[idx], pos);
         else if (lane == laneHitRate)
             v = settings.hitFrom + (settings.hitTo - settings.hitFrom)
-                                       * (lanes.masterOn ? master : static_cast<float> (std::clamp (pos, 0.0, 1.0)));
+                                       * (lanes.masterOn ? master : static_cast<float> (pos > 0.0 ? std::min (pos, 1.0) : 0.0));
         else if (lane == laneLfoRate)
             v = settings.lfoFrom + (settings.lfoTo - settings.lfoFrom) * master;
         else

@@ -24,6 +24,11 @@ float applyLaneLfo (int lane, float v, float w, float depth) noexcept;
 /** True when a lane LFO takes part: switched on with a depth above 0.001. */
 bool laneLfoActive (const LaneLfo& lfo) noexcept;
 
+/** The build amount 0..1 at build position pos: the host Build knob when macroMode is set, else
+    the Dry/Wet line (whatever its switches), with lane 0's LFO scaling it. This is the `master`
+    that laneAt and the engine's lanes are scaled by. */
+float buildAmountAt (const Settings& settings, const Lanes& lanes, double pos, double bpm) noexcept;
+
 /** Value of lane `lane` (0..14) at build position pos (0 = start, 1 = end), given the build amount
     `master` already worked out for that position and the tempo for free-running lane LFOs.
     Switched-off lanes give their off value; lanes 1..10 are pulled toward their neutral value by

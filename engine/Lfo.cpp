@@ -1,6 +1,7 @@
 #include "engine/Lfo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace ql
@@ -26,6 +27,21 @@ namespace
         h *= 0x297A2D39u;
         h ^= h >> 15;
         return h;
+    }
+
+    /** A number with a full stop as decimal mark whatever the locale: `decimals` fixed decimals,
+        or with decimals < 0 the shortest general form with at most six significant digits.
+        (std::ostream, which juce::String uses, follows the global C++ locale's decimal mark.) */
+    juce::String formatNumber (double value, int decimals)
+    {
+        char buffer[64];
+        const auto result = decimals >= 0
+            ? std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals)
+            : std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, 6);
+
+        if (result.ec != std::errc())
+            return "0";
+        return juce::String (buffer, (size_t) (result.ptr - buffer));
     }
 
     /** Cycles per beat of a lane LFO rate, synced or free. */
@@ -140,18 +156,16 @@ juce::String lfoRateText (float rate, bool sync)
 
 juce::String hzText (double hz)
 {
-    // juce::String's number formatting always uses the classic locale, so '.' is the decimal mark.
     if (hz >= 1000.0)
-        return juce::String (hz / 1000.0, 2) + " kHz";
+        return formatNumber (hz / 1000.0, 2) + " kHz";
     if (hz < 1.0)
-        return juce::String (hz, 3) + " Hz";
+        return formatNumber (hz, 3) + " Hz";
     if (hz < 10.0)
-        return juce::String (hz, 2) + " Hz";
+        return formatNumber (hz, 2) + " Hz";
     if (hz < 100.0)
-        return juce::String (hz, 1) + " Hz";
+        return formatNumber (hz, 1) + " Hz";
 
-    // Without a decimal count the stream's general form with six significant digits is used.
-    return juce::String (hz) + " Hz";
+    return formatNumber (hz, -1) + " Hz";
 }
 
 //==============================================================================

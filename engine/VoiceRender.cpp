@@ -281,7 +281,14 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
                     {
                         v.pulseOn[(size_t) g] = true;
                         v.pulseAge[(size_t) g] = 0.0;
-                        v.pulseAnchor[(size_t) g] = v.pos - v.dir * period;
+                        // Anchors sit on the period grid of the window (one period behind the
+                        // grid point at or before the play position): consecutive grains then
+                        // repeat the same cycle, so their spacing sets the pitch. Anchors that
+                        // follow the play position continuously would line every grain up with
+                        // the source and leave the pitch unchanged.
+                        const double travelled = v.dir > 0.0 ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
+                        const double anchor = std::floor (travelled / period) * period - period;
+                        v.pulseAnchor[(size_t) g] = v.dir > 0.0 ? v.windowStart + anchor : v.windowEnd - 1.0 - anchor;
                         break;
                     }
                 }

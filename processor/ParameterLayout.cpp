@@ -4,24 +4,17 @@
 
 #include "engine/ChoiceTables.h"
 #include "engine/ChopPatterns.h"
+#include "engine/Lfo.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace paramLayout
 {
 namespace
 {
-// TODO: replace with ql::lfoShapeNames and ql::modTargetNames from engine/Lfo.h once it exists.
-constexpr const char* lfoShapeNamesLocal[] = {
-    "Sine", "Triangle", "Square", "Saw Down", "Saw Up", "Scratch", "Stairs", "Random (S&H)", "Pump"
-};
-constexpr const char* modTargetNamesLocal[] = {
-    "HP Sweep", "LP (darker)", "Reverb", "Echo", "Width", "Pan", "Volume", "Pitch", "Gate", "Chop",
-    "BOMBER", "Echo Feedback", "Reverb Decay"
-};
-
 using Range = juce::NormalisableRange<float>;
 using FloatAttributes = juce::AudioParameterFloatAttributes;
 
@@ -36,6 +29,17 @@ public:
     {
         if (label.isNotEmpty())
             attributes = attributes.withLabel (label);
+
+        // The framework's own value text would follow the host's locale; show what it would in "C".
+        if (attributes.getStringFromValueFunction() == nullptr)
+        {
+            const int decimals = decimalsForInterval (range.interval);
+            attributes = attributes.withStringFromValueFunction ([decimals] (float value, int maximumLength)
+            {
+                const auto text = fixedText (value, decimals);
+                return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+            });
+        }
 
         params.push_back (std::make_unique<juce::AudioParameterFloat> (pid (id), name, range, def, attributes));
     }
@@ -138,7 +142,7 @@ void addGlobalLfo (Builder& b)
     b.unitParam ("lfoFrom", "LFO Rate From", oneThird);
     b.unitParam ("lfoTo", "LFO Rate To", fiveNinths);
     b.boolParam ("lfoSync", "LFO Sync", true);
-    b.choiceParam ("lfoShape", "LFO Shape", lfoShapeNamesLocal, 0);
+    b.choiceParam ("lfoShape", "LFO Shape", ql::lfoShapeNames, 0);
     b.choiceParam ("lfoTarget", "LFO Target", ql::lfoTargetNames, 0);
 }
 
@@ -251,7 +255,7 @@ void addLaneLfos (Builder& b)
 
         b.boolParam (id ("on"), name ("On"), false);
         b.boolParam (id ("sync"), name ("Sync"), true);
-        b.choiceParam (id ("shape"), name ("Shape"), lfoShapeNamesLocal, 0);
+        b.choiceParam (id ("shape"), name ("Shape"), ql::lfoShapeNames, 0);
         b.unitParam (id ("rate"), name ("Rate"), oneThird);
         b.unitParam (id ("depth"), name ("Depth"), 0.5f);
         b.boolParam (id ("ramp"), name ("From > To"), false);
@@ -270,11 +274,11 @@ void addModulators (Builder& b)
         const auto name = [k] (const char* field) { return "MOD " + juce::String (k) + " " + field; };
 
         b.boolParam (id ("On"), name ("On"), false);
-        b.choiceParam (id ("Shape"), name ("Shape"), lfoShapeNamesLocal, 0);
+        b.choiceParam (id ("Shape"), name ("Shape"), ql::lfoShapeNames, 0);
         b.boolParam (id ("Sync"), name ("Sync"), true);
         b.unitParam (id ("Rate"), name ("Rate"), oneThird);
         b.floatParam (id ("Depth"), name ("Depth"), { -1.0f, 1.0f, 0.0f, 1.0f }, 0.5f);
-        b.choiceParam (id ("Target"), name ("Target"), modTargetNamesLocal, targetDefaults[k - 1]);
+        b.choiceParam (id ("Target"), name ("Target"), ql::modTargetNames, targetDefaults[k - 1]);
     }
 }
 
@@ -340,13 +344,50 @@ juce::String slotParamId (int slot, const char* key)
     return "s" + juce::String (slot) + k;
 }
 
+juce::String fixedText (double value, int decimals)
+{
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+
+    char buffer[64];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed,
+                                       juce::jlimit (0, 12, decimals));
+
+    if (result.ec != std::errc())
+        return {};
+
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
+
+int decimalsForInterval (float interval)
+{
+    constexpr int mostDecimals = 7;
+
+    if (interval == 0.0f)
+        return mostDecimals;
+
+    if (interval == std::floor (interval))
+        return 0;
+
+    auto scaled = std::abs (juce::roundToInt (interval * std::pow (10.0f, (float) mostDecimals)));
+    int decimals = mostDecimals;
+
+    while (decimals > 0 && scaled % 10 == 0)
+    {
+        --decimals;
+        scaled /= 10;
+    }
+
+    return decimals;
+}
+
 juce::String decayText (float seconds, int)
 {
     // Compared in single precision so the text agrees with what the engine receives.
     if (seconds >= decayOffFrom)
         return "Off";
 
-    return juce::String (seconds, 2) + " s";
+    return fixedText (seconds, 2) + " s";
 }
 
 float decayFromText (const juce::String& text)

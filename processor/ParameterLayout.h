@@ -25,6 +25,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (bool effectEditi
 /** ID of one slot parameter: "s" + slot + key, except slot 0's legacy "smpStart", "smpLength", "reverse". */
 juce::String slotParamId (int slot, const char* key);
 
+/** A number with exactly `decimals` decimals and a full stop as decimal mark, whatever the
+    C or C++ locale (juce::String (double, int) follows a changed global C++ locale). */
+juce::String fixedText (double value, int decimals);
+
+/** Decimals a float parameter shows for its step: 0 for whole steps, 7 when continuous. */
+int decimalsForInterval (float interval);
+
 /** Text of a slot Decay value: "Off" at the knob's top (9.985 s and above), else e.g. "1.50 s". */
 juce::String decayText (float seconds, int maximumLength);
 

@@ -132,7 +132,7 @@ TEST (HitPatterns, RatePatternAndBadInputGiveEmptyLists)
         EXPECT_TRUE (hits.empty()) << p;
     }
 
-    for (double T : { 0.0, -4.0, std::nan (""), (double) INFINITY })
+    for (double T : { 0.0, -4.0, std::nan (""), (double) INFINITY, 1.0e12 })
     {
         hits.resize (2);
         ql::generatePattern (P::straight16, T, hits);
@@ -183,6 +183,7 @@ TEST (FinaliseHits, NearDuplicatesAreThinnedAgainstTheKeptHit)
         { { 1.0, 1.00006, 1.00012 }, { 1.0, 1.00012 } },
         { { 2.0, 1.0, 3.0, 1.0 }, { 1.0, 2.0, 3.0 } },
         { { 1.0, 1.00011 }, { 1.0, 1.00011 } },
+        { { 2.0, std::nan (""), 1.0, (double) INFINITY }, { 1.0, 2.0 } }, // unusable times are dropped
     };
 
     for (const auto& c : cases)

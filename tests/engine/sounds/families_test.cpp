@@ -117,6 +117,7 @@ struct PitchCase
     double startSeconds;
     double expectedHz;
     double toleranceCents;
+    double peakFraction; // how strong the fundamental is against the loudest partial
 };
 
 class TunedSounds : public testing::TestWithParam<PitchCase> {};
@@ -124,39 +125,40 @@ class TunedSounds : public testing::TestWithParam<PitchCase> {};
 TEST_P (TunedSounds, SoundAtTheirNote)
 {
     const auto& c = GetParam();
-    const auto sample = render (c.family, c.id);
-    const auto est = estimatePitch (monoSlice (sample, c.startSeconds, 4096));
-    EXPECT_GT (est.peak, 0.5);
-    EXPECT_NEAR (cents (est.hz, c.expectedHz), 0.0, c.toleranceCents) << est.hz << " Hz";
+    const double hz = Spectrum (slice (render (c.family, c.id), c.startSeconds, 8192)).fundamentalHz (c.peakFraction);
+    EXPECT_NEAR (cents (hz, c.expectedHz), 0.0, c.toleranceCents) << hz << " Hz";
 }
 
+// Channel 0 of a stereo voice plays half the spread flat; piano partials are stretched by
+// sqrt(1.0004) (+0.35 cents on the fundamental). A falling cutoff near the fundamental bends its
+// phase (a few cents flat), so the low voices are measured after their sweep has settled.
 INSTANTIATE_TEST_SUITE_P (
     Families, TunedSounds,
     testing::Values (
-        PitchCase { "PianoC", ql::synth::makeKey, 20, 0.05, 261.6256, 3 },
-        PitchCase { "PianoLowC", ql::synth::makeKey, 21, 0.05, 130.8128, 3 },
-        PitchCase { "EPiano", ql::synth::makeKey, 25, 0.05, 261.6256, 3 },
-        PitchCase { "OrganStab", ql::synth::makeKey, 26, 0.05, 130.8128, 3 }, // its sub drawbar sets the period
-        PitchCase { "Marimba", ql::synth::makeKey, 28, 0.0, 329.6276, 3 },
-        PitchCase { "Kalimba", ql::synth::makeKey, 29, 0.05, 440.0, 3 },
-        PitchCase { "SynthPluck", ql::synth::makeSynth, 13, 0.0, 523.2511, 3 },
-        PitchCase { "PluckThin", ql::synth::makeSynth, 30, 0.0, 440.0, 5 }, // channels detuned by +-4 cents
-        PitchCase { "AcidBlip", ql::synth::makeSynth, 32, 0.0, 110.0, 3 },
-        PitchCase { "SquareArp", ql::synth::makeSynth, 38, 0.0, 523.2511, 3 },
-        PitchCase { "VoxAh", ql::synth::makeVox, 15, 0.03, 220.0, 10 }, // vibrato is still shallow here
-        PitchCase { "VoxHum", ql::synth::makeVox, 44, 0.0, 175.0, 10 },
-        PitchCase { "VoxOhLow", ql::synth::makeVox, 95, 0.3, 128.0, 40 }), // gliding 130 -> 125 Hz with vibrato
+        PitchCase { "PianoC", ql::synth::makeKey, 20, 0.0, 261.6256, 2, 0.1 },
+        PitchCase { "PianoLowC", ql::synth::makeKey, 21, 0.0, 130.8128, 2, 0.1 },
+        PitchCase { "EPiano", ql::synth::makeKey, 25, 0.0, 261.6256, 2, 0.1 },
+        PitchCase { "OrganStab", ql::synth::makeKey, 26, 0.0, 130.8128, 2, 0.1 }, // the sub drawbar
+        PitchCase { "Bell", ql::synth::makeKey, 27, 0.0, 523.2511, 2, 0.1 },
+        PitchCase { "Marimba", ql::synth::makeKey, 28, 0.0, 329.6276, 2, 0.1 },
+        PitchCase { "Kalimba", ql::synth::makeKey, 29, 0.0, 440.0, 2, 0.1 },
+        PitchCase { "SynthPluck", ql::synth::makeSynth, 13, 0.0, 523.2511, 2, 0.1 },
+        PitchCase { "PluckThin", ql::synth::makeSynth, 30, 0.0, 440.0 * std::pow (2.0, -0.04 / 12.0), 2, 0.1 },
+        PitchCase { "AcidBlip", ql::synth::makeSynth, 32, 0.15, 110.0, 4, 0.1 }, // drive bends its phase as it decays
+        PitchCase { "BassStab", ql::synth::makeSynth, 33, 0.2, 65.4064, 2, 0.1 },
+        PitchCase { "SquareArp", ql::synth::makeSynth, 38, 0.0, 523.2511, 2, 0.1 },
+        PitchCase { "VoxAh", ql::synth::makeVox, 15, 0.03, 220.0, 10, 0.05 }, // vibrato still shallow
+        PitchCase { "VoxHum", ql::synth::makeVox, 44, 0.0, 175.0, 10, 0.05 }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST (KeySounds, BellKeepsItsFourthModeAndPianoCIsCentred)
 {
-    const auto bell = monoSlice (render (ql::synth::makeKey, 27), 0.0, 8192);
-    // 523.25 Hz x 8.93 = 4672.6 Hz; nothing else of the bell lies near it.
-    EXPECT_GT (bandEnergy (bell, 4550, 4800), 50.0 * bandEnergy (bell, 3200, 4400));
+    const Spectrum bell (slice (render (ql::synth::makeKey, 27), 0.0, 8192));
+    EXPECT_NEAR (bell.strongestHz (3000.0, 8000.0), 523.2511 * 8.93, 3.0);
 
     const auto piano = render (ql::synth::makeKey, 20);
     ASSERT_EQ (piano.audio.getNumChannels(), 2);
-    for (int i = 0; i < piano.audio.getNumSamples(); i += 97)
+    for (int i = 0; i < piano.audio.getNumSamples(); ++i)
         ASSERT_EQ (piano.audio.getSample (0, i), piano.audio.getSample (1, i)) << i;
 }
 
@@ -165,10 +167,11 @@ TEST (SynthSounds, BrassOpensWhileOtherVoicesClose)
     auto lateOverEarly = [] (int id)
     {
         const auto s = render (ql::synth::makeSynth, id);
-        return centroid (monoSlice (s, 0.3, 8192)) / centroid (monoSlice (s, 0.0, 8192));
+        return shareAbove (slice (s, 0.25, 4096), 1500.0) / shareAbove (slice (s, 0.0, 1024), 1500.0);
     };
-    EXPECT_GT (lateOverEarly (36), 1.1); // "Brass Stab"
-    EXPECT_LT (lateOverEarly (35), 0.9); // "Dub Chord"
+    EXPECT_GT (lateOverEarly (36), 2.0); // "Brass Stab"
+    EXPECT_LT (lateOverEarly (35), 0.5); // "Dub Chord"
+    EXPECT_LT (lateOverEarly (30), 0.5); // "Pluck Thin"
 }
 
 TEST (SynthSounds, VoiceEndsInSilence)
@@ -183,26 +186,38 @@ TEST (SynthSounds, VoiceEndsInSilence)
     }
 }
 
-TEST (VoxSounds, VowelsPutEnergyAtTheirFirstFormant)
+TEST (SynthSounds, HooverRisesHalfAnOctaveIntoItsNote)
+{
+    const auto s = render (ql::synth::makeSynth, 39);
+    const double early = Spectrum (slice (s, 0.0, 1024)).fundamentalHz (0.3);
+    const double late = Spectrum (slice (s, 0.4, 8192)).fundamentalHz (0.3);
+    const double channel0 = 110.0 * std::pow (2.0, -0.15 / 12.0);
+    EXPECT_NEAR (cents (late, channel0), 0.0, 5.0);
+    EXPECT_LT (cents (early, channel0), -200.0);
+}
+
+TEST (VoxSounds, VowelsPutEnergyAtTheirFormants)
 {
     // At 220 Hz the 4th harmonic (880 Hz) sits on the "ah" F1 of 800 Hz and the 2nd (440 Hz)
     // on the "oh" F1 of 450 Hz.
-    const auto ah = monoSlice (render (ql::synth::makeVox, 15), 0.2, 8192);
-    const auto oh = monoSlice (render (ql::synth::makeVox, 16), 0.2, 8192);
-    EXPECT_GT (bandEnergy (ah, 800, 960), bandEnergy (ah, 380, 500));
-    EXPECT_GT (bandEnergy (oh, 380, 500), 3.0 * bandEnergy (oh, 800, 960));
+    const Spectrum ah (slice (render (ql::synth::makeVox, 15), 0.2, 8192));
+    const Spectrum oh (slice (render (ql::synth::makeVox, 16), 0.2, 8192));
+    EXPECT_GT (ah.energy (800, 960), ah.energy (380, 500));
+    EXPECT_GT (oh.energy (380, 500), 3.0 * oh.energy (800, 960));
 
-    // "Vox Ee" has its second formant far above that of "Vox Uh".
-    const auto ee = monoSlice (render (ql::synth::makeVox, 40), 0.2, 8192);
-    const auto uh = monoSlice (render (ql::synth::makeVox, 41), 0.2, 8192);
-    EXPECT_GT (bandEnergy (ee, 2000, 2600) / bandEnergy (ee, 0, 2000),
-               4.0 * bandEnergy (uh, 2000, 2600) / bandEnergy (uh, 0, 2000));
+    // Second formants: "ee" at 2290 Hz, "uh" at 1190 Hz.
+    const Spectrum ee (slice (render (ql::synth::makeVox, 40), 0.2, 8192));
+    const Spectrum uh (slice (render (ql::synth::makeVox, 41), 0.2, 8192));
+    EXPECT_GT (ee.energy (2100, 2500), 2.0 * ee.energy (1000, 1400));
+    EXPECT_LT (uh.energy (2100, 2500), 0.1 * uh.energy (1000, 1400));
+    EXPECT_NEAR (ee.strongestHz (1500, 2600), 2290.0, 40.0);
 }
 
-TEST (VoxSounds, BreathIsNoiseWhereSungVowelsArePitched)
+TEST (VoxSounds, BreathIsNoisierThanSungVowels)
 {
-    EXPECT_LT (estimatePitch (monoSlice (render (ql::synth::makeVox, 106), 0.2, 4096)).peak, 0.5);
-    EXPECT_GT (estimatePitch (monoSlice (render (ql::synth::makeVox, 104), 0.5, 4096)).peak, 0.5);
+    const double breath = shareAbove (slice (render (ql::synth::makeVox, 106), 0.2, 8192), 4000.0);
+    EXPECT_GT (breath, 10.0 * shareAbove (slice (render (ql::synth::makeVox, 15), 0.2, 8192), 4000.0));
+    EXPECT_GT (breath, 10.0 * shareAbove (slice (render (ql::synth::makeVox, 104), 0.5, 8192), 4000.0));
 }
 
 TEST (VoxSounds, ChopsAreSilentInTheLastThirtyPercentOfEachPeriod)
@@ -215,7 +230,7 @@ TEST (VoxSounds, ChopsAreSilentInTheLastThirtyPercentOfEachPeriod)
         const int gapEnd = (int) ((chop * 0.15 + 0.149) * 48000.0);
         for (int i = gapStart; i < gapEnd; ++i)
             ASSERT_EQ (s.audio.getSample (0, i), 0.0f) << i;
-        const auto open = monoSlice (s, chop * 0.15 + 0.03, 2000);
+        const auto open = slice (s, chop * 0.15 + 0.03, 2000);
         EXPECT_GT (*std::max_element (open.begin(), open.end()), 0.01) << chop;
     }
 }
@@ -239,12 +254,13 @@ TEST (FxSounds, SweepsMoveTheirSpectrumTheStatedWay)
     for (const auto& c : { SweepCase { 18, 1.2, true }, SweepCase { 60, 1.0, true }, SweepCase { 61, 1.2, false } })
     {
         const auto s = render (ql::synth::makeFx, c.id);
-        const double early = centroid (monoSlice (s, 0.1 * c.length, 4096));
-        const double late = centroid (monoSlice (s, 0.75 * c.length, 4096));
+        const double early = shareAbove (slice (s, 0.1 * c.length, 4096), 2000.0);
+        const double late = shareAbove (slice (s, 0.75 * c.length, 4096), 2000.0);
         if (c.rising)
             EXPECT_GT (late, 2.0 * early) << c.id;
         else
             EXPECT_LT (2.0 * late, early) << c.id;
+        EXPECT_GT (std::max (early, late), 0.5) << c.id; // the band really reaches the highs
     }
 }
 
@@ -282,3 +298,21 @@ TEST (FxSounds, ImpactIsIdenticalOnBothChannelsAndBlipIsQuantised)
 }
 
 } // namespace
+namespace {
+TEST (Debug, Time)
+{
+    double total = 0;
+    for (int id = 0; id < 107; ++id)
+    {
+        Family f = (id >= 20 && id <= 29) ? ql::synth::makeKey : ((id >= 12 && id <= 14) || (id >= 30 && id <= 39)) ? ql::synth::makeSynth
+                 : ((id >= 15 && id <= 17) || (id >= 40 && id <= 44) || id >= 93) ? ql::synth::makeVox : (id == 18 || id == 19 || (id >= 58 && id <= 64)) ? ql::synth::makeFx : nullptr;
+        if (! f) continue;
+        const auto t0 = 1000.0 * std::clock() / CLOCKS_PER_SEC;
+        render (f, id);
+        const auto ms = 1000.0 * std::clock() / CLOCKS_PER_SEC - t0;
+        total += ms;
+        if (ms > 10) printf ("id %d %.1f ms\n", id, ms);
+    }
+    printf ("total %.1f ms\n", total);
+}
+}

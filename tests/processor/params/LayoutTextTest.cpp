@@ -6,12 +6,15 @@
 
 #include "engine/ChoiceTables.h"
 #include "engine/ChopPatterns.h"
+#include "engine/Lfo.h"
 #include "engine/Records.h"
+#include "engine/Settings.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cmath>
 #include <locale>
+#include <sstream>
 
 namespace
 {
@@ -27,33 +30,20 @@ juce::RangedAudioParameter& find (const Params& params, const juce::String& id)
     return *params.front();
 }
 
-/** Switches the C and C++ locales to one with a decimal comma when the machine has one. */
+/** Makes the global C++ locale one with a decimal comma (as some hosts do), then restores it. */
 class CommaLocale
 {
 public:
-    CommaLocale()
-    {
-        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR" })
-        {
-            if (std::setlocale (LC_ALL, name) != nullptr)
-            {
-                active = true;
-                try { previousCpp = std::locale::global (std::locale (name)); } catch (...) {}
-                break;
-            }
-        }
-    }
-
-    ~CommaLocale()
-    {
-        std::setlocale (LC_ALL, "C");
-        std::locale::global (previousCpp);
-    }
-
-    bool active = false;
+    CommaLocale() : previous (std::locale::global (std::locale (std::locale::classic(), new Comma))) {}
+    ~CommaLocale() { std::locale::global (previous); }
 
 private:
-    std::locale previousCpp = std::locale::classic();
+    struct Comma : std::numpunct<char>
+    {
+        char do_decimal_point() const override { return ','; }
+    };
+
+    std::locale previous;
 };
 
 TEST (SlotParamId, LegacyIdsOnlyForTheFirstSlot)
@@ -83,6 +73,13 @@ TEST (DecayText, TopOfTheKnobReadsOff)
         EXPECT_EQ (paramLayout::decayText (seconds, 2), juce::String (text)) << seconds;
 }
 
+TEST (DecayText, ReadsOffExactlyWhereTheEngineGetsNoDecay)
+{
+    // Every float around the threshold: the text and the engine's reading must agree.
+    for (float v = 9.984f; v <= 9.986f; v = std::nextafter (v, 10.0f))
+        ASSERT_EQ (paramLayout::decayText (v, 0) == "Off", ql::slotDecayFromKnob (v) == 0.0f) << v;
+}
+
 TEST (DecayText, HostTextRoundTripsThroughTheParameter)
 {
     const auto params = paramLayout::makeParameters (false);
@@ -102,9 +99,10 @@ TEST (DecayText, HostTextRoundTripsThroughTheParameter)
 
 TEST (ValueText, RoundTripsWithAFullStopWhateverTheLocale)
 {
-    const CommaLocale locale;
-    if (! locale.active)
-        std::cout << "no decimal-comma locale installed; checking in the C locale only\n";
+    const CommaLocale commaLocale;
+    std::ostringstream probe;
+    probe << 1.5;
+    ASSERT_EQ (probe.str(), "1,5"); // the fixture really changed the locale
 
     const auto params = paramLayout::makeParameters (false);
 
@@ -180,6 +178,10 @@ TEST (ChoiceLists, AreTheEngineTables)
         { "widthType", ql::toStringArray (ql::widthTypeNames) },
         { "fxMode", ql::toStringArray (ql::fxModeNames) },
         { "trigMode", ql::toStringArray (ql::trigModeNames) },
+        { "lfoShape", ql::toStringArray (ql::lfoShapeNames) },
+        { "lfo_bomber_shape", ql::toStringArray (ql::lfoShapeNames) },
+        { "mod3Shape", ql::toStringArray (ql::lfoShapeNames) },
+        { "mod1Target", ql::toStringArray (ql::modTargetNames) },
     };
 
     for (const auto& [id, items] : lists)

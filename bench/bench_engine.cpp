@@ -1,0 +1,126 @@
+// Whole-engine cost: 32 bars at 48 kHz in 512-sample blocks, five slots in all three playback
+// modes, every lane on with its LFO, MOD slots and the dynamics running, and the 96 voices kept
+// busy by sixteenths of four-second samples. Reports the real-time factor (audio time / CPU time).
+
+#include "engine/ChopPatterns.h"
+#include "engine/Engine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+std::shared_ptr<const ql::SampleData> makeTone (double seconds, double rate, int channels, double hz)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    const int frames = (int) (seconds * rate);
+    s->audio.setSize (channels, frames);
+    s->sampleRate = rate;
+    s->period = rate / hz;
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + ch));
+
+    return s;
+}
+
+struct Rig
+{
+    ql::Engine engine;
+    ql::Settings settings;
+    ql::Lanes lanes;
+    std::shared_ptr<const ql::ChopPattern> chops;
+
+    Rig()
+    {
+        engine.prepare (48000.0, 512);
+
+        settings.pattern = 1; // "Straight 1/16"
+        settings.bars = 32;
+        settings.glitch = 0.8f;
+        settings.lfoDepth = 0.6f;
+        settings.scOn = true;
+        settings.scMulti = true;
+        settings.widthType = 3;
+        settings.echoBand[0] = false;
+        settings.swing = 0.2f;
+        settings.gate = 0.0f; // no gate: every voice plays its whole sample
+
+        for (int slot = 0; slot < ql::numSlots; ++slot)
+        {
+            auto& ss = settings.slots[(size_t) slot];
+            ss.level = 0.5f;
+            ss.mode = slot % 3;
+            ss.pitch = (float) (slot * 3 - 6);
+            ss.release = 0.05f;
+            engine.setSample (slot, makeTone (4.0, slot % 2 == 0 ? 48000.0 : 44100.0, 2, 110.0 * (slot + 1)));
+        }
+
+        for (int lane = 0; lane < ql::numLanes; ++lane)
+        {
+            lanes.on[(size_t) lane] = true;
+            lanes.drawn[(size_t) lane] = lane != ql::laneHitRate;
+            for (int i = 0; i < ql::laneResolution; ++i)
+                lanes.curves[(size_t) lane][(size_t) i] = 0.5f + 0.45f * (float) std::sin (i * 0.01 * (lane + 1));
+
+            auto& lfo = settings.laneLfos[(size_t) lane];
+            lfo.on = true;
+            lfo.depth = 0.3f;
+            lfo.sync = lane % 2 == 0;
+            lfo.shape = lane % 9;
+        }
+        lanes.masterOn = true;
+
+        for (int m = 0; m < ql::numModSlots; ++m)
+        {
+            settings.mods[(size_t) m].on = true;
+            settings.mods[(size_t) m].target = m * 2; // HP, Reverb, Width
+        }
+
+        auto cp = std::make_shared<ql::ChopPattern>();
+        ql::generateChops (5, 4, 99u, *cp);
+        engine.chopPattern = cp;
+    }
+};
+
+void renderBuild (benchmark::State& state)
+{
+    constexpr double rate = 48000.0, bpm = 120.0;
+    constexpr int block = 512;
+    const int total = (int) (32 * 4 * 60.0 / bpm * rate);
+
+    Rig rig;
+    juce::AudioBuffer<float> out (2, block);
+    double seconds = 0.0;
+    int busyBlocks = 0, blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+
+        for (int pos = 0; pos < total; pos += block)
+        {
+            const int n = std::min (block, total - pos);
+            rig.engine.process (out, 0, n, pos * bpm / 60.0 / rate, bpm, true, rig.settings, rig.lanes, nullptr,
+                                pos * bpm / 60.0 / rate);
+            busyBlocks += rig.engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
+            ++blocks;
+        }
+
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+
+    const double audioSeconds = (double) total / rate * (double) state.iterations();
+    state.counters["realtime_factor"] = audioSeconds / seconds;
+    state.counters["blocks_with_96_voices"] = (double) busyBlocks / std::max (blocks, 1);
+    std::cout << "engine real-time factor: " << audioSeconds / seconds << "x (" << 100.0 * busyBlocks / std::max (blocks, 1)
+              << "% of blocks with all 96 voices busy)\n";
+}
+} // namespace
+
+BENCHMARK (renderBuild)->Unit (benchmark::kMillisecond)->Iterations (2);

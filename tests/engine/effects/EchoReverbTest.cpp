@@ -1,0 +1,134 @@
+#include "EffectRig.h"
+
+#include <gtest/gtest.h>
+
+using namespace ql;
+using namespace ql::test;
+
+namespace
+{
+const EffectRig::Stage bandAndEcho = [] (EffectChain& ch, ChunkContext& cx)
+{
+    ch.bandWidthSends (cx);
+    ch.echoReverb (cx);
+};
+
+/** Index of the largest |sample| in [from, to). */
+int argPeak (const std::vector<float>& v, int from, int to)
+{
+    int best = from;
+    for (int i = from; i < to; ++i)
+        if (std::abs (v[(size_t) i]) > std::abs (v[(size_t) best]))
+            best = i;
+    return best;
+}
+} // namespace
+
+TEST (Echo, DelayInSamplesFollowsTempoAndDivision)
+{
+    struct Case { double bpm; int echoTime; double sr; double samples; };
+    const Case cases[] = {
+        { 126.0, 2, 48000.0, 17142.857 },   // dotted eighth
+        { 60.0, 0, 44100.0, 11025.0 },      // sixteenth at 60 bpm = 0.25 s
+        { 120.0, 6, 48000.0, 8000.0 },      // eighth triplet
+        { 1.0, 5, 48000.0, 4.0 * 48000.0 - 3.0 }, // 120 s, limited to the 4 s line minus 4 (line = 4 sr + 1)
+    };
+    for (const auto& c : cases)
+    {
+        EffectRig rig (c.sr);
+        rig.bpm = c.bpm;
+        rig.s.echoTime = c.echoTime;
+        rig.s.echoType = 1; // Stereo
+        rig.refreshCall();
+        EXPECT_NEAR (rig.ctx.call.echoDelaySamples, c.samples, 1e-3);
+
+        const int num = (int) c.samples + 2000;
+        std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
+        l[64] = r[64] = 1.0f;
+        rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx)
+        {
+            cx.ctl.echoAmount = cx.offset == 64 ? 1.0f : 0.0f;
+            cx.ctl.echoFeedback = 0.0f;
+        });
+        const int p = argPeak (l, 200, num);
+        EXPECT_GE (p, 64 + (int) std::floor (c.samples)) << c.bpm;
+        EXPECT_LE (p, 64 + (int) std::ceil (c.samples)) << c.bpm;
+    }
+}
+
+TEST (Echo, PingPongAlternatesSides)
+{
+    EffectRig rig;
+    rig.s.echoType = 0;
+    rig.s.echoTime = 0; // 6000 samples at 120 bpm
+    rig.refreshCall();
+    const int num = 20000;
+    std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
+    l[0] = 1.0f; // left-only send
+    rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx)
+    {
+        cx.ctl.echoAmount = 1.0f;
+        cx.ctl.echoFeedback = 0.0f;
+    });
+    EXPECT_GT (peak (l, 5990, 6010), 0.3);
+    EXPECT_LT (peak (r, 5990, 6010), 1e-6);
+    EXPECT_LT (peak (l, 11990, 12010), 1e-6);
+    EXPECT_GT (peak (r, 11990, 12010), 0.1);
+}
+
+TEST (Echo, FullAmountDucksTheDryToFortyFivePercent)
+{
+    EffectRig rig;
+    std::vector<float> l (64, 0.5f), r (64, 0.5f);
+    rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx) { cx.ctl.echoAmount = 1.0f; });
+    EXPECT_FLOAT_EQ (l[40], 0.5f * 0.45f);
+    EXPECT_FLOAT_EQ (rig.chain.echoReverbStage.echoWetLast, 0.8f);
+}
+
+TEST (Reverb, ParametersPerTypeSizeAndTone)
+{
+    auto p = EchoReverb::reverbParameters (1, -3.0f, 0.5f);
+    EXPECT_FLOAT_EQ (p.roomSize, 0.48f);
+    p = EchoReverb::reverbParameters (1, 3.0f, 0.5f);
+    EXPECT_FLOAT_EQ (p.roomSize, 0.995f);
+    p = EchoReverb::reverbParameters (3, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ (p.damping, 1.0f);
+    EXPECT_FLOAT_EQ (p.wetLevel, 1.15f * 0.3f);
+    p = EchoReverb::reverbParameters (99, 0.5f, 0.5f); // clamps to Slap Room
+    EXPECT_FLOAT_EQ (p.width, 0.7f);
+    EXPECT_FLOAT_EQ (p.dryLevel, 0.0f);
+}
+
+TEST (Reverb, PreDelayShiftsTheTailByExactlyItsLength)
+{
+    auto firstOutput = [] (float preMs, double sr)
+    {
+        EffectRig rig (sr);
+        rig.s.revPre = preMs;
+        rig.refreshCall();
+        const int num = (int) (sr * 0.5);
+        std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
+        l[0] = r[0] = 1.0f;
+        rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx) { cx.ctl.reverbAmount = 1.0f; });
+        for (int i = 1; i < num; ++i)
+            if (std::abs (l[(size_t) i]) > 1e-7f)
+                return i;
+        return -1;
+    };
+    const int base = firstOutput (0.0f, 48000.0);
+    ASSERT_GT (base, 0);
+    EXPECT_EQ (firstOutput (50.0f, 48000.0), base + 2400);
+    const int base44 = firstOutput (0.0f, 44100.0);
+    EXPECT_EQ (firstOutput (150.0f, 44100.0), base44 + 6615);
+    EXPECT_EQ (firstOutput (1000.0f, 44100.0), base44 + 8819); // limited to the line minus 2
+}
+
+TEST (Reverb, FullAmountDucksTheDryToAQuarter)
+{
+    EffectRig rig;
+    std::vector<float> l (32, 0.5f), r (32, 0.5f);
+    // Reverb sees a silent send on this first chunk's early samples only through its own latency.
+    rig.run (l, &r, [] (EffectChain& ch, ChunkContext& cx) { ch.echoReverb (cx); }, 0.0,
+             [] (ChunkContext& cx) { cx.ctl.reverbAmount = 1.0f; });
+    EXPECT_FLOAT_EQ (l[0], 0.125f);
+}

@@ -1,0 +1,264 @@
+#include "EngineTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+std::vector<ql::Hit> sixteenths (double totalBeats)
+{
+    std::vector<ql::Hit> hits;
+    ql::generatePattern (ql::Pattern::straight16, totalBeats, hits);
+    return hits;
+}
+
+std::shared_ptr<const ql::NotePattern> notes (int bars, std::vector<ql::Note> list)
+{
+    auto p = std::make_shared<ql::NotePattern>();
+    p->bars = bars;
+    p->notes = std::move (list);
+    return p;
+}
+
+void processZero (ql::Engine& e, const ql::Settings& s, const ql::Lanes& l, double bpm = 120.0)
+{
+    juce::AudioBuffer<float> out (2, 8);
+    e.process (out, 0, 0, 0.0, bpm, true, s, l, nullptr, -1.0e9);
+}
+} // namespace
+
+TEST (EngineHitLists, GeneratedHitsAreRebuiltOnlyWhenTheirInputsChange)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.pattern = 0;
+    s.bars = 8;
+    const auto lanes = neutralLanes();
+
+    processZero (e, s, lanes);
+    const int v0 = e.hitsVersion;
+    EXPECT_EQ (e.sampleClock, 0);
+    EXPECT_FALSE (e.generatedHits.empty());
+
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0);
+
+    s.bars = 16;
+    processZero (e, s, lanes);
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0 + 1);
+}
+
+TEST (EngineHitLists, RateHitsFollowEveryPointOfTheLinesTheyRead)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.pattern = ql::ratePatternIndex;
+    s.bars = 4;
+    auto lanes = neutralLanes();
+    lanes.drawn[ql::laneHitRate] = true;
+    lanes.curves[ql::laneHitRate].fill (0.5f);
+
+    processZero (e, s, lanes);
+    const int v0 = e.hitsVersion;
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0);
+
+    // A point whose index is not a multiple of 4 still counts.
+    lanes.curves[ql::laneHitRate][5] = 0.9f;
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0 + 1);
+
+    // Lane LFO fields, the build knob in macro mode and the tempo of a free rate all count.
+    s.laneLfos[ql::laneHitRate].curve = 0.5f;
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0 + 2);
+
+    s.macroMode = true;
+    s.build = 0.3f;
+    processZero (e, s, lanes);
+    EXPECT_EQ (e.hitsVersion, v0 + 3);
+
+    processZero (e, s, lanes, 130.0); // synced: the tempo does not matter
+    EXPECT_EQ (e.hitsVersion, v0 + 3);
+
+    s.hitSync = false;
+    processZero (e, s, lanes, 130.0);
+    processZero (e, s, lanes, 140.0);
+    EXPECT_EQ (e.hitsVersion, v0 + 5);
+}
+
+TEST (EngineHitLists, SwingMovesOnlyTheOffGridHits)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.swing = 0.5f;
+    const auto source = sixteenths (4.0);
+    const auto& played = e.playedHits (s, source, 4.0);
+
+    ASSERT_EQ (played.size(), 16u);
+    for (size_t i = 0; i < played.size(); ++i)
+    {
+        const double expected = 0.25 * (double) i + (i % 2 == 1 ? 1.0 / 12.0 : 0.0);
+        EXPECT_NEAR (played[i].time, expected, 1e-9) << i;
+    }
+
+    // Lengths follow the moved times.
+    EXPECT_NEAR (played[0].length, 0.25 + 1.0 / 12.0, 1e-9);
+    EXPECT_NEAR (played[1].length, 0.25 - 1.0 / 12.0, 1e-9);
+
+    // Without swing or notes the triggers play the source list itself.
+    s.swing = 0.0f;
+    EXPECT_EQ (&e.playedHits (s, source, 4.0), &source);
+}
+
+TEST (EngineHitLists, SwingOnTheEighthGrid)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.swing = 1.0f;
+    s.swingGrid = 1;
+    const auto source = sixteenths (4.0);
+    const auto& played = e.playedHits (s, source, 4.0);
+
+    // Hits at 0.5, 1.5, ... move by 1/3 beat; the sixteenths in between stay, so the order changes.
+    ASSERT_EQ (played.size(), 16u);
+    for (size_t i = 1; i < played.size(); ++i)
+        EXPECT_LE (played[i - 1].time, played[i].time);
+    EXPECT_NEAR (played[2].time, 0.75, 1e-9);
+    EXPECT_NEAR (played[3].time, 0.5 + 1.0 / 3.0, 1e-9);
+}
+
+TEST (EngineHitLists, NotesKeepTheHitsUnderThemPitched)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.seqOn = true;
+    s.seqMode = 1;
+    s.bars = 2;
+    e.notePattern = notes (1, { { 0.0, 1.0, 5 } });
+
+    const auto source = sixteenths (8.0);
+    const auto& played = e.playedHits (s, source, 8.0);
+
+    ASSERT_EQ (played.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const double expected = (i < 4 ? 0.0 : 4.0) + 0.25 * (double) (i % 4);
+        EXPECT_NEAR (played[i].time, expected, 1e-12);
+        EXPECT_TRUE (played[i].hasPitch);
+        EXPECT_EQ (played[i].pitch, 5.0f);
+    }
+}
+
+TEST (EngineHitLists, EveryNoteStartSoundsEvenWithoutHits)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.seqOn = true;
+    s.seqMode = 1;
+    s.bars = 2;
+    e.notePattern = notes (0, { { 0.5, 1.0, -3 }, { 2.0, 0.5, 7 } }); // bars 0 repeats every 4 beats
+
+    const std::vector<ql::Hit> none;
+    const auto& played = e.playedHits (s, none, 8.0);
+
+    ASSERT_EQ (played.size(), 4u);
+    const double times[] = { 0.5, 2.0, 4.5, 6.0 };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR (played[i].time, times[i], 1e-12);
+        EXPECT_EQ (played[i].velocity, 0.85f);
+        EXPECT_TRUE (played[i].hasPitch);
+    }
+    EXPECT_NEAR (played[3].length, 2.0, 1e-12);
+}
+
+TEST (EngineHitLists, PlayedListIsCachedUntilItsKeyChanges)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.swing = 0.3f;
+    const auto source = sixteenths (4.0);
+
+    const auto* first = e.playedHits (s, source, 4.0).data();
+    const double moved = e.playedList[1].time;
+    e.playedList[1].time = 123.0; // a rebuild would restore it
+
+    e.playedHits (s, source, 4.0);
+    EXPECT_EQ (e.playedList[1].time, 123.0);
+    EXPECT_EQ (e.playedList.data(), first);
+
+    ++e.hitsVersion; // e.g. a new custom or note pattern
+    e.playedHits (s, source, 4.0);
+    EXPECT_EQ (e.playedList[1].time, moved);
+}
+
+TEST (EngineHitLists, CustomPatternAppliesOnlyToItsPatternAndLength)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.pattern = 3;
+    s.bars = 8;
+    e.setSample (0, makeBurst (48000));
+    e.customPattern = customHits (s, { 1.0 });
+
+    // Bars 16: the generated pattern plays (its first hit is at 0).
+    s.bars = 16;
+    render (e, s, neutralLanes(), 256, 256);
+    EXPECT_EQ (e.activeVoiceCount(), 1);
+
+    s.bars = 8;
+    ql::Engine e2;
+    e2.prepare (48000.0, 512);
+    e2.setSample (0, makeBurst (48000));
+    e2.customPattern = customHits (s, { 1.0 });
+    render (e2, s, neutralLanes(), 256, 256);
+    EXPECT_EQ (e2.activeVoiceCount(), 0);
+}
+
+TEST (EngineHitLists, BadCallsDoNothing)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    e.setSample (0, makeBurst (48000));
+    const auto lanes = neutralLanes();
+    juce::AudioBuffer<float> out (2, 64);
+    out.clear();
+
+    e.process (out, 0, -5, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process (out, 60, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // past the buffer end
+    e.process (out, -1, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
+    EXPECT_EQ (e.sampleClock, 0);
+    EXPECT_EQ (e.hitsVersion, 0);
+    EXPECT_EQ (e.activeVoiceCount(), 0);
+
+    // A mono buffer renders its one channel.
+    juce::AudioBuffer<float> mono (1, 256);
+    e.process (mono, 0, 256, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
+    EXPECT_EQ (e.sampleClock, 256);
+    EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
+}
+
+TEST (EngineHitLists, SetBandsClampsAndIgnoresTinyChanges)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    e.setBands (10.0f, 100.0f);
+    EXPECT_EQ (e.lastBandLow, 30.0f);
+    EXPECT_EQ (e.lastBandHigh, 100.0f);
+    e.setBands (1000.0f, 1200.0f);
+    EXPECT_EQ (e.lastBandLow, 1000.0f);
+    EXPECT_EQ (e.lastBandHigh, 1500.0f);
+    e.setBands (1000.3f, 1500.4f);
+    EXPECT_EQ (e.lastBandLow, 1000.0f);
+    EXPECT_EQ (e.lastBandHigh, 1500.0f);
+    e.setBands (5000.0f, 30000.0f);
+    EXPECT_EQ (e.lastBandLow, 2000.0f);
+    EXPECT_EQ (e.lastBandHigh, 16000.0f);
+}

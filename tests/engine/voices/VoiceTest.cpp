@@ -1,0 +1,366 @@
+#include "EngineTestKit.h"
+
+#include <gtest/gtest.h>
+
+using namespace enginetest;
+
+namespace
+{
+/** A sawtooth one-shot: rich in harmonics, so its period is easy to read back. */
+std::shared_ptr<const ql::SampleData> makeSaw (int frames, double periodSamples, double rate = 48000.0)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    s->audio.setSize (1, frames);
+    s->sampleRate = rate;
+    s->period = periodSamples;
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const double ph = std::fmod (i / periodSamples, 1.0);
+        s->audio.setSample (0, i, 0.5f * (float) (1.0 - 2.0 * ph));
+    }
+
+    return s;
+}
+
+/** The shortest lag whose normalised autocorrelation is within 5 % of the best in [minLag, maxLag]. */
+int periodOf (const float* x, int n, int minLag, int maxLag)
+{
+    std::vector<double> r ((size_t) maxLag + 2, 0.0);
+    double best = 0.0;
+
+    for (int lag = minLag; lag <= maxLag + 1; ++lag)
+    {
+        double xy = 0, xx = 0, yy = 0;
+        for (int i = 0; i + lag < n; ++i)
+        {
+            xy += x[i] * x[i + lag];
+            xx += x[i] * x[i];
+            yy += x[i + lag] * x[i + lag];
+        }
+        r[(size_t) lag] = xy / std::sqrt (xx * yy + 1e-20);
+        best = std::max (best, r[(size_t) lag]);
+    }
+
+    for (int lag = minLag; lag <= maxLag; ++lag)
+        if (r[(size_t) lag] >= 0.95 * best && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] >= r[(size_t) lag + 1])
+            return lag;
+
+    return -1;
+}
+
+/** Samples a single voice started at sample 0 sounds for, rendered one sample per call. */
+int voiceLifetime (ql::Engine& e, const ql::Settings& s, int limit)
+{
+    const auto lanes = neutralLanes();
+    juce::AudioBuffer<float> out (2, 1);
+    const double bps = 120.0 / 60.0 / e.sampleRate;
+
+    for (int i = 0; i < limit; ++i)
+    {
+        e.process (out, 0, 1, i * bps, 120.0, true, s, lanes, nullptr, -1.0e9);
+        if (i > 0 && e.activeVoiceCount() == 0)
+            return i;
+    }
+
+    return limit;
+}
+} // namespace
+
+//==============================================================================
+TEST (EngineVoices, PlaybackModesKeepOrChangeTheLength)
+{
+    struct Case
+    {
+        int mode;
+        int expectedSamples;
+    };
+
+    // A 4800-frame sample one octave up: Repitch reads two frames a sample, Warp and Formant keep the length.
+    for (const auto c : { Case { 0, 2400 }, Case { 1, 4799 }, Case { 2, 4799 } })
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.slots[0].pitch = 12.0f;
+        s.slots[0].mode = c.mode;
+        e.setSample (0, makeBurst (4800));
+        e.customPattern = customHits (s, { 0.0 });
+
+        EXPECT_NEAR (voiceLifetime (e, s, 20000), c.expectedSamples, 1) << "mode " << c.mode;
+    }
+}
+
+TEST (EngineVoices, PlaybackModesCarryThePitch)
+{
+    const int latencySafe = 4000;
+
+    for (int mode : { 0, 1, 2 })
+    {
+        for (float semis : { 0.0f, 12.0f, -12.0f })
+        {
+            ql::Engine e;
+            e.prepare (48000.0, 512);
+            auto s = neutralSettings();
+            s.slots[0].pitch = semis;
+            s.slots[0].mode = mode;
+            e.setSample (0, makeSaw (48000, 240.0));
+            e.customPattern = customHits (s, { 0.0 });
+
+            const auto out = render (e, s, neutralLanes(), 12000, 512);
+            const int expected = (int) std::lround (240.0 / std::pow (2.0, semis / 12.0));
+            const int found = periodOf (out.getReadPointer (0) + latencySafe, 4000, 40, 600);
+            EXPECT_NEAR (found, expected, 2) << "mode " << mode << " semis " << semis;
+        }
+    }
+}
+
+TEST (EngineVoices, DensityGainFollowsTheNumberOfSoundingSlots)
+{
+    const float expected[] = { 1.25f, 0.7966f, 0.6120f, 0.5077f, 0.4391f };
+
+    for (int slotsOn = 1; slotsOn <= 5; ++slotsOn)
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        auto sample = makeBurst (48000);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            s.slots[(size_t) i].level = i < slotsOn ? 0.5f : 0.0f;
+            e.setSample (i, sample);
+        }
+
+        e.customPattern = customHits (s, { 0.0 });
+        render (e, s, neutralLanes(), 64, 64);
+
+        ASSERT_EQ (e.activeVoiceCount(), slotsOn);
+        const float velocity = e.customPattern->hits[0].velocity;
+        for (int i = 0; i < slotsOn; ++i)
+            EXPECT_NEAR (e.voices[(size_t) i].amp, 0.5f * expected[slotsOn - 1] * velocity, 1e-4f) << slotsOn;
+    }
+}
+
+TEST (EngineVoices, FullPoolStealsTheLongestSoundingVoice)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    const auto sample = makeBurst (48000);
+    const ql::SlotSettings slot;
+    ql::Hit h;
+    h.length = 1.0;
+
+    for (int i = 0; i < ql::Engine::numVoices; ++i)
+    {
+        auto& v = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
+        v.age = 100.0 + (i % 7);
+    }
+
+    ASSERT_EQ (e.activeVoiceCount(), 96);
+    e.voices[40].age = 500.0;
+    e.voices[70].age = 500.0;
+
+    auto& stolen = e.startVoice (*sample, h, 3, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
+    EXPECT_EQ (&stolen, &e.voices[40]); // oldest, lowest index among equals
+    EXPECT_EQ (stolen.age, 0.0);
+    EXPECT_EQ (stolen.startDelay, 3);
+    EXPECT_EQ (e.activeVoiceCount(), 96);
+
+    // A freed voice is taken before any steal.
+    e.voices[12].active = false;
+    EXPECT_EQ (&e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot), &e.voices[12]);
+}
+
+TEST (EngineVoices, ManyHitsNeverExceedThePool)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.pattern = 1; // "Straight 1/16"
+    s.bars = 8;
+    for (int i = 0; i < 5; ++i)
+    {
+        s.slots[(size_t) i].level = 0.5f;
+        e.setSample (i, makeBurst (48000 * 4));
+    }
+
+    render (e, s, neutralLanes(), 48000 * 3, 512); // 6 beats of sixteenths on five slots: 120 starts
+    EXPECT_EQ (e.activeVoiceCount(), 96);
+}
+
+TEST (EngineVoices, WindowGateAndEnvelopeSetup)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    const auto sample = makeBurst (10000);
+    ql::Hit h;
+    h.length = 0.5;
+    const double bps = 1.0 / 24000.0;
+
+    // Gate 1 on a half-beat hit: release after 0.45 x 0.5 beat.
+    ql::SlotSettings slot;
+    auto& v1 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 1.0f, 1.0f, bps, slot);
+    EXPECT_NEAR (v1.gateSamples, 0.225 * 24000.0, 1e-6);
+    EXPECT_FALSE (v1.fadeIn);
+    EXPECT_FALSE (v1.fadeOut);
+
+    // Gate 0: no gate at all.
+    EXPECT_EQ (e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot).gateSamples, 1.0e12);
+
+    // A tiny length still plays 2 % of the rest, at least 64 samples; start 0.5 fades in.
+    slot.length = 0.01f;
+    slot.start = 0.5f;
+    auto& v2 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    EXPECT_DOUBLE_EQ (v2.windowStart, 5000.0);
+    EXPECT_DOUBLE_EQ (v2.windowEnd, 5100.0);
+    EXPECT_TRUE (v2.fadeIn);
+    EXPECT_TRUE (v2.fadeOut);
+
+    // Short releases still take 4 ms; a decay of 0.5 s falls 60 dB in 0.5 s.
+    slot = {};
+    slot.release = 0.002f;
+    slot.decay = 0.5f;
+    auto& v3 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    EXPECT_NEAR (v3.releaseStep, 1.0 / (0.004 * 48000.0), 1e-12);
+    EXPECT_NEAR (std::pow ((double) v3.decayFactor, 24000.0), 1.0e-3, 2.0e-5);
+
+    // Reverse starts just inside the window end.
+    slot = {};
+    slot.reverse = true;
+    auto& v4 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    EXPECT_DOUBLE_EQ (v4.pos, 10000.0 - 1.001);
+    EXPECT_EQ (v4.dir, -1.0);
+}
+
+TEST (EngineVoices, DecayEndsTheVoiceAt80Decibels)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.slots[0].decay = 0.5f;
+    e.setSample (0, makeBurst (96000));
+    e.customPattern = customHits (s, { 0.0 });
+
+    // 1e-4 is reached after 4/3 of the 60 dB time: about 0.667 s.
+    EXPECT_NEAR (voiceLifetime (e, s, 40000), 32000, 40);
+}
+
+TEST (EngineVoices, SetSampleSilencesTheSlotAtOnce)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    e.setSample (0, makeBurst (48000));
+    e.customPattern = customHits (s, { 0.0 });
+    render (e, s, neutralLanes(), 256, 256);
+    ASSERT_EQ (e.activeVoiceCount(), 1);
+
+    e.setSample (0, makeBurst (48000));
+    EXPECT_EQ (e.activeVoiceCount(), 0);
+
+    e.setSample (7, makeBurst (10)); // ignored
+    e.setSample (-1, nullptr);
+    EXPECT_NE (e.slots[0], nullptr);
+}
+
+TEST (EngineVoices, MidiOnlyNotesTransposeAndReleasedNotesSoundBriefly)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.midiOnly = true;
+    e.setSample (0, makeBurst (48000));
+
+    e.noteQueue[0] = { 62, 0.5f, false };
+    e.noteQueue[1] = { 60, 1.0f, true };
+    e.noteCount = 2;
+
+    juce::AudioBuffer<float> out (2, 64);
+    e.process (out, 0, 64, 0.0, 120.0, false, s, neutralLanes(), nullptr, -1.0e9);
+
+    EXPECT_EQ (e.noteCount, 0);
+    ASSERT_EQ (e.activeVoiceCount(), 2);
+    EXPECT_NEAR (e.voices[0].hitPitchFactor, std::pow (2.0, 2.0 / 12.0), 1e-9);
+    EXPECT_EQ (e.voices[0].midiNote, 62);
+    EXPECT_NEAR (e.voices[0].amp, 0.8f * 1.25f * 0.5f, 1e-6f);
+    EXPECT_EQ (e.voices[1].midiNote, -1);
+    EXPECT_NEAR (e.voices[1].gateSamples, 0.004 * 48000.0, 1e-9);
+
+    // Without MIDI-only mode queued notes are dropped.
+    s.midiOnly = false;
+    e.noteQueue[0] = { 64, 1.0f, false };
+    e.noteCount = 1;
+    e.process (out, 0, 64, 0.0, 120.0, false, s, neutralLanes(), nullptr, -1.0e9);
+    EXPECT_EQ (e.noteCount, 0);
+    EXPECT_EQ (e.activeVoiceCount(), 2);
+}
+
+TEST (EngineVoices, NoVoicesEditionStartsNothing)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.noVoices = true;
+    s.midiOnly = true;
+    e.setSample (0, makeBurst (48000));
+    e.noteQueue[0] = { 60, 1.0f, false };
+    e.noteCount = 1;
+    e.resyncPending = true;
+    render (e, s, neutralLanes(), 48000, 512);
+    s.midiOnly = false;
+    render (e, s, neutralLanes(), 48000, 512);
+    EXPECT_EQ (e.activeVoiceCount(), 0);
+}
+
+TEST (EngineVoices, PitchLineBomberAndGlide)
+{
+    // Pitch lane at 1 with a 12-semitone range, plus a full BOMBER pitch push: 36 semitones.
+    auto s = neutralSettings();
+    auto lanes = neutralLanes();
+    lanes.on[ql::lanePitch] = true;
+    lanes.curves[ql::lanePitch].fill (1.0f);
+    s.targets[0].on = true;
+    s.transition = 1.0f;
+
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    e.setSample (0, makeBurst (48000));
+    e.customPattern = customHits (s, { 0.0 });
+    render (e, s, lanes, 32, 32);
+    ASSERT_EQ (e.activeVoiceCount(), 1);
+    EXPECT_NEAR (e.voices[0].startRate, 8.0, 1e-6);
+
+    // The range stays within four octaves either way.
+    s.pitch = 48.0f;
+    ql::Engine e2;
+    e2.prepare (48000.0, 512);
+    e2.setSample (0, makeBurst (48000));
+    e2.customPattern = customHits (s, { 0.0 });
+    render (e2, s, lanes, 32, 32);
+    EXPECT_NEAR (e2.voices[0].startRate, 16.0, 1e-6);
+}
+
+TEST (EngineVoices, GlideOffKeepsTheStartPitch)
+{
+    // The pitch line jumps an octave after the hit; only a gliding voice follows it.
+    for (bool glide : { true, false })
+    {
+        auto s = neutralSettings();
+        s.glide = glide;
+        auto lanes = neutralLanes();
+        lanes.on[ql::lanePitch] = true;
+        for (int i = 0; i < ql::laneResolution; ++i)
+            lanes.curves[ql::lanePitch][(size_t) i] = i < 100 ? 0.5f : 1.0f;
+
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        e.setSample (0, makeBurst (96000 * 2));
+        e.customPattern = customHits (s, { 0.0 });
+
+        render (e, s, lanes, 48000, 512); // one beat: the line is up from beat 0.39
+        const double before = e.voices[0].pos;
+        render (e, s, lanes, 512, 512, 120.0, 2.0);
+        EXPECT_NEAR (e.voices[0].pos - before, glide ? 1024.0 : 512.0, 1.0) << glide;
+    }
+}

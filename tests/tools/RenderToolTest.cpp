@@ -1,0 +1,182 @@
+// Runs the vellicor-render binary the way a user or script would and checks
+// its exit codes, messages and the WAV files it writes.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult runRender (const juce::StringArray& args)
+{
+    juce::StringArray command { VELLICOR_RENDER_PATH };
+    command.addArray (args);
+
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    if (process.waitForProcessToFinish (60000))
+        result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+struct WavInfo
+{
+    bool ok = false;
+    int channels = 0;
+    int bits = 0;
+    double sampleRate = 0.0;
+    juce::int64 length = 0;
+};
+
+WavInfo readWavInfo (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    WavInfo info;
+    if (auto stream = file.createInputStream())
+    {
+        if (std::unique_ptr<juce::AudioFormatReader> reader { wav.createReaderFor (stream.release(), true) })
+        {
+            info.ok = true;
+            info.channels = (int) reader->numChannels;
+            info.bits = (int) reader->bitsPerSample;
+            info.sampleRate = reader->sampleRate;
+            info.length = reader->lengthInSamples;
+        }
+    }
+    return info;
+}
+
+bool writeSineWav (const juce::File& file, double sampleRate, int channels, int length)
+{
+    juce::AudioBuffer<float> audio (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            audio.setSample (ch, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / sampleRate));
+
+    juce::WavAudioFormat wav;
+    auto stream = std::unique_ptr<juce::OutputStream> (file.createOutputStream());
+    if (stream == nullptr)
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, 16, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, length);
+}
+
+class RenderTool : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vellicor-render-test", "");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
+
+    juce::File dir;
+};
+} // namespace
+
+TEST_F (RenderTool, BadArgumentsExitWithUsageError)
+{
+    const auto out = path ("out.wav");
+    const std::vector<juce::StringArray> cases {
+        {},                                              // no output
+        { "--bogus", "--out", out },                     // unknown option
+        { "--out" },                                     // missing value
+        { "--bars", "3", "--out", out },                 // not a build length
+        { "--bpm", "fast", "--out", out },               // not a number
+        { "--bpm", "1e9", "--out", out },                // out of range
+        { "--rate", "44,1", "--out", out },              // comma is not a decimal point
+        { "--block", "0", "--out", out },                // empty blocks
+        { "--edition", "synth", "--out", out },          // unknown edition
+        { "--edition", "fx", "--out", out },             // fx without input
+        { "--out", out, "--out", out },                  // repeated option
+        { "stray", "--out", out },                       // positional argument
+    };
+
+    for (const auto& args : cases)
+    {
+        const auto result = runRender (args);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains ("vellicor-render:")) << result.output;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << args.joinIntoString (" ");
+    }
+}
+
+TEST_F (RenderTool, HelpExitsCleanly)
+{
+    const auto result = runRender ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--edition"));
+}
+
+TEST_F (RenderTool, UnreadableInputFailsAndLeavesOutputAlone)
+{
+    const auto out = dir.getChildFile ("out.wav");
+    ASSERT_TRUE (out.replaceWithText ("previous render"));
+    ASSERT_TRUE (dir.getChildFile ("garbage.wav").replaceWithText ("not audio at all"));
+
+    for (const auto* input : { "missing.wav", "garbage.wav" })
+    {
+        const auto result = runRender ({ "--edition", "fx", "--in", path (input), "--out", out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1) << input;
+        EXPECT_TRUE (result.output.contains ("cannot read input")) << result.output;
+        EXPECT_EQ (out.loadFileAsString(), "previous render");
+    }
+}
+
+TEST_F (RenderTool, InputRateMustMatchRequestedRate)
+{
+    ASSERT_TRUE (writeSineWav (dir.getChildFile ("in.wav"), 44100.0, 2, 4410));
+    const auto result = runRender ({ "--edition", "fx", "--in", path ("in.wav"), "--rate", "48000", "--out", path ("out.wav") });
+    EXPECT_EQ (result.exitCode, 1);
+    EXPECT_FALSE (dir.getChildFile ("out.wav").exists());
+}
+
+TEST_F (RenderTool, InstrumentWritesBuildPlusTailAs24BitStereo)
+{
+    // One bar at 120 BPM is 2 s; plus 0.5 s of tail.
+    const auto result = runRender ({ "--bars", "1", "--bpm", "120", "--rate", "44100", "--tail", "0.5",
+                                     "--block", "333", "--out", path ("sub/dir/out.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto info = readWavInfo (dir.getChildFile ("sub/dir/out.wav"));
+    ASSERT_TRUE (info.ok);
+    EXPECT_EQ (info.channels, 2);
+    EXPECT_EQ (info.bits, 24);
+    EXPECT_EQ (info.sampleRate, 44100.0);
+    EXPECT_EQ (info.length, 88200 + 22050);
+}
+
+TEST_F (RenderTool, EffectTakesRateFromMonoInput)
+{
+    ASSERT_TRUE (writeSineWav (dir.getChildFile ("in.wav"), 96000.0, 1, 9600));
+    const auto result = runRender ({ "--edition", "fx", "--in", path ("in.wav"), "--bars", "2", "--bpm", "140.5",
+                                     "--tail", "0", "--block", "1024", "--out", path ("fx.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto info = readWavInfo (dir.getChildFile ("fx.wav"));
+    ASSERT_TRUE (info.ok);
+    EXPECT_EQ (info.channels, 2);
+    EXPECT_EQ (info.bits, 24);
+    EXPECT_EQ (info.sampleRate, 96000.0);
+    EXPECT_EQ (info.length, std::llround (8.0 * 60.0 / 140.5 * 96000.0));
+}

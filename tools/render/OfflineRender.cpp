@@ -1,0 +1,234 @@
+#include "OfflineRender.h"
+
+#include "SimulatedPlayHead.h"
+
+#include "engine/Settings.h"
+
+#include <cmath>
+
+namespace render
+{
+namespace
+{
+constexpr double defaultSampleRate = 48000.0;
+constexpr double fallbackBpm = 126.0;
+constexpr int fallbackBars = 8;
+constexpr double longestInputSeconds = 3600.0;
+
+RenderResult fail (const juce::String& message)
+{
+    RenderResult result;
+    result.error = message;
+    return result;
+}
+
+/** The input file as stereo float audio at its own sample rate. */
+struct InputAudio
+{
+    juce::AudioBuffer<float> audio { 2, 0 };
+    double sampleRate = 0.0;
+};
+
+juce::String readInput (const juce::File& file, InputAudio& input)
+{
+    const auto name = file.getFullPathName();
+    if (! file.existsAsFile())
+        return "cannot read input " + name + ": no such file";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr)
+        return "cannot read input " + name + ": not an audio file in a known format";
+
+    if (reader->numChannels == 0 || reader->lengthInSamples <= 0)
+        return "cannot read input " + name + ": it holds no audio";
+
+    if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
+        return "cannot read input " + name + ": unsupported sample rate " + juce::String (reader->sampleRate, 1);
+
+    if ((double) reader->lengthInSamples > longestInputSeconds * reader->sampleRate)
+        return "cannot read input " + name + ": longer than one hour";
+
+    const auto length = (int) reader->lengthInSamples;
+    input.sampleRate = reader->sampleRate;
+    input.audio.setSize (2, length);
+    input.audio.clear();
+
+    // A mono file feeds both channels; channels past the second are ignored.
+    if (! reader->read (&input.audio, 0, length, 0, true, reader->numChannels > 1))
+        return "cannot read input " + name + ": the file is damaged";
+    if (reader->numChannels == 1)
+        input.audio.copyFrom (1, 0, input.audio, 0, 0, length);
+
+    return {};
+}
+
+juce::RangedAudioParameter* findParameter (QuillonAudioProcessor& processor, const char* id)
+{
+    return processor.parameters.getParameter (id);
+}
+
+int lengthIndexForBars (int bars)
+{
+    for (size_t i = 0; i < ql::lengthBars.size(); ++i)
+        if (ql::lengthBars[i] == bars)
+            return (int) i;
+    return -1;
+}
+} // namespace
+
+std::unique_ptr<QuillonAudioProcessor> createProcessor (QuillonAudioProcessor::Edition edition)
+{
+    return std::make_unique<QuillonAudioProcessor> (edition);
+}
+
+RenderResult renderToFile (const RenderOptions& options)
+{
+    const auto processor = createProcessor (options.edition);
+    return renderToFile (*processor, options);
+}
+
+RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions& options)
+{
+    if (options.output == juce::File())
+        return fail ("no output file given");
+    if (options.blockSize < 1)
+        return fail ("the block size must be at least 1");
+
+    const bool hasInput = options.input != juce::File();
+    if (processor.isEffectEdition() && ! hasInput)
+        return fail ("the fx edition needs an input file");
+
+    InputAudio input;
+    if (hasInput)
+        if (const auto error = readInput (options.input, input); error.isNotEmpty())
+            return fail (error);
+
+    const auto sampleRate = options.sampleRate.value_or (hasInput ? input.sampleRate : defaultSampleRate);
+    if (hasInput && input.sampleRate != sampleRate)
+        return fail ("the input is at " + juce::String (input.sampleRate, 0) + " Hz but --rate asks for "
+                     + juce::String (sampleRate, 0) + " Hz; leave --rate out to use the input's rate");
+
+    // Build length and tempo: the command line wins, else the plug-in's own settings.
+    auto bars = fallbackBars;
+    if (auto* length = findParameter (processor, "length"))
+    {
+        if (options.bars)
+        {
+            const auto index = lengthIndexForBars (*options.bars);
+            length->setValueNotifyingHost (length->convertTo0to1 ((float) index));
+        }
+        bars = ql::barsFromLengthIndex ((int) std::lround (length->convertFrom0to1 (length->getValue())));
+    }
+    if (options.bars)
+        bars = *options.bars;
+
+    auto bpm = fallbackBpm;
+    if (options.bpm)
+        bpm = *options.bpm;
+    else if (auto* tempo = findParameter (processor, "tempo"))
+        bpm = tempo->convertFrom0to1 (tempo->getValue());
+
+    const auto tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
+
+    // Set the processor up the way a host does before playback.
+    auto layout = processor.getBusesLayout();
+    if (processor.isEffectEdition())
+    {
+        layout.getMainInputChannelSet() = juce::AudioChannelSet::stereo();
+        layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
+    }
+    else
+    {
+        layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
+        if (! layout.inputBuses.isEmpty())
+            layout.getMainInputChannelSet() = hasInput ? juce::AudioChannelSet::stereo()
+                                                       : juce::AudioChannelSet::disabled();
+        else if (hasInput)
+            return fail ("this processor has no input to feed --in into");
+    }
+    if (! processor.setBusesLayout (layout))
+        return fail ("the processor refused a stereo bus layout");
+
+    SimulatedPlayHead playHead (sampleRate, bpm, options.startBeat, options.playing);
+    processor.setNonRealtime (true);
+    processor.setPlayHead (&playHead);
+    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    const auto latency = (juce::int64) juce::jmax (0, processor.getLatencySamples());
+    const auto buildSamples = (juce::int64) std::llround (bars * 4.0 * 60.0 / bpm * sampleRate);
+    const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
+    const auto totalSamples = buildSamples + tailSamples;
+
+    // Write next to the target and move into place only when complete, so a
+    // failed render never leaves a truncated file behind.
+    if (! options.output.getParentDirectory().createDirectory())
+        return fail ("cannot create the folder " + options.output.getParentDirectory().getFullPathName());
+
+    juce::TemporaryFile temp (options.output);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::unique_ptr<juce::OutputStream> (temp.getFile().createOutputStream());
+        if (stream == nullptr)
+            return fail ("cannot write " + options.output.getFullPathName());
+
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return fail ("cannot create a WAV writer for " + options.output.getFullPathName());
+        stream.release(); // now owned by the writer
+    }
+
+    const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer (channels, options.blockSize);
+    juce::MidiBuffer midi;
+    bool writeOk = true;
+
+    // The timeline runs `latency` samples longer than the output: the first
+    // `latency` output samples are dropped, as a host's delay compensation would.
+    for (juce::int64 position = 0; position < totalSamples + latency && writeOk;)
+    {
+        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples + latency - position);
+        buffer.setSize (channels, numSamples, false, false, true);
+        buffer.clear();
+
+        if (hasInput && processor.getTotalNumInputChannels() > 0 && position < input.audio.getNumSamples())
+        {
+            const auto available = (int) juce::jmin ((juce::int64) numSamples, input.audio.getNumSamples() - position);
+            for (int ch = 0; ch < juce::jmin (2, processor.getTotalNumInputChannels()); ++ch)
+                buffer.copyFrom (ch, 0, input.audio, ch, (int) position, available);
+        }
+
+        midi.clear();
+        playHead.setTimelineSample (position);
+        processor.processBlock (buffer, midi);
+
+        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
+        if (skip < numSamples)
+            writeOk = writer->writeFromAudioSampleBuffer (buffer, skip, numSamples - skip);
+
+        position += numSamples;
+    }
+
+    processor.releaseResources();
+    processor.setPlayHead (nullptr);
+    writer.reset(); // flushes and closes the file
+
+    if (! writeOk)
+        return fail ("writing " + options.output.getFullPathName() + " failed");
+    if (! temp.overwriteTargetFileWithTemporary())
+        return fail ("cannot replace " + options.output.getFullPathName());
+
+    RenderResult result;
+    result.ok = true;
+    result.samplesWritten = totalSamples;
+    result.sampleRate = sampleRate;
+    result.bpm = bpm;
+    result.bars = bars;
+    result.latencySamples = (int) latency;
+    return result;
+}
+
+} // namespace render

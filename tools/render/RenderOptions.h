@@ -1,0 +1,45 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace render
+{
+
+/** What to render, as given on the command line. Unset optionals take the
+    processor's own defaults (its build length, tempo and tail). */
+struct RenderOptions
+{
+    QuillonAudioProcessor::Edition edition = QuillonAudioProcessor::Edition::instrument;
+    std::optional<int> bars;          // build length; one of 1, 2, 4, 8, 16, 32
+    std::optional<double> bpm;        // host tempo
+    std::optional<double> sampleRate; // defaults to the input's rate, else 48000
+    int blockSize = 512;
+    std::optional<double> tailSeconds;
+    double startBeat = 0.0;           // song position of the first sample, in quarter notes
+    bool playing = true;              // host transport running
+    juce::File input;                 // effect edition: the track; instrument: the sidechain
+    juce::File output;
+};
+
+/** Outcome of parsing: options, a request for help, or an error text. */
+struct ParseResult
+{
+    enum class Kind { options, help, error };
+
+    Kind kind = Kind::error;
+    RenderOptions options;
+    juce::String error;
+};
+
+/** Parses the arguments after the program name. Relative paths are taken
+    from the current working directory. */
+ParseResult parseArguments (const juce::StringArray& args);
+
+/** The --help text. */
+juce::String usageText();
+
+} // namespace render
