@@ -41,7 +41,7 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     if(rel STREQUAL "plugins" AND VELLICOR_PLUGINS)
         add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
         target_compile_definitions(${target} PRIVATE
-            VELLICOR_LV2_DIRS="$<TARGET_PROPERTY:Vellicor_LV2,LIBRARY_OUTPUT_DIRECTORY>:$<TARGET_PROPERTY:VellicorFX_LV2,LIBRARY_OUTPUT_DIRECTORY>"
+            VELLICOR_LV2_DIRS="$<TARGET_FILE_DIR:Vellicor_LV2>/..:$<TARGET_FILE_DIR:VellicorFX_LV2>/.."
             VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
             VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
     endif()

@@ -8,6 +8,33 @@ namespace ql
 
 namespace
 {
+    /** sin²(πx) for x in [0, 1] from a table: the grain windows need it per grain and sample, and
+        the table is accurate to about 1e-7, far below anything audible in a window shape. */
+    class GrainWindow
+    {
+    public:
+        GrainWindow()
+        {
+            for (int i = 0; i <= size; ++i)
+                table[(size_t) i] = (float) juce::square (std::sin (juce::MathConstants<double>::pi * i / size));
+            table[(size_t) size + 1] = table[(size_t) size];
+        }
+
+        float operator() (double x) const noexcept
+        {
+            const double p = std::clamp (x, 0.0, 1.0) * size;
+            const auto i = (int) p;
+            const auto f = (float) (p - i);
+            return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * f;
+        }
+
+    private:
+        static constexpr int size = 4096;
+        std::array<float, size + 2> table {};
+    };
+
+    const GrainWindow grainWindow;
+
     /** Linear interpolation of one channel at position p (caller checks 0 <= floor(p), floor(p) + 1 < frames). */
     inline float readAt (const float* data, double p) noexcept
     {
@@ -243,7 +270,7 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
 
                 if (readInWindow (srcL, srcR, anchor + phase * reach, v.windowStart, limit, gl, gr))
                 {
-                    const auto w = (float) juce::square (std::sin (juce::MathConstants<double>::pi * phase));
+                    const float w = grainWindow (phase);
                     l += w * gl;
                     r += w * gr;
                 }
@@ -312,7 +339,7 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
 
                 if (readInWindow (srcL, srcR, p, v.windowStart, limit, gl, gr))
                 {
-                    const auto w = (float) juce::square (std::sin (juce::MathConstants<double>::pi * x));
+                    const float w = grainWindow (x);
                     l += w * gl;
                     r += w * gr;
                 }

@@ -89,7 +89,11 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
     const bool stereo = right != nullptr;
     const int type = std::clamp (s.widthType, 0, 3);
     const bool delayType = type != stereoMS && lineLength >= 9;
-    const float twoPi = juce::MathConstants<float>::twoPi;
+    // The 0.6 Hz modulation as a rotating phasor, started exactly from the phase each chunk.
+    const double twoPi = juce::MathConstants<double>::twoPi;
+    const double step = 0.6 / sampleRate;
+    const double rotC = std::cos (twoPi * step), rotS = std::sin (twoPi * step);
+    double modS = std::sin (twoPi * widthPhase), modC = std::cos (twoPi * widthPhase);
 
     for (int i = 0; i < n; ++i)
     {
@@ -122,10 +126,13 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
             {
                 widthLine[0][(size_t) widthWrite] = inL;
                 widthLine[1][(size_t) widthWrite] = inR;
-                widthPhase += 0.6 / sampleRate;
+                widthPhase += step;
                 if (widthPhase >= 1.0)
                     widthPhase -= 1.0;
-                const float sn = std::sin (twoPi * (float) widthPhase);
+                const double nextS = modS * rotC + modC * rotS;
+                modC = modC * rotC - modS * rotS;
+                modS = nextS;
+                const auto sn = (float) modS;
 
                 float outL = inL, outR = inR;
                 if (type == haas)
@@ -143,7 +150,7 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
                 }
                 else
                 {
-                    const float cs = std::cos (twoPi * (float) widthPhase);
+                    const auto cs = (float) modC;
                     const float m = (readLine (widthLine[0], 14.0f + 2.0f * cs) + readLine (widthLine[1], 17.0f - 2.0f * sn)) * 0.5f;
                     outL = inL + 0.55f * widthUp * m;
                     outR = inR - 0.55f * widthUp * m;

@@ -81,6 +81,17 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
     const bool inHp = s.echoHp > 21.0f, inLp = s.echoLp < 19900.0f;
     const int L = echoLength;
 
+    // The Tape character's 0.55 Hz wow as a rotating phasor, started exactly from the phase each chunk.
+    const double wowStep = 0.55 / sampleRate;
+    const double rotC = std::cos (juce::MathConstants<double>::twoPi * wowStep);
+    const double rotS = std::sin (juce::MathConstants<double>::twoPi * wowStep);
+    double wowS = 0.0, wowC = 1.0;
+    if (type == tape)
+    {
+        wowS = std::sin (juce::MathConstants<double>::twoPi * echoWowPhase);
+        wowC = std::cos (juce::MathConstants<double>::twoPi * echoWowPhase);
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const float w = wOld + (wNew - wOld) * (float) (i + 1) / (float) n;
@@ -88,10 +99,13 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
         double d = D;
         if (type == tape)
         {
-            echoWowPhase += 0.55 / sampleRate;
+            echoWowPhase += wowStep;
             if (echoWowPhase >= 1.0)
                 echoWowPhase -= 1.0;
-            d = D * (1.0 + 0.004 * std::sin (juce::MathConstants<double>::twoPi * echoWowPhase));
+            const double nextS = wowS * rotC + wowC * rotS;
+            wowC = wowC * rotC - wowS * rotS;
+            wowS = nextS;
+            d = D * (1.0 + 0.004 * wowS);
         }
 
         double q = echoWrite - d;

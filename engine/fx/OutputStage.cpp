@@ -125,6 +125,7 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
     const bool stereo = right != nullptr;
     const float bound = p.limOn ? p.ceilingGain : 4.0f;
     const int la = lookahead;
+    const PanGains chunkPan = panGains (p.panPos); // per chunk unless the LFO moves the pan
 
     for (int j = 0; j < n; ++j)
     {
@@ -135,7 +136,7 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
             volumeGain.setTarget (p.volumeTargetAfter);
 
         if (stereo)
-            applyPan (l, r, panTarget ? lfoPanPosition (p.panPos, v, p.lfoDepthAmount) : p.panPos);
+            applyPan (l, r, panTarget ? panGains (lfoPanPosition (p.panPos, v, p.lfoDepthAmount)) : chunkPan);
 
         if (p.autoGain)
             autoGainStep (l, r);

@@ -41,23 +41,44 @@ inline float lfoPanPosition (float panPos, float lfoValue, float lfoDepthAmount)
     return std::clamp (panPos + (2.0f * lfoValue - 1.0f) * lfoDepthAmount, -1.0f, 1.0f);
 }
 
+/** Gains of the pan law for one position: mid to left and right, and the side factor. */
+struct PanGains
+{
+    bool active = false; // false: the pair passes untouched
+    float midL = 1.0f, midR = 1.0f, side = 1.0f;
+};
+
 /**
     Pan law: the mid part follows sine/cosine with +3 dB at the hard side, the side part
     shrinks linearly with |p|, so a hard pan is mono on one speaker. The centre (and
     anything within 0.001 of it) leaves the pair untouched.
 */
-inline void applyPan (float& l, float& r, float p) noexcept
+inline PanGains panGains (float p) noexcept
 {
+    PanGains g;
     if (std::abs (p) <= 0.001f)
-        return;
+        return g;
 
     constexpr float quarterPi = 0.785398163397448f;
     constexpr float root2 = 1.41421356237310f;
     const float theta = (p + 1.0f) * quarterPi;
-    const float m = (l + r) * 0.5f;
-    const float s = (l - r) * 0.5f * (1.0f - std::abs (p));
-    l = root2 * std::cos (theta) * m + s;
-    r = root2 * std::sin (theta) * m - s;
+    g.active = true;
+    g.midL = root2 * std::cos (theta);
+    g.midR = root2 * std::sin (theta);
+    g.side = 1.0f - std::abs (p);
+    return g;
 }
+
+inline void applyPan (float& l, float& r, const PanGains& g) noexcept
+{
+    if (! g.active)
+        return;
+    const float m = (l + r) * 0.5f;
+    const float s = (l - r) * 0.5f * g.side;
+    l = g.midL * m + s;
+    r = g.midR * m - s;
+}
+
+inline void applyPan (float& l, float& r, float p) noexcept { applyPan (l, r, panGains (p)); }
 
 } // namespace ql

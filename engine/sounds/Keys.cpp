@@ -1,7 +1,6 @@
 #include "engine/sounds/SoundFamilies.h"
 
 #include <initializer_list>
-#include <vector>
 
 namespace ql::synth
 {
@@ -26,10 +25,6 @@ void pianoNotes (Frame& frame, std::initializer_list<int> notes, double seconds,
     auto* left = n > 0 ? frame.channel (0) : nullptr;
     auto* right = n > 0 ? frame.channel (1) : nullptr;
 
-    // Chord notes share their partials' decay curves; computing each curve once keeps chords fast.
-    std::vector<double> decayCurves[17];
-    double curveDecay[17] {};
-
     int j = 0;
     for (const int note : notes)
     {
@@ -49,19 +44,11 @@ void pianoNotes (Frame& frame, std::initializer_list<int> notes, double seconds,
             const double amp = std::pow ((double) k, -1.15) * (1.0 + 0.3 * std::sin (1.7 * k))
                                * (k == 1 ? 1.0 : brightness);
             const double decay = baseDecay / (1.0 + 0.45 * k);
-            auto& curve = decayCurves[k];
-            if (curve.empty() || curveDecay[k] != decay)
-            {
-                curve.resize ((size_t) n);
-                for (int i = 0; i < n; ++i)
-                    curve[(size_t) i] = std::exp (-timeOf (i) / decay);
-                curveDecay[k] = decay;
-            }
 
             for (int i = 0; i < n; ++i)
             {
                 const double t = timeOf (i);
-                const double s = amp * std::sin (twoPi * fk * t + phase) * curve[(size_t) i];
+                const double s = amp * std::sin (twoPi * fk * t + phase) * std::exp (-t / decay);
                 left[i] += gainL * s;
                 right[i] += gainR * s;
             }

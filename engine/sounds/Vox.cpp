@@ -154,7 +154,8 @@ struct Ensemble
 
 bool ensembleRow (int id, Ensemble& e)
 {
-    //                     voices mono length f0 start/end     vowels                glide       vib   scoop breath attack  br nas chops
+    // Fields in order: voices, mono, length, f0 start/end, vowel start/end, vowel glide start/time,
+    // vibrato, scoop, breath, attack, breath onset, nasal onset, chops.
     switch (id)
     {
         case 93:  e = { 3, 0, 0.55, 300, 270, vE, vowelEe, 0.15, 0.15, 0.3, 2.0, 0.25, 0.01, 1, 0, 0 }; return true;

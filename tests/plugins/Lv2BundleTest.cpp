@@ -95,6 +95,11 @@ struct Edition
     int audioOut;
 };
 
+void PrintTo (const Edition& edition, std::ostream* os)
+{
+    *os << edition.name;
+}
+
 class Lv2Bundles : public ::testing::TestWithParam<Edition>
 {
 protected:

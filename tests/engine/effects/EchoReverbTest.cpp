@@ -64,16 +64,16 @@ TEST (Echo, PingPongAlternatesSides)
     rig.refreshCall();
     const int num = 20000;
     std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
-    l[0] = 1.0f; // left-only send
+    l[64] = 1.0f; // left-only send, after the send gain has ramped up to 0.8
     rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx)
     {
         cx.ctl.echoAmount = 1.0f;
         cx.ctl.echoFeedback = 0.0f;
     });
-    EXPECT_GT (peak (l, 5990, 6010), 0.3);
-    EXPECT_LT (peak (r, 5990, 6010), 1e-6);
-    EXPECT_LT (peak (l, 11990, 12010), 1e-6);
-    EXPECT_GT (peak (r, 11990, 12010), 0.1);
+    EXPECT_NEAR (peak (l, 6054, 6074), 0.8, 1e-6);
+    EXPECT_LT (peak (r, 6054, 6074), 1e-6);
+    EXPECT_LT (peak (l, 12054, 12074), 1e-6);
+    EXPECT_NEAR (peak (r, 12054, 12074), 0.8 * 0.6, 1e-6); // feedback min(0.6 × 1 + 0, 0.9)
 }
 
 TEST (Echo, FullAmountDucksTheDryToFortyFivePercent)

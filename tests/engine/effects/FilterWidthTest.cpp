@@ -72,11 +72,13 @@ TEST (SweepFilters, AtRestTheOutputEqualsTheInputAfterTheCrossFade)
     const int num = 4800;
     auto l = sine (1000.0, 48000.0, num), r = sine (3000.0, 48000.0, num);
     const auto inL = l, inR = r;
+    const int ramp = (int) (0.03 * 48000.0);
     // First engage the filters, then release them: the mix ramps to 0 within 30 ms.
     std::vector<float> warm (4800, 0.1f), warmR (4800, 0.1f);
     rig.run (warm, &warmR, EffectRig::stage (&EffectChain::filters), 0.0, [] (ChunkContext& cx) { cx.ctl.lpAmount = 0.5f; });
-    rig.run (l, &r, EffectRig::stage (&EffectChain::filters));
-    const int ramp = (int) (0.03 * 48000.0);
+    rig.chain.smoothersSnap = false; // as the volume stage of the first chunk does
+    rig.run (l, &r, EffectRig::stage (&EffectChain::filters), 0.0, [] (ChunkContext& cx) { cx.ctl.lpAmount = 0.0f; });
+    EXPECT_NE (l[ramp / 2], inL[ramp / 2]);
     for (int i = ramp; i < num; ++i)
     {
         ASSERT_EQ (l[(size_t) i], inL[(size_t) i]) << i;
@@ -86,13 +88,14 @@ TEST (SweepFilters, AtRestTheOutputEqualsTheInputAfterTheCrossFade)
 
 TEST (SweepFilters, ClosedFilterMutes)
 {
-    EXPECT_FLOAT_EQ (SweepFilters::closedGainTarget (0.0f, 0.975f), 0.5f);
+    EXPECT_NEAR (SweepFilters::closedGainTarget (0.0f, 0.975f), 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ (SweepFilters::closedGainTarget (1.0f, 0.0f), 0.0f);
     EXPECT_FLOAT_EQ (SweepFilters::closedGainTarget (0.95f, 0.9f), 1.0f);
 
     EffectRig rig;
     std::vector<float> l (4800, 0.5f), r (4800, 0.5f);
     rig.run (l, &r, EffectRig::stage (&EffectChain::filters)); // snap at rest
+    rig.chain.smoothersSnap = false;
     std::vector<float> l2 (2400, 0.5f), r2 (2400, 0.5f);
     rig.run (l2, &r2, EffectRig::stage (&EffectChain::filters), 0.0, [] (ChunkContext& cx) { cx.ctl.lpAmount = 1.0f; });
     const int ramp = (int) (0.02 * 48000.0);

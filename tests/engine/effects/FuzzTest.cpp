@@ -1,5 +1,7 @@
 #include "EffectRig.h"
 
+#include "engine/ChopPatterns.h"
+
 #include <gtest/gtest.h>
 
 #include <random>

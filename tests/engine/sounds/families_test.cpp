@@ -1,5 +1,5 @@
 // Character checks of the keys, synth, vox and FX recipes, measured on the raw recipe output
-// (before levelling): pitch by autocorrelation, formants and sweeps by band energy.
+// (before levelling): pitch by the lowest strong spectral peak, formants and sweeps by band energy.
 
 #include "engine/sounds/SoundFamilies.h"
 
@@ -149,7 +149,18 @@ INSTANTIATE_TEST_SUITE_P (
         PitchCase { "SquareArp", ql::synth::makeSynth, 38, 0.0, 523.2511, 2, 0.1 },
         PitchCase { "VoxAh", ql::synth::makeVox, 15, 0.03, 220.0, 10, 0.05 }, // vibrato still shallow
         PitchCase { "VoxHum", ql::synth::makeVox, 44, 0.0, 175.0, 10, 0.05 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& p) { return std::string (p.param.name); });
+
+TEST (KeySounds, ChordNotesSpreadFromLeftToRightInListOrder)
+{
+    // "Piano Chord Minor" is A3 C4 E4 A4: A3 sits at gains 0.70 / 0.40, E4 at 0.50 / 0.60.
+    const auto chord = render (ql::synth::makeKey, 22);
+    const Spectrum left (slice (chord, 0.0, 8192, 0)), right (slice (chord, 0.0, 8192, 1));
+    const double a3 = left.energy (215, 225) / right.energy (215, 225);
+    const double e4 = left.energy (325, 335) / right.energy (325, 335);
+    EXPECT_NEAR (a3, (0.7 / 0.4) * (0.7 / 0.4), 0.05 * (0.7 / 0.4) * (0.7 / 0.4));
+    EXPECT_NEAR (e4, (0.5 / 0.6) * (0.5 / 0.6), 0.05 * (0.5 / 0.6) * (0.5 / 0.6));
+}
 
 TEST (KeySounds, BellKeepsItsFourthModeAndPianoCIsCentred)
 {
@@ -264,7 +275,7 @@ TEST (FxSounds, SweepsMoveTheirSpectrumTheStatedWay)
     }
 }
 
-TEST (FxSounds, NoiseSeedsAreFixedPerChannel)
+TEST (FxSounds, NoiseComesFromFixedSeeds)
 {
     // "Noise Hit" takes its noise from fixed per-channel seeds, never from the sound's generator.
     const auto a = render (ql::synth::makeFx, 62);
@@ -298,21 +309,3 @@ TEST (FxSounds, ImpactIsIdenticalOnBothChannelsAndBlipIsQuantised)
 }
 
 } // namespace
-namespace {
-TEST (Debug, Time)
-{
-    double total = 0;
-    for (int id = 0; id < 107; ++id)
-    {
-        Family f = (id >= 20 && id <= 29) ? ql::synth::makeKey : ((id >= 12 && id <= 14) || (id >= 30 && id <= 39)) ? ql::synth::makeSynth
-                 : ((id >= 15 && id <= 17) || (id >= 40 && id <= 44) || id >= 93) ? ql::synth::makeVox : (id == 18 || id == 19 || (id >= 58 && id <= 64)) ? ql::synth::makeFx : nullptr;
-        if (! f) continue;
-        const auto t0 = 1000.0 * std::clock() / CLOCKS_PER_SEC;
-        render (f, id);
-        const auto ms = 1000.0 * std::clock() / CLOCKS_PER_SEC - t0;
-        total += ms;
-        if (ms > 10) printf ("id %d %.1f ms\n", id, ms);
-    }
-    printf ("total %.1f ms\n", total);
-}
-}

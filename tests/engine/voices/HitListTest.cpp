@@ -262,3 +262,39 @@ TEST (EngineHitLists, SetBandsClampsAndIgnoresTinyChanges)
     EXPECT_EQ (e.lastBandLow, 2000.0f);
     EXPECT_EQ (e.lastBandHigh, 16000.0f);
 }
+
+TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
+{
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.seqOn = true;
+    s.seqMode = 1;
+    s.swing = 0.5f;
+    // Two notes over the same beat: each hit is played twice, in note order.
+    e.notePattern = notes (1, { { 0.0, 1.0, 1 }, { 0.0, 1.0, 2 } });
+
+    std::vector<ql::Hit> source (2);
+    source[0].time = 0.25; // swings to 1/3, past the hit at 0.3
+    source[1].time = 0.3;
+    const auto& played = e.playedHits (s, source, 4.0);
+
+    ASSERT_EQ (played.size(), 4u);
+    const double times[] = { 0.3, 0.3, 0.25 + 1.0 / 12.0, 0.25 + 1.0 / 12.0 };
+    const float pitches[] = { 1.0f, 2.0f, 1.0f, 2.0f };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR (played[i].time, times[i], 1e-12) << i;
+        EXPECT_EQ (played[i].pitch, pitches[i]) << i;
+    }
+
+    // A list that would outgrow the reservation is cut short instead of reallocating.
+    const auto capacity = e.playedList.capacity();
+    std::vector<ql::Hit> dense (9000);
+    for (size_t i = 0; i < dense.size(); ++i)
+        dense[i].time = 0.0001 * (double) i;
+    e.playedHits (s, dense, 4.0);
+    EXPECT_EQ (e.playedList.capacity(), capacity);
+    EXPECT_EQ (e.playedList.size(), capacity);
+    for (size_t i = 1; i < e.playedList.size(); ++i)
+        ASSERT_LE (e.playedList[i - 1].time, e.playedList[i].time);
+}

@@ -1,0 +1,290 @@
+// Cost of the effect chain. Each benchmark prints its real-time factor (audio time / CPU time)
+// and its slowest 512-sample block against that block's real-time budget at 48 kHz.
+//   chainAllEffects      the effect chain alone, every stage busy (multiband shaper, band split,
+//                        Dimension width, Tape echo, reverb, chop rows, tape stop, dynamics)
+//   engineFullBuild      the whole engine: 96 voices plus the same effects
+//   effectEdition        the effect edition: no voices, a stereo input gated by the rate pattern,
+//                        pitch-shifted by the pitch ride, through the same effects
+//   shifterWorstCase     the input shifter alone at the highest reachable pitch ratio (×256),
+//                        with and without the cap on lag searches
+
+#include "engine/ChopPatterns.h"
+#include "engine/Engine.h"
+#include "engine/effects/EffectRig.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int block = 512;
+constexpr double blockBudgetMs = 1000.0 * block / rate;
+
+using Clock = std::chrono::steady_clock;
+
+struct Timing
+{
+    double seconds = 0.0, worstMs = 0.0;
+    long long samples = 0;
+
+    template <typename Fn>
+    void time (int n, Fn&& fn)
+    {
+        const auto t0 = Clock::now();
+        fn();
+        const double s = std::chrono::duration<double> (Clock::now() - t0).count();
+        seconds += s;
+        worstMs = std::max (worstMs, 1000.0 * s);
+        samples += n;
+    }
+
+    void report (benchmark::State& state, const char* name) const
+    {
+        const double factor = (double) samples / rate / std::max (seconds, 1e-12);
+        state.counters["realtime_factor"] = factor;
+        state.counters["worst_block_ms"] = worstMs;
+        std::cout << name << ": " << factor << "x real time, worst block " << worstMs << " ms of "
+                  << blockBudgetMs << " ms (" << 100.0 * worstMs / blockBudgetMs << "% of its budget)\n";
+    }
+};
+
+/** Every effect of the chain switched on. */
+void allEffects (ql::Settings& s)
+{
+    s.bars = 8;
+    s.dropGap = 0.5;
+    s.tapeStop = 2.0;
+    s.gapTail = true;
+    s.endFill = 3;
+    s.widthType = 3;
+    s.echoType = 3;
+    s.echoTime = 2;
+    s.echoTone = 0.6f;
+    s.echoHp = 300.0f;
+    s.echoLp = 6000.0f;
+    s.revType = 5;
+    s.revPre = 40.0f;
+    s.echoBand = { false, true, true };
+    s.revBand = { true, true, false };
+    s.widthBand = { false, true, true };
+    s.scOn = true;
+    s.scMulti = true;
+    s.scFollow = true;
+    s.compOn = true;
+    s.limOn = true;
+    s.ceiling = -1.0f;
+    s.lfoTarget = 2;
+    s.lfoDepth = 0.5f;
+}
+
+void busyControls (ql::ChunkContext& cx, int chunk)
+{
+    auto& c = cx.ctl;
+    c.hpAmount = 0.3f + 0.2f * (float) std::sin (chunk * 0.01);
+    c.lpAmount = 0.4f;
+    c.reverbAmount = 0.7f;
+    c.echoAmount = 0.6f;
+    c.echoFeedback = 0.5f;
+    c.widthUp = 0.8f;
+    c.chopAmount = 0.9f;
+    c.panPos = 0.3f;
+    c.volLane = 0.8f;
+    c.lfoDepthAmount = 0.5f;
+    c.buildAmount = 0.7f;
+    for (int i = 0; i < 32; ++i)
+        c.lfoValues[(size_t) i] = 0.5f + 0.5f * (float) std::sin ((chunk * 32 + i) * 0.001);
+}
+
+void chainAllEffects (benchmark::State& state)
+{
+    ql::test::EffectRig rig (rate, 8);
+    allEffects (rig.s);
+    rig.refreshCall();
+    auto chops = std::make_shared<ql::ChopPattern>();
+    ql::generateChops (5, 4, 99u, *chops);
+    rig.ctx.chopPattern = chops.get();
+
+    const int total = (int) (8 * 4 * 60.0 / rig.bpm * rate);
+    std::vector<float> l ((size_t) block), r ((size_t) block);
+    Timing timing;
+    int chunk = 0;
+
+    for (auto _ : state)
+        for (int pos = 0; pos < total; pos += block)
+        {
+            for (int i = 0; i < block; ++i)
+                l[(size_t) i] = r[(size_t) i] = 0.3f * (float) std::sin ((pos + i) * 0.05);
+            timing.time (block, [&]
+            {
+                rig.runChain (l, &r, pos * rig.ctx.call.beatsPerSample, [&] (ql::ChunkContext& cx) { busyControls (cx, chunk++); });
+            });
+            benchmark::DoNotOptimize (l.data());
+        }
+    timing.report (state, "effect chain, all effects on");
+}
+
+std::shared_ptr<const ql::SampleData> makeTone (double seconds, double hz)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    const int frames = (int) (seconds * rate);
+    s->audio.setSize (2, frames);
+    s->sampleRate = rate;
+    s->period = rate / hz;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + ch));
+    return s;
+}
+
+/** Lanes that keep every effect moving: all lanes on and drawn around their middle. */
+void busyLanes (ql::Lanes& lanes)
+{
+    for (int lane = 0; lane < ql::numLanes; ++lane)
+    {
+        lanes.on[(size_t) lane] = true;
+        lanes.drawn[(size_t) lane] = lane != ql::laneHitRate;
+        for (int i = 0; i < ql::laneResolution; ++i)
+            lanes.curves[(size_t) lane][(size_t) i] = 0.5f + 0.4f * (float) std::sin (i * 0.01 * (lane + 1));
+    }
+    for (auto& band : lanes.shaper)
+        for (int i = 0; i < ql::shaperResolution; ++i)
+            band[(size_t) i] = 0.2f + 0.8f * (float) i / (float) ql::shaperResolution;
+}
+
+void renderEngine (benchmark::State& state, ql::Engine& engine, const ql::Settings& s, const ql::Lanes& lanes,
+                   const juce::AudioBuffer<float>* input, const char* name)
+{
+    constexpr double bpm = 120.0;
+    const int total = (int) (s.bars * 4 * 60.0 / bpm * rate);
+    juce::AudioBuffer<float> out (2, block);
+    Timing timing;
+    int fullBlocks = 0, blocks = 0;
+
+    for (auto _ : state)
+        for (int pos = 0; pos < total; pos += block)
+        {
+            const double beat = pos * bpm / 60.0 / rate;
+            timing.time (block, [&] { engine.process (out, 0, block, beat, bpm, true, s, lanes, input, beat); });
+            fullBlocks += engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
+            ++blocks;
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+    timing.report (state, name);
+    if (! s.noVoices)
+        std::cout << "  blocks with all 96 voices busy: " << 100.0 * fullBlocks / std::max (blocks, 1) << "%\n";
+}
+
+void engineFullBuild (benchmark::State& state)
+{
+    ql::Engine engine;
+    engine.prepare (rate, block);
+    ql::Settings s;
+    allEffects (s);
+    s.pattern = 1; // sixteenths keep the voices busy
+    s.gate = 0.0f;
+    s.glitch = 0.8f;
+    for (int slot = 0; slot < ql::numSlots; ++slot)
+    {
+        s.slots[(size_t) slot].level = 0.5f;
+        s.slots[(size_t) slot].mode = slot % 3;
+        engine.setSample (slot, makeTone (4.0, 110.0 * (slot + 1)));
+    }
+    auto chops = std::make_shared<ql::ChopPattern>();
+    ql::generateChops (5, 4, 99u, *chops);
+    engine.chopPattern = chops;
+    auto lanes = std::make_unique<ql::Lanes>();
+    busyLanes (*lanes);
+    renderEngine (state, engine, s, *lanes, nullptr, "full build, 96 voices + all effects");
+}
+
+void effectEdition (benchmark::State& state)
+{
+    ql::Engine engine;
+    engine.prepare (rate, block);
+    ql::Settings s;
+    allEffects (s);
+    s.pattern = 24;
+    s.noVoices = true;
+    s.rateGate = true;
+    s.autoGain = false;
+    s.midiOnly = false;
+    s.input = 1.0f;
+    s.inputGateMix = 1.0f;
+    s.voiceGateMix = 0.0f;
+    s.pitch = 24.0f;
+    auto lanes = std::make_unique<ql::Lanes>();
+    busyLanes (*lanes);
+
+    const int total = (int) (s.bars * 4 * 60.0 / 120.0 * rate);
+    juce::AudioBuffer<float> input (2, total);
+    for (int i = 0; i < total; ++i)
+    {
+        input.setSample (0, i, 0.4f * (float) std::sin (i * 0.031));
+        input.setSample (1, i, 0.4f * (float) std::sin (i * 0.047));
+    }
+
+    // The engine reads the input from the block's start offset, so feed it block by block.
+    juce::AudioBuffer<float> blockInput (2, block);
+    juce::AudioBuffer<float> out (2, block);
+    Timing timing;
+    for (auto _ : state)
+        for (int pos = 0; pos + block <= total; pos += block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                blockInput.copyFrom (ch, 0, input, ch, pos, block);
+            const double beat = pos * 120.0 / 60.0 / rate;
+            timing.time (block, [&] { engine.process (out, 0, block, beat, 120.0, true, s, *lanes, &blockInput, beat); });
+            benchmark::DoNotOptimize (out.getReadPointer (0));
+        }
+    timing.report (state, "effect edition over a stereo input");
+}
+
+void shifterWorstCase (benchmark::State& state)
+{
+    const bool capped = state.range (0) != 0;
+    ql::test::EffectRig rig (rate, 8);
+    rig.s.seqOn = true;
+    rig.s.seqMode = 0;
+    rig.s.seq.fill (36);
+    rig.hits.push_back ({ 0.0, 32.0, 1.0f, 0.0, 0.0f, false });
+    rig.refreshCall();
+    if (! capped)
+        rig.chain.input.setMinSearchSpacing (0);
+
+    const int total = (int) (4 * rate);
+    std::vector<float> in ((size_t) total);
+    for (int i = 0; i < total; ++i)
+        in[(size_t) i] = 0.4f * (float) std::sin (i * 0.031);
+    rig.setInput (in, in);
+    std::vector<float> l ((size_t) block), r ((size_t) block);
+    Timing timing;
+    for (auto _ : state)
+        for (int pos = 0; pos + block <= total; pos += block)
+        {
+            rig.inputL = rig.inputR = in.data() + pos;
+            std::fill (l.begin(), l.end(), 0.0f);
+            std::fill (r.begin(), r.end(), 0.0f);
+            timing.time (block, [&]
+            {
+                rig.run (l, &r, ql::test::EffectRig::stage (&ql::EffectChain::inputPath), pos * rig.ctx.call.beatsPerSample,
+                         [] (ql::ChunkContext& cx)
+                         {
+                             cx.ctl.pitchSemis = 48.0f; // ×16, times the chop pitch ×2 and the sequencer's +36 (×8)
+                             cx.ctl.chopRate = 2.0f;
+                         });
+            });
+            benchmark::DoNotOptimize (l.data());
+        }
+    timing.report (state, capped ? "input shifter at ratio 256, searches capped" : "input shifter at ratio 256, uncapped");
+    std::cout << "  lag searches: " << rig.chain.input.searchesDone << "\n";
+}
+} // namespace
+
+BENCHMARK (chainAllEffects)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (engineFullBuild)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (effectEdition)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (shifterWorstCase)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
