@@ -84,7 +84,7 @@ void allEffects (ql::Settings& s)
 void busyControls (ql::ChunkContext& cx, int chunk)
 {
     auto& c = cx.ctl;
-    c.hpAmount = 0.3f + 0.2f * (float) std::sin (chunk * 0.01);
+    c.hpAmount = 0.3f + 0.2f * (float) ((chunk % 100) * 0.01);
     c.lpAmount = 0.4f;
     c.reverbAmount = 0.7f;
     c.echoAmount = 0.6f;
@@ -96,7 +96,7 @@ void busyControls (ql::ChunkContext& cx, int chunk)
     c.lfoDepthAmount = 0.5f;
     c.buildAmount = 0.7f;
     for (int i = 0; i < 32; ++i)
-        c.lfoValues[(size_t) i] = 0.5f + 0.5f * (float) std::sin ((chunk * 32 + i) * 0.001);
+        c.lfoValues[(size_t) i] = (float) ((chunk * 32 + i) % 4800) / 4800.0f;
 }
 
 void chainAllEffects (benchmark::State& state)

@@ -1,4 +1,17 @@
+// Keeps the benchmark harness building: the cost of clearing one stereo block.
+
 #include <benchmark/benchmark.h>
+
 #include <juce_audio_basics/juce_audio_basics.h>
-static void smoke (benchmark::State& state) { juce::AudioBuffer<float> b (2, 512); for (auto _ : state) { b.clear(); benchmark::DoNotOptimize (b.getReadPointer (0)); } }
-BENCHMARK (smoke);
+
+static void clearStereoBlock (benchmark::State& state)
+{
+    juce::AudioBuffer<float> buffer (2, (int) state.range (0));
+    for (auto _ : state)
+    {
+        buffer.clear();
+        benchmark::DoNotOptimize (buffer.getWritePointer (0));
+    }
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+BENCHMARK (clearStereoBlock)->Arg (64)->Arg (512);

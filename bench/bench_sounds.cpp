@@ -29,6 +29,19 @@ void allBuiltins (benchmark::State& state)
 }
 BENCHMARK (allBuiltins)->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
+/** One library category at a time, to see where the time goes. */
+void categoryBuiltins (benchmark::State& state)
+{
+    static const char* const categories[] = { "Snares", "Claps", "Drums", "Keys", "Synth", "Vox", "FX" };
+    const juce::String category (categories[state.range (0)]);
+    state.SetLabel (category.toStdString());
+    for (auto _ : state)
+        for (int id = 0; id < ql::numBuiltins; ++id)
+            if (category == ql::defs[(size_t) id].category)
+                benchmark::DoNotOptimize (ql::makeBuiltin (id));
+}
+BENCHMARK (categoryBuiltins)->DenseRange (0, 6)->Unit (benchmark::kMillisecond);
+
 void oneBuiltin (benchmark::State& state)
 {
     const int id = (int) state.range (0);

@@ -333,7 +333,7 @@ void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm,
         double step = 0.0;
         if (settings.hitSync)
         {
-            const int k = std::clamp (static_cast<int> (std::nearbyint (9.0 * r)), 0, numDivisions - 1);
+            const int k = std::clamp (static_cast<int> (roundHalfEven (9.0 * r)), 0, numDivisions - 1);
             step = 1.0 / lfoDivisions[(size_t) k];
         }
         else

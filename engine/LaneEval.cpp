@@ -81,8 +81,10 @@ float laneAt (const Settings& settings, const Lanes& lanes, int lane, double pos
         if (lanes.drawn[idx])
             v = readLane (lanes.curves[idx], pos);
         else if (lane == laneHitRate)
-            v = settings.hitFrom + (settings.hitTo - settings.hitFrom)
-                                       * (lanes.masterOn ? master : static_cast<float> (pos > 0.0 ? std::min (pos, 1.0) : 0.0));
+        {
+            const float along = lanes.masterOn ? master : static_cast<float> (pos > 0.0 ? std::min (pos, 1.0) : 0.0);
+            v = settings.hitFrom + (settings.hitTo - settings.hitFrom) * along;
+        }
         else if (lane == laneLfoRate)
             v = settings.lfoFrom + (settings.lfoTo - settings.lfoFrom) * master;
         else

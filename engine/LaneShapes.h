@@ -30,7 +30,8 @@ inline constexpr const char* const* shapeNames = shapeAndTransformNames;
 inline constexpr const char* const* transformNames = shapeAndTransformNames + numLaneShapes;
 
 /** Value 0..1 of lane shape `shape` at position x (0..1 along the line) in a build of `bars` bars.
-    Per-bar and per-beat shapes follow the build's bar grid; shapes outside 0..28 behave as "Linear". */
+    Per-bar and per-beat shapes follow the build's bar grid; shapes outside 0..28 behave as "Linear";
+    x outside 0..1 reads the nearest end. */
 float shapeValue (int shape, float x, int bars) noexcept;
 
 /** The shape numbers offered in menus, in order: 0..28 without 25 (which stays computable only).

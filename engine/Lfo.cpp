@@ -34,7 +34,7 @@ namespace
         (std::ostream, which juce::String uses, follows the global C++ locale's decimal mark.) */
     juce::String formatNumber (double value, int decimals)
     {
-        char buffer[64];
+        char buffer[400]; // fixed notation of the largest doubles needs over 300 digits
         const auto result = decimals >= 0
             ? std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, decimals)
             : std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general, 6);
@@ -54,11 +54,23 @@ namespace
     }
 } // namespace
 
+double roundHalfEven (double x) noexcept
+{
+    // Spelled out rather than left to the floating-point environment's rounding mode.
+    const double lower = std::floor (x);
+    const double diff = x - lower;
+    if (diff > 0.5)
+        return lower + 1.0;
+    if (diff < 0.5)
+        return lower;
+    return std::fmod (lower, 2.0) == 0.0 ? lower : lower + 1.0;
+}
+
 int divisionIndex (float rate) noexcept
 {
-    // 9 x a float is exact in double, so ties are real ties; nearbyint rounds them to even.
+    // 9 x a float is exact in double, so ties are real ties.
     const double x = 9.0 * static_cast<double> (clampRate (rate));
-    return std::clamp (static_cast<int> (std::nearbyint (x)), 0, numDivisions - 1);
+    return std::clamp (static_cast<int> (roundHalfEven (x)), 0, numDivisions - 1);
 }
 
 double laneLfoFreeHz (float rate) noexcept

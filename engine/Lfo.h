@@ -85,6 +85,10 @@ constexpr bool modTargetIsBipolar (int target) noexcept
 }
 
 //==============================================================================
+/** x rounded to the nearest whole number, halves to the even neighbour (2.5 gives 2, 3.5 gives 4),
+    whatever the floating-point rounding mode. */
+double roundHalfEven (double x) noexcept;
+
 /** Division index 0..9 of a rate 0..1: 9 x rate rounded to nearest, ties to even (0.5 gives 4). */
 int divisionIndex (float rate) noexcept;
 

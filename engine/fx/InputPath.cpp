@@ -1,6 +1,7 @@
 #include "engine/fx/InputPath.h"
 
 #include "engine/ChunkContext.h"
+#include "engine/dsp/Denormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,6 +274,9 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
             yL[i] = xL + (shL * inputEnvLevel - xL) * gateMix;
             yR[i] = xR + (shR * inputEnvLevel - xR) * gateMix;
         }
+
+        flushTiny (inputEnvLevel);
+        flushTiny (shifterWet);
 
         // D. Tail fade of an engine that only rings out.
         if (ctx.call.holdPos >= 0.0)

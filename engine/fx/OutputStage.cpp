@@ -1,5 +1,6 @@
 #include "engine/fx/OutputStage.h"
 
+#include "engine/dsp/Denormals.h"
 #include "engine/fx/VolumePan.h"
 
 #include <algorithm>
@@ -126,6 +127,8 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
     const float bound = p.limOn ? p.ceilingGain : 4.0f;
     const int la = lookahead;
     const PanGains chunkPan = panGains (p.panPos); // per chunk unless the LFO moves the pan
+    // Below the knee's lower edge the gain computer gives 0: skip the logarithm there.
+    const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
 
     for (int j = 0; j < n; ++j)
     {
@@ -146,13 +149,18 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
         {
             const float m = (l * l + r * r) * 0.5f;
             compLevel += (m - compLevel) * cCompDetect;
-            const float over = 10.0f * std::log10 (compLevel + 1e-12f) - p.compThresh;
-            if (over > 3.0f)
-                gr = over * p.compSlope;
-            else if (over > -3.0f)
-                gr = p.compSlope * (over + 3.0f) * (over + 3.0f) / 12.0f;
+            if (compLevel + 1e-12f > kneeStartPower)
+            {
+                const float over = 10.0f * std::log10 (compLevel + 1e-12f) - p.compThresh;
+                if (over > 3.0f)
+                    gr = over * p.compSlope;
+                else if (over > -3.0f)
+                    gr = p.compSlope * (over + 3.0f) * (over + 3.0f) / 12.0f;
+            }
         }
         compReduction += (gr - compReduction) * (gr > compReduction ? cCompAttack : cCompRelease);
+        if (compReduction < 1.0e-6f)
+            compReduction = 0.0f; // a millionth of a dB: done releasing
         compMeter = std::max (compMeter, compReduction);
 
         float gV = volumeTarget ? 1.0f - p.lfoDepthAmount * (1.0f - v) : 1.0f;
@@ -246,6 +254,12 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
     if (p.scOn && p.scMulti)
         for (auto* f : { &xLow, &xHigh, &xAllpass })
             f->snapToZero();
+
+    flushTiny (autoGainLevel);
+    flushTiny (autoGainPeak);
+    flushTiny (compLevel);
+    for (auto& g : shaperGains)
+        flushTiny (g);
 }
 
 } // namespace ql

@@ -82,7 +82,9 @@ class RenderTool : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vellicor-render-test", "");
+        // ctest runs the cases as parallel processes: each gets its own folder.
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getChildFile ("vellicor-render-test-" + juce::Uuid().toString());
         ASSERT_TRUE (dir.createDirectory().wasOk());
     }
 

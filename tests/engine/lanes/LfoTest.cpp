@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <locale>
+#include <utility>
 
 namespace
 {
@@ -29,6 +30,10 @@ TEST (Lfo, Tables)
 
 TEST (Lfo, DivisionIndexRoundsHalvesToEven)
 {
+    for (auto [x, rounded] : { std::pair { 2.5, 2.0 }, { 3.5, 4.0 }, { 4.5, 4.0 }, { 4.5000001, 5.0 },
+                               { 0.5, 0.0 }, { -0.5, -0.0 }, { -1.5, -2.0 }, { 8.49, 8.0 } })
+        EXPECT_EQ (ql::roundHalfEven (x), rounded) << x;
+
     struct Case { float rate; int index; };
     const Case cases[] = {
         { 0.0f, 0 }, { 1.0f / 3.0f, 3 }, { 0.5f, 4 }, { 5.0f / 9.0f, 5 }, { 0.95f, 9 }, { 1.0f, 9 },

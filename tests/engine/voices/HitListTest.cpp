@@ -278,10 +278,11 @@ TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
     source[1].time = 0.3;
     const auto& played = e.playedHits (s, source, 4.0);
 
-    ASSERT_EQ (played.size(), 4u);
-    const double times[] = { 0.3, 0.3, 0.25 + 1.0 / 12.0, 0.25 + 1.0 / 12.0 };
-    const float pitches[] = { 1.0f, 2.0f, 1.0f, 2.0f };
-    for (size_t i = 0; i < 4; ++i)
+    // The note start at 0 sounds once (the second note there is within 1/64 beat of the first).
+    ASSERT_EQ (played.size(), 5u);
+    const double times[] = { 0.0, 0.3, 0.3, 0.25 + 1.0 / 12.0, 0.25 + 1.0 / 12.0 };
+    const float pitches[] = { 1.0f, 1.0f, 2.0f, 1.0f, 2.0f };
+    for (size_t i = 0; i < 5; ++i)
     {
         EXPECT_NEAR (played[i].time, times[i], 1e-12) << i;
         EXPECT_EQ (played[i].pitch, pitches[i]) << i;
