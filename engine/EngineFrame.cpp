@@ -69,7 +69,8 @@ std::uint64_t Engine::rateFingerprint (const Settings& s, const Lanes& lanes, do
     k.add (s.hitTo);
     k.add (s.hitSync);
     k.add (s.macroMode);
-    k.add (s.build);
+    if (s.macroMode)
+        k.add (s.build); // only read in macro mode: automating it otherwise must not rebuild the hits
     k.add (lanes.masterOn);
     k.add (lanes.drawn[laneHitRate]);
     k.add (s.laneLfos[laneBuild]);
@@ -79,10 +80,13 @@ std::uint64_t Engine::rateFingerprint (const Settings& s, const Lanes& lanes, do
     if (! s.hitSync || freeLfo (s.laneLfos[laneBuild]) || freeLfo (s.laneLfos[laneHitRate]))
         k.add (bpm);
 
-    for (auto v : lanes.curves[laneBuild])
-        k.add (v);
-    for (auto v : lanes.curves[laneHitRate])
-        k.add (v);
+    if (! s.macroMode)
+        for (auto v : lanes.curves[laneBuild])
+            k.add (v);
+
+    if (lanes.drawn[laneHitRate])
+        for (auto v : lanes.curves[laneHitRate])
+            k.add (v);
 
     return k.h;
 }

@@ -107,11 +107,17 @@ TEST (HitPatterns, EveryRecipeGivesAFinalisedList)
                 EXPECT_LT (h.time, T);
                 EXPECT_GE (h.length, 0.001);
                 if (i > 0)
+                {
                     EXPECT_GE (h.time - hits[i - 1].time, 1e-4);
+                }
                 if (flat)
+                {
                     EXPECT_TRUE (h.velocity == 0.91f || h.velocity == 0.85f);
+                }
                 else
+                {
                     EXPECT_TRUE (h.velocity >= 0.6f && h.velocity <= 1.0f);
+                }
                 EXPECT_EQ (h.duration, 0.0);
                 EXPECT_FALSE (h.hasPitch);
             }

@@ -142,14 +142,14 @@ TEST (CurveTransforms, StretchToFullRange)
     EXPECT_EQ (stretched[1], 1.0f);
     EXPECT_NEAR (stretched[2], 0.5f, 1e-6f);
 
-    for (const std::vector<float> flat : { std::vector<float> { 0.3f, 0.3f, 0.3f },
+    for (const auto& flat : { std::vector<float> { 0.3f, 0.3f, 0.3f },
                                            std::vector<float> { 0.5f, 0.50005f, 0.5f } })
         EXPECT_EQ (transformed (flat, 7), flat);
 }
 
 TEST (CurveTransforms, ShortLinesAndUnknownOperationsAreUntouched)
 {
-    for (const std::vector<float> shortLine : { std::vector<float> {}, std::vector<float> { 0.3f } })
+    for (const auto& shortLine : { std::vector<float> {}, std::vector<float> { 0.3f } })
         for (int op = 0; op < ql::numCurveTransforms; ++op)
             EXPECT_EQ (transformed (shortLine, op, 1), shortLine);
 

@@ -364,3 +364,117 @@ TEST (EngineVoices, GlideOffKeepsTheStartPitch)
         EXPECT_NEAR (e.voices[0].pos - before, glide ? 1024.0 : 512.0, 1.0) << glide;
     }
 }
+
+namespace
+{
+std::shared_ptr<const ql::SampleData> makeConstant (int frames, float value)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    s->audio.setSize (1, frames);
+    s->sampleRate = 48000.0;
+    for (int i = 0; i < frames; ++i)
+        s->audio.setSample (0, i, value);
+    return s;
+}
+} // namespace
+
+TEST (EngineVoices, LoopPointCrossfadesWithoutAClick)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.slots[0].loop = true;
+    // 4800 frames of 441 Hz: the loop span is not a whole number of cycles, so a plain jump clicks.
+    e.setSample (0, makeBurst (4800, 48000.0, 441.0));
+    e.customPattern = customHits (s, { 0.0 });
+
+    const auto out = render (e, s, neutralLanes(), 48000, 512);
+    const float* x = out.getReadPointer (0);
+    float peak = 0.0f, maxStep = 0.0f;
+    for (int i = 1000; i < 48000; ++i)
+    {
+        peak = std::max (peak, std::abs (x[i]));
+        maxStep = std::max (maxStep, std::abs (x[i] - x[i - 1]));
+    }
+
+    // Several loop passes happened and the voice still sounds.
+    EXPECT_GT (peak, 0.05f);
+    EXPECT_GT (std::abs (x[40000]) + std::abs (x[40010]) + std::abs (x[40020]), 0.0f);
+    // A sine's largest step is 2 pi f / sr of its peak; allow the crossfade's level swell.
+    EXPECT_LT (maxStep, 1.6f * peak * 2.0f * juce::MathConstants<float>::pi * 441.0f / 48000.0f);
+}
+
+TEST (EngineVoices, TooShortLoopPlaysOnce)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.slots[0].loop = true;
+    e.setSample (0, makeBurst (100));
+    e.customPattern = customHits (s, { 0.0 });
+    EXPECT_EQ (voiceLifetime (e, s, 2000), 99);
+}
+
+TEST (EngineVoices, LongReleaseFadesTheWindowEnd)
+{
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    auto s = neutralSettings();
+    s.slots[0].release = 0.1f;
+    e.setSample (0, makeConstant (9600, 0.25f));
+    e.customPattern = customHits (s, { 0.0 });
+
+    const auto out = render (e, s, neutralLanes(), 12000, 512);
+    const auto o = onsets (out);
+    ASSERT_FALSE (o.empty());
+    const int start = o.front();
+    const float* x = out.getReadPointer (0) + start;
+
+    // Full level until the last 0.1 s (4800 samples), then a straight fade.
+    EXPECT_NEAR (x[4700] / x[3000], 1.0f, 1e-3f);
+    EXPECT_NEAR (x[9600 - 2400] / x[3000], 0.5f, 2e-3f);
+    EXPECT_NEAR (x[9600 - 480] / x[3000], 0.1f, 2e-3f);
+    EXPECT_EQ (x[9700], 0.0f);
+}
+
+TEST (EngineVoices, HitEnvelopeShapesTheVoices)
+{
+    // One constant voice under quarter-note hits; the hit envelope's gain is the ratio of the
+    // output with and without it.
+    const auto renderWith = [] (float mix) {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.pattern = 20;
+        s.voiceGateMix = mix;
+        s.gateS = 0.5f;
+        s.gateA = 0.001f;
+        s.gateD = 0.02f;
+        s.gateR = 0.01f;
+        const auto dc = makeConstant (96000, 0.25f);
+        ql::Hit h;
+        h.length = 4.0;
+        e.startVoice (*dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
+        auto out = render (e, s, neutralLanes(), 48000, 512);
+        e.voices[0].active = false; // the sample goes out of scope with this engine
+        return out;
+    };
+
+    const auto plain = renderWith (0.0f);
+    const auto full = renderWith (1.0f);
+    const auto quarter = renderWith (0.25f);
+    const auto gain = [&] (const juce::AudioBuffer<float>& b, int i) { return b.getSample (0, i) / plain.getSample (0, i); };
+
+    const int beat = 24000, lookahead = 72;
+    // Mid-hit the level settles at the sustain; after 0.55 beat it falls toward silence.
+    EXPECT_NEAR (gain (full, beat + 6000 + lookahead), 0.5f, 0.01f);
+    EXPECT_LT (gain (full, beat + 20000 + lookahead), 0.01f);
+    // Each hit restarts the envelope from silence.
+    EXPECT_LT (gain (full, beat + 2 + lookahead), 0.2f);
+
+    float lowest = 1.0f;
+    for (int i = 2000; i < 48000; ++i)
+        lowest = std::min (lowest, gain (quarter, i));
+    EXPECT_GE (lowest, 0.75f - 1e-4f);
+    EXPECT_LT (lowest, 0.76f);
+}
