@@ -2,6 +2,7 @@
 // and its slowest 512-sample block against that block's real-time budget at 48 kHz.
 //   chainAllEffects      the effect chain alone, every stage busy (multiband shaper, band split,
 //                        Dimension width, Tape echo, reverb, chop rows, tape stop, dynamics)
+//   chainTypical         the effect chain alone with default settings and moving sends
 //   engineFullBuild      the whole engine: 96 voices plus the same effects
 //   effectEdition        the effect edition: no voices, a stereo input gated by the rate pattern,
 //                        pitch-shifted by the pitch ride, through the same effects
@@ -99,10 +100,13 @@ void busyControls (ql::ChunkContext& cx, int chunk)
         c.lfoValues[(size_t) i] = (float) ((chunk * 32 + i) % 4800) / 4800.0f;
 }
 
-void chainAllEffects (benchmark::State& state)
+void runChainBench (benchmark::State& state, bool everything)
 {
     ql::test::EffectRig rig (rate, 8);
-    allEffects (rig.s);
+    if (everything)
+        allEffects (rig.s);
+    else
+        rig.s = ql::Settings(); // the instrument edition's defaults: no split, single-band shaper off
     rig.refreshCall();
     auto chops = std::make_shared<ql::ChopPattern>();
     ql::generateChops (5, 4, 99u, *chops);
@@ -124,8 +128,11 @@ void chainAllEffects (benchmark::State& state)
             });
             benchmark::DoNotOptimize (l.data());
         }
-    timing.report (state, "effect chain, all effects on");
+    timing.report (state, everything ? "effect chain, all effects on" : "effect chain, typical settings");
 }
+
+void chainAllEffects (benchmark::State& state) { runChainBench (state, true); }
+void chainTypical (benchmark::State& state) { runChainBench (state, false); }
 
 std::shared_ptr<const ql::SampleData> makeTone (double seconds, double hz)
 {
@@ -285,6 +292,7 @@ void shifterWorstCase (benchmark::State& state)
 } // namespace
 
 BENCHMARK (chainAllEffects)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (chainTypical)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (engineFullBuild)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (effectEdition)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (shifterWorstCase)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -35,7 +35,7 @@ struct Rig
     ql::Lanes lanes;
     std::shared_ptr<const ql::ChopPattern> chops;
 
-    Rig()
+    explicit Rig (int onlyMode)
     {
         engine.prepare (48000.0, 512);
 
@@ -54,7 +54,7 @@ struct Rig
         {
             auto& ss = settings.slots[(size_t) slot];
             ss.level = 0.5f;
-            ss.mode = slot % 3;
+            ss.mode = onlyMode >= 0 ? onlyMode : slot % 3;
             ss.pitch = (float) (slot * 3 - 6);
             ss.release = 0.05f;
             engine.setSample (slot, makeTone (4.0, slot % 2 == 0 ? 48000.0 : 44100.0, 2, 110.0 * (slot + 1)));
@@ -93,7 +93,7 @@ void renderBuild (benchmark::State& state)
     constexpr int block = 512;
     const int total = (int) (32 * 4 * 60.0 / bpm * rate);
 
-    Rig rig;
+    Rig rig ((int) state.range (0));
     juce::AudioBuffer<float> out (2, block);
     double seconds = 0.0;
     int busyBlocks = 0, blocks = 0;
@@ -118,9 +118,10 @@ void renderBuild (benchmark::State& state)
     const double audioSeconds = (double) total / rate * (double) state.iterations();
     state.counters["realtime_factor"] = audioSeconds / seconds;
     state.counters["blocks_with_96_voices"] = (double) busyBlocks / std::max (blocks, 1);
-    std::cout << "engine real-time factor: " << audioSeconds / seconds << "x (" << 100.0 * busyBlocks / std::max (blocks, 1)
+ std::cout << "engine real-time factor (" << (state.range (0) < 0 ? "mixed modes" : "all slots in mode " + std::to_string (state.range (0))) << "): " << audioSeconds / seconds << "x (" << 100.0 * busyBlocks / std::max (blocks, 1)
               << "% of blocks with all 96 voices busy)\n";
 }
 } // namespace
 
-BENCHMARK (renderBuild)->Unit (benchmark::kMillisecond)->Iterations (2);
+// Argument: -1 mixes Repitch, Warp and Formant over the slots; 0, 1 or 2 puts every slot in that mode.
+BENCHMARK (renderBuild)->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (2);

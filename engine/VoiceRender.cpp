@@ -420,6 +420,8 @@ void Engine::applyHitEnvelope (ChunkContext& ctx)
 
         const float c = target > hitEnvLevel ? ca : (target > 0.0f ? cd : cr);
         hitEnvLevel += (1.0f - c) * (target - hitEnvLevel);
+        if (target == 0.0f && hitEnvLevel < 1.0e-9f)
+            hitEnvLevel = 0.0f; // keep a long silence out of the denormal range
 
         const float g = hitEnvLevel * mix + (1.0f - mix);
         ctx.outL[j] *= g;

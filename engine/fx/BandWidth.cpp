@@ -39,12 +39,12 @@ inline void msPair (float& l, float& r, float k) noexcept
 void BandWidth::prepare (double sr, int maxBlock)
 {
     sampleRate = sr;
-    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
+    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
     lowSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     highSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     lowAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
     for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
-        f->prepare (spec);
+        f->prepare (setup);
 
     lineLength = (int) std::floor (0.06 * sr) + 4;
     for (auto& line : widthLine)

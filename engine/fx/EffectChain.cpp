@@ -76,6 +76,7 @@ void EffectChain::setBands (float low, float high)
 
 void EffectChain::processChunk (ChunkContext& ctx)
 {
+    jassert (ctx.length <= controlChunkSize);
     inputPath (ctx);
     filters (ctx);
     chopGate (ctx);
@@ -88,6 +89,8 @@ void EffectChain::processChunk (ChunkContext& ctx)
 
 void EffectChain::inputPath (ChunkContext& ctx)
 {
+    // Chunks are at most one control chunk long; the per-chunk buffers are sized for that.
+    ctx.length = std::min (ctx.length, controlChunkSize);
     input.process (ctx, smoothersSnap, inputFadeCount);
 }
 
@@ -107,6 +110,8 @@ void EffectChain::bandWidthSends (ChunkContext& ctx)
     setBands (ctx.call.crossoverLowHz, ctx.call.crossoverHighHz);
 
     const BandWidth::Sends sends { echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data() };
+    // The send buffers hold one control chunk; a longer run would be a caller's error.
+    ctx.length = std::min (ctx.length, controlChunkSize);
     bandWidth.process (ctx.outL, ctx.outR, ctx.length, *ctx.settings, ctx.call.bandSplitNeeded,
                        ctx.ctl.widthUp, ctx.ctl.widthDown, sends);
 }

@@ -160,7 +160,8 @@ float InputPath::readGrain (const std::vector<float>& line, double q) const noex
 
 void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCount) noexcept
 {
-    const int n = ctx.length;
+    jassert (ctx.length <= controlChunkSize);
+    const int n = std::min (ctx.length, controlChunkSize);
     const Settings& s = *ctx.settings;
 
     if (snap)

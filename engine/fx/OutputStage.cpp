@@ -44,12 +44,12 @@ void OutputStage::prepare (double sr, int maxBlock)
     volumeGain.setCurrentAndTarget (1.0f);
     lfoGainSmoother.setCurrentAndTarget (1.0f);
 
-    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
+    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
     xLow.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     xHigh.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
     xAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
     for (auto* f : { &xLow, &xHigh, &xAllpass })
-        f->prepare (spec);
+        f->prepare (setup);
 
     reset();
 }

@@ -9,11 +9,11 @@ namespace ql
 void SweepFilters::prepare (double sr, int maxBlock)
 {
     sampleRate = sr;
-    const juce::dsp::ProcessSpec spec { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
+    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
     lpFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     hpFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lpFilter.prepare (spec);
-    hpFilter.prepare (spec);
+    lpFilter.prepare (setup);
+    hpFilter.prepare (setup);
     filterMix.setLengthSeconds (0.03, sr);
     closedGain.setLengthSeconds (0.02, sr);
     reset();

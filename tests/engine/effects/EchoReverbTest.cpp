@@ -76,6 +76,24 @@ TEST (Echo, PingPongAlternatesSides)
     EXPECT_NEAR (peak (r, 12054, 12074), 0.8 * 0.6, 1e-6); // feedback min(0.6 × 1 + 0, 0.9)
 }
 
+TEST (Echo, MonoCarriesTheLeftLineOnBothSides)
+{
+    EffectRig rig;
+    rig.s.echoType = 2;
+    rig.s.echoTime = 0;
+    rig.refreshCall();
+    const int num = 8000;
+    std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
+    r[64] = 1.0f; // right-only send: the mono line input is the average
+    rig.run (l, &r, bandAndEcho, 0.0, [] (ChunkContext& cx)
+    {
+        cx.ctl.echoAmount = 1.0f;
+        cx.ctl.echoFeedback = 0.0f;
+    });
+    EXPECT_NEAR (l[6064], 0.4f, 1e-6f);
+    EXPECT_NEAR (r[6064], 0.4f, 1e-6f);
+}
+
 TEST (Echo, FullAmountDucksTheDryToFortyFivePercent)
 {
     EffectRig rig;

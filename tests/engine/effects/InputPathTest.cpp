@@ -131,3 +131,49 @@ TEST (InputPath, MonoOutputTakesTheAverageOfBothInputSides)
     rig.run (l, nullptr, inputOnly);
     EXPECT_NEAR (l[40], 0.15f, 1e-6f);
 }
+
+TEST (InputPath, LagSearchesAreCappedAtTheHighestRatio)
+{
+    // ×16 transposition, ×2 chop pitch and a +36 sequencer step: ratio 256, a grain restart every few samples.
+    EffectRig rig;
+    rig.s.seqOn = true;
+    rig.s.seq.fill (36);
+    rig.hits.push_back ({ 0.0, 16.0, 1.0f, 0.0, 0.0f, false });
+    rig.refreshCall();
+    const int num = 48000;
+    const auto in = sine (220.0, 48000.0, num);
+    rig.setInput (in, in);
+    std::vector<float> l ((size_t) num, 0.0f), r ((size_t) num, 0.0f);
+    rig.run (l, &r, inputOnly, 0.0, [] (ChunkContext& cx)
+    {
+        cx.ctl.pitchSemis = 48.0f;
+        cx.ctl.chopRate = 2.0f;
+    });
+    EXPECT_DOUBLE_EQ (InputPath::chunkRatio (rig.ctx), 256.0);
+    EXPECT_GT (rig.chain.input.searchesDone, 400);
+    EXPECT_LE (rig.chain.input.searchesDone, num / (int) (0.002 * 48000.0) + 1);
+    for (float x : l)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST (InputPath, SequencerStepTransposesTheInput)
+{
+    EffectRig rig;
+    rig.s.seqOn = true;
+    rig.s.seqLen = 2;
+    rig.s.seq[0] = 12;
+    rig.s.seq[1] = -12;
+    rig.hits.push_back ({ 0.0, 0.25, 1.0f, 0.0, 0.0f, false });
+    rig.hits.push_back ({ 0.25, 0.25, 1.0f, 0.0, 0.0f, false });
+    rig.hits.push_back ({ 0.5, 0.25, 1.0f, 0.0, 7.0f, true }); // a note's own pitch wins over the steps
+    rig.refreshCall();
+    const struct { double beat; double ratio; } cases[] = { { 0.1, 2.0 }, { 0.3, 0.5 }, { 0.6, std::pow (2.0, 7.0 / 12.0) } };
+    for (const auto& c : cases)
+    {
+        rig.ctx.ctl.buildPos = c.beat;
+        EXPECT_NEAR (InputPath::chunkRatio (rig.ctx), c.ratio, 1e-9) << c.beat;
+    }
+    rig.running = false;
+    rig.refreshCall();
+    EXPECT_DOUBLE_EQ (InputPath::chunkRatio (rig.ctx), 1.0);
+}

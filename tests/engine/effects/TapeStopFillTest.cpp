@@ -187,10 +187,23 @@ TEST (DropGap, TailGateFadesTheDryButNotTheSends)
     EXPECT_NEAR (l[(size_t) gap + 191], 0.5f * std::exp (-1.0f), 0.01f);
     EXPECT_LT (peak (l, gap + 192 * 20, num), 1e-7);
 
-    // The gate opens again from the loop point on (next build starts outside the gap).
+    // The gate opens again from the loop point on (the next build starts outside the gap).
     auto l2 = constant (64), r2 = l2;
     rig.run (l2, &r2, EffectRig::stage (&EffectChain::chopGate));
     EXPECT_GT (l2[63], 0.0f);
+
+    // Through gate, sends and reverb: the reverb tail rings on in the gap.
+    EffectRig wet (48000.0, 1);
+    wet.s = rig.s;
+    wet.refreshCall();
+    auto l3 = sine (300.0, 48000.0, num), r3 = l3;
+    wet.run (l3, &r3, [] (EffectChain& ch, ChunkContext& cx)
+    {
+        ch.chopGate (cx);
+        ch.bandWidthSends (cx);
+        ch.echoReverb (cx);
+    }, 0.0, [] (ChunkContext& cx) { cx.ctl.reverbAmount = 1.0f; });
+    EXPECT_GT (rms (l3, gap + 4800, gap + 9600), 0.01);
 }
 
 TEST (ChopRows, ThresholdAndConsecutiveMutesFormOneRun)
