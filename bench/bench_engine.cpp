@@ -4,6 +4,7 @@
 
 #include "engine/ChopPatterns.h"
 #include "engine/Engine.h"
+#include "engine/sounds/Builtins.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,3 +126,44 @@ void renderBuild (benchmark::State& state)
 
 // Argument: -1 mixes Repitch, Warp and Formant over the slots; 0, 1 or 2 puts every slot in that mode.
 BENCHMARK (renderBuild)->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+namespace
+{
+// What a user typically runs: the default settings (pattern 0, 8 bars, one slot, default effects)
+// with built-in sound 0 and a rising Dry/Wet line, rendered once through at 126 BPM.
+void typicalBuild (benchmark::State& state)
+{
+    constexpr double rate = 48000.0, bpm = 126.0;
+    constexpr int block = 512;
+
+    ql::Engine engine;
+    engine.prepare (rate, block);
+    engine.setSample (0, ql::makeBuiltin (0, rate));
+    const ql::Settings settings;
+    ql::Lanes lanes;
+    for (int i = 0; i < ql::laneResolution; ++i)
+        lanes.curves[ql::laneBuild][(size_t) i] = (float) i / (float) (ql::laneResolution - 1);
+
+    const int total = (int) (settings.bars * 4 * 60.0 / bpm * rate);
+    juce::AudioBuffer<float> out (2, block);
+    double seconds = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int pos = 0; pos < total; pos += block)
+        {
+            const double beat = pos * bpm / 60.0 / rate;
+            engine.process (out, 0, std::min (block, total - pos), beat, bpm, true, settings, lanes, nullptr, beat);
+        }
+        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    }
+
+    const double audioSeconds = (double) total / rate * (double) state.iterations();
+    state.counters["realtime_factor"] = audioSeconds / seconds;
+    std::cout << "typical build real-time factor: " << audioSeconds / seconds << "x\n";
+}
+} // namespace
+
+BENCHMARK (typicalBuild)->Unit (benchmark::kMillisecond)->Iterations (3);
