@@ -27,7 +27,12 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-    target_link_libraries(${target} PRIVATE vellicor_core GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE vellicor_core vellicor_warnings GTest::gtest GTest::gtest_main)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+        # GoogleTest's assertion macros expand to if/else and trip this one
+        # when used as the body of an unbraced if.
+        target_compile_options(${target} PRIVATE -Wno-dangling-else)
+    endif()
     target_compile_definitions(${target} PRIVATE
         VELLICOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELLICOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -35,15 +40,25 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     # Hooks for the folders that test built artefacts rather than code.
     if(rel STREQUAL "tools" AND TARGET vellicor-render)
         add_dependencies(${target} vellicor-render)
+        target_link_libraries(${target} PRIVATE vellicor_render)
         target_compile_definitions(${target} PRIVATE
             VELLICOR_RENDER_PATH="$<TARGET_FILE:vellicor-render>")
     endif()
-    if(rel STREQUAL "plugins" AND VELLICOR_PLUGINS)
-        add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
-        target_compile_definitions(${target} PRIVATE
-            VELLICOR_LV2_DIRS="$<TARGET_FILE_DIR:Vellicor_LV2>/..:$<TARGET_FILE_DIR:VellicorFX_LV2>/.."
-            VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
-            VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
+    if(rel STREQUAL "plugins")
+        target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+        if(TARGET Vellicor_LV2 AND TARGET VellicorFX_LV2)
+            add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
+            target_compile_definitions(${target} PRIVATE
+                VELLICOR_LV2_DIRS="$<TARGET_FILE_DIR:Vellicor_LV2>/..:$<TARGET_FILE_DIR:VellicorFX_LV2>/.."
+                VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
+                VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
+        endif()
+        if(TARGET Vellicor_VST3 AND TARGET VellicorFX_VST3)
+            add_dependencies(${target} Vellicor_VST3 VellicorFX_VST3)
+            target_compile_definitions(${target} PRIVATE
+                VELLICOR_VST3_INSTRUMENT="$<TARGET_FILE:Vellicor_VST3>"
+                VELLICOR_VST3_FX="$<TARGET_FILE:VellicorFX_VST3>")
+        endif()
     endif()
 
     gtest_discover_tests(${target}
@@ -52,3 +67,7 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
         WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
         PROPERTIES LABELS "${name}")
 endforeach()
+
+# The engine's include rule, checked on every test run.
+add_test(NAME EngineLayer.IncludesOnlyDspModules
+    COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake")

@@ -20,6 +20,7 @@ void Engine::prepare (double newSampleRate, int blockSize)
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
 
     fx.prepare (sampleRate, std::max (blockSize, 1));
+    prepared = true;
 
     lastBandLow = lastBandHigh = -1.0f;
     setBands (150.0f, 2500.0f);

@@ -209,6 +209,7 @@ private:
     void applyHitEnvelope (ChunkContext& ctx);
 
     std::vector<Hit> sortScratch;
+    bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };
 

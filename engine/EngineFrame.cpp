@@ -178,9 +178,12 @@ void Engine::rebuildPlayedList (const Settings& s, const std::vector<Hit>& sourc
 
         const auto nearExisting = [this, fromHits] (double t) {
             const double tol = 1.0 / 64.0;
-            const auto i = firstHitAtOrAfter (playedList, t - tol);
+            // Bisect only the sorted part: the note starts appended after it are not in order.
+            const auto sortedEnd = playedList.begin() + (std::ptrdiff_t) fromHits;
+            const auto it = std::lower_bound (playedList.begin(), sortedEnd, t - tol,
+                                              [] (const Hit& h, double x) { return h.time < x; });
 
-            if (i < fromHits && playedList[i].time <= t + tol)
+            if (it != sortedEnd && it->time <= t + tol)
                 return true;
 
             for (auto j = fromHits; j < playedList.size(); ++j)
@@ -391,7 +394,8 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     ctx.call.crossoverLowHz = lastBandLow;
     ctx.call.crossoverHighHz = lastBandHigh;
 
-    if (num == 0 || totalBeats <= 0.0)
+    // Before prepare() there are no effect lines to render through: the segment stays silent.
+    if (num == 0 || totalBeats <= 0.0 || ! prepared)
         return;
 
     ctx.out = &out;

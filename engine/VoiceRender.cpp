@@ -49,7 +49,8 @@ namespace
     {
         const double fl = std::floor (p);
 
-        if (fl < windowStart || fl + 1.0 >= (double) limit)
+        // Negated so that a position that is not a number reads nothing.
+        if (! (fl >= windowStart) || ! (fl + 1.0 < (double) limit))
             return false;
 
         outL = readAt (l, p);
@@ -140,7 +141,11 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
     const auto& k = ctx.ctl;
     const SampleData* sample = v.sample;
 
-    if (sample == nullptr || sample->audio.getNumChannels() < 1 || sample->audio.getNumSamples() < 2)
+    // A sample without a usable rate, or a window that is not a number (from broken slot values),
+    // could never be read safely: such a voice ends at once.
+    if (sample == nullptr || sample->audio.getNumChannels() < 1 || sample->audio.getNumSamples() < 2
+        || ! (v.baseRate > 0.0 && std::isfinite (v.baseRate)) || ! std::isfinite (v.pos)
+        || ! std::isfinite (v.windowStart) || ! std::isfinite (v.windowEnd))
     {
         v.active = false;
         return;
@@ -197,7 +202,8 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
         const double remaining = v.dir > 0.0 ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
         const double whole = std::floor (v.pos);
 
-        if (remaining <= 0.0 || whole < 0.0 || whole + 1.0 >= (double) frames)
+        // Negated so that a position that is not a number ends the voice too.
+        if (! (remaining > 0.0) || ! (whole >= 0.0) || ! (whole + 1.0 < (double) frames))
         {
             v.active = false;
             return;

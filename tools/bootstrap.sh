@@ -59,7 +59,7 @@ configure() {
 }
 
 build() {
-    say "building $* in $BUILD_DIR with $JOBS jobs"
+    say "building ${*:-everything} in $BUILD_DIR with $JOBS jobs"
     cmake --build "$BUILD_DIR" --parallel "$JOBS" "$@"
 }
 

@@ -106,7 +106,7 @@ protected:
     void SetUp() override
     {
 #ifndef VELLICOR_LV2_DIRS
-        GTEST_SKIP() << "plug-ins are not built in this configuration (VELLICOR_PLUGINS=OFF)";
+        GTEST_SKIP() << "LV2 bundles are not built in this configuration (VELLICOR_PLUGINS=OFF or no LV2 format)";
 #else
         lv2info = findInPath ("lv2info");
         if (! lv2info.existsAsFile())

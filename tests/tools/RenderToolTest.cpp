@@ -145,6 +145,47 @@ TEST_F (RenderTool, UnreadableInputFailsAndLeavesOutputAlone)
     }
 }
 
+TEST_F (RenderTool, MidiFileIsReadOrRefused)
+{
+    juce::MidiMessageSequence notes;
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480.0);
+    notes.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 960.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (notes);
+    {
+        juce::FileOutputStream stream (dir.getChildFile ("notes.mid"));
+        ASSERT_TRUE (stream.openedOk() && midi.writeTo (stream));
+    }
+    ASSERT_TRUE (dir.getChildFile ("garbage.mid").replaceWithText ("MThd but not really"));
+
+    const auto good = runRender ({ "--bars", "1", "--tail", "0", "--midi", path ("notes.mid"), "--out", path ("out.wav") });
+    EXPECT_EQ (good.exitCode, 0) << good.output;
+    EXPECT_TRUE (readWavInfo (dir.getChildFile ("out.wav")).ok);
+
+    for (const auto* file : { "garbage.mid", "missing.mid" })
+    {
+        const auto bad = runRender ({ "--bars", "1", "--midi", path (file), "--out", path ("bad.wav") });
+        EXPECT_EQ (bad.exitCode, 1) << file;
+        EXPECT_TRUE (bad.output.contains ("cannot read MIDI file")) << bad.output;
+        EXPECT_FALSE (dir.getChildFile ("bad.wav").exists());
+    }
+}
+
+TEST_F (RenderTool, UnwritableOutputFails)
+{
+    ASSERT_TRUE (dir.getChildFile ("blocker").replaceWithText ("a file where a folder should be"));
+
+    for (const auto& out : { dir.getFullPathName(), path ("blocker/out.wav") })
+    {
+        const auto result = runRender ({ "--bars", "1", "--tail", "0", "--out", out });
+        EXPECT_EQ (result.exitCode, 1) << out;
+        EXPECT_TRUE (result.output.contains ("cannot")) << result.output;
+    }
+    EXPECT_EQ (dir.getChildFile ("blocker").loadFileAsString(), "a file where a folder should be");
+}
+
 TEST_F (RenderTool, InputRateMustMatchRequestedRate)
 {
     ASSERT_TRUE (writeSineWav (dir.getChildFile ("in.wav"), 44100.0, 2, 4410));

@@ -4,7 +4,9 @@
 
 #include "engine/Settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace render
 {
@@ -64,9 +66,54 @@ juce::String readInput (const juce::File& file, InputAudio& input)
     return {};
 }
 
-juce::RangedAudioParameter* findParameter (QuillonAudioProcessor& processor, const char* id)
+/** One MIDI event placed on the render timeline. */
+struct TimedMidi
 {
-    return processor.parameters.getParameter (id);
+    juce::int64 sample;
+    juce::MidiMessage message;
+};
+
+/** Reads a Standard MIDI File whose ticks count beats from the song start and
+    places its events on the timeline; events before the start beat are dropped. */
+juce::String readMidi (const juce::File& file, double bpm, double sampleRate, double startBeat,
+                       std::vector<TimedMidi>& events)
+{
+    const auto name = file.getFullPathName();
+    juce::FileInputStream stream (file);
+    if (! file.existsAsFile() || ! stream.openedOk())
+        return "cannot read MIDI file " + name + ": no such file";
+
+    juce::MidiFile midi;
+    if (! midi.readFrom (stream))
+        return "cannot read MIDI file " + name + ": not a Standard MIDI File";
+
+    const auto ticksPerBeat = (double) midi.getTimeFormat();
+    if (ticksPerBeat <= 0.0)
+        return "cannot read MIDI file " + name + ": SMPTE-timed files are not supported";
+
+    for (int track = 0; track < midi.getNumTracks(); ++track)
+    {
+        for (const auto* holder : *midi.getTrack (track))
+        {
+            const auto& message = holder->message;
+            const auto beat = message.getTimeStamp() / ticksPerBeat;
+            if (message.isMetaEvent() || message.isSysEx() || beat < startBeat)
+                continue;
+            events.push_back ({ (juce::int64) std::llround ((beat - startBeat) * 60.0 / bpm * sampleRate), message });
+        }
+    }
+
+    std::stable_sort (events.begin(), events.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+    return {};
+}
+
+juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const char* id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() == id)
+                return ranged;
+    return nullptr;
 }
 
 int lengthIndexForBars (int bars)
@@ -89,15 +136,18 @@ RenderResult renderToFile (const RenderOptions& options)
     return renderToFile (*processor, options);
 }
 
-RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions& options)
+RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions& options)
 {
     if (options.output == juce::File())
         return fail ("no output file given");
+    if (options.output.isDirectory())
+        return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
     if (options.blockSize < 1)
         return fail ("the block size must be at least 1");
 
+    const bool effect = options.edition == QuillonAudioProcessor::Edition::effect;
     const bool hasInput = options.input != juce::File();
-    if (processor.isEffectEdition() && ! hasInput)
+    if (effect && ! hasInput)
         return fail ("the fx edition needs an input file");
 
     InputAudio input;
@@ -111,18 +161,12 @@ RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions
                      + juce::String (sampleRate, 0) + " Hz; leave --rate out to use the input's rate");
 
     // Build length and tempo: the command line wins, else the plug-in's own settings.
+    auto* length = findParameter (processor, "length");
     auto bars = fallbackBars;
-    if (auto* length = findParameter (processor, "length"))
-    {
-        if (options.bars)
-        {
-            const auto index = lengthIndexForBars (*options.bars);
-            length->setValueNotifyingHost (length->convertTo0to1 ((float) index));
-        }
-        bars = ql::barsFromLengthIndex ((int) std::lround (length->convertFrom0to1 (length->getValue())));
-    }
     if (options.bars)
         bars = *options.bars;
+    else if (length != nullptr)
+        bars = ql::barsFromLengthIndex ((int) std::lround (length->convertFrom0to1 (length->getValue())));
 
     auto bpm = fallbackBpm;
     if (options.bpm)
@@ -132,24 +176,27 @@ RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions
 
     const auto tailSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
 
+    std::vector<TimedMidi> midiEvents;
+    if (options.midi != juce::File())
+        if (const auto error = readMidi (options.midi, bpm, sampleRate, options.startBeat, midiEvents); error.isNotEmpty())
+            return fail (error);
+
     // Set the processor up the way a host does before playback.
     auto layout = processor.getBusesLayout();
-    if (processor.isEffectEdition())
-    {
-        layout.getMainInputChannelSet() = juce::AudioChannelSet::stereo();
-        layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
-    }
-    else
-    {
-        layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
-        if (! layout.inputBuses.isEmpty())
-            layout.getMainInputChannelSet() = hasInput ? juce::AudioChannelSet::stereo()
-                                                       : juce::AudioChannelSet::disabled();
-        else if (hasInput)
-            return fail ("this processor has no input to feed --in into");
-    }
+    if (layout.outputBuses.isEmpty())
+        return fail ("the processor has no audio output");
+    if (hasInput && layout.inputBuses.isEmpty())
+        return fail ("the processor has no audio input to feed --in into");
+
+    layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
+    if (! layout.inputBuses.isEmpty())
+        layout.getMainInputChannelSet() = hasInput ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+
     if (! processor.setBusesLayout (layout))
         return fail ("the processor refused a stereo bus layout");
+
+    if (options.bars && length != nullptr)
+        length->setValueNotifyingHost (length->convertTo0to1 ((float) lengthIndexForBars (bars)));
 
     SimulatedPlayHead playHead (sampleRate, bpm, options.startBeat, options.playing);
     processor.setNonRealtime (true);
@@ -184,6 +231,7 @@ RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions
     const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (channels, options.blockSize);
     juce::MidiBuffer midi;
+    size_t nextMidi = 0;
     bool writeOk = true;
 
     // The timeline runs `latency` samples longer than the output: the first
@@ -202,6 +250,9 @@ RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions
         }
 
         midi.clear();
+        for (; nextMidi < midiEvents.size() && midiEvents[nextMidi].sample < position + numSamples; ++nextMidi)
+            midi.addEvent (midiEvents[nextMidi].message, (int) (midiEvents[nextMidi].sample - position));
+
         playHead.setTimelineSample (position);
         processor.processBlock (buffer, midi);
 

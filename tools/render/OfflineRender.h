@@ -25,11 +25,14 @@ struct RenderResult
 std::unique_ptr<QuillonAudioProcessor> createProcessor (QuillonAudioProcessor::Edition edition);
 
 /** Runs a processor over the build and its tail with a simulated transport
-    and writes the latency-compensated output as a 24-bit stereo WAV file.
+    (and the MIDI file's events, if any) and writes the latency-compensated
+    output as a 24-bit stereo WAV file. Inputs are all read before the
+    processor is touched, so a failure leaves it as it was.
     Message thread only: it sets parameters and prepares the processor. */
 RenderResult renderToFile (const RenderOptions& options);
 
-/** The same, with a processor the caller has already set up (state, parameters). */
-RenderResult renderToFile (QuillonAudioProcessor& processor, const RenderOptions& options);
+/** The same with a processor the caller has set up (state, parameters); any
+    processor with the buses of options.edition will do. */
+RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions& options);
 
 } // namespace render

@@ -65,6 +65,7 @@ juce::String usageText()
            "  --in FILE                 input audio: the track for fx (required there),\n"
            "                            the sidechain for instrument\n"
            "  --out FILE                the WAV file to write (required)\n"
+           "  --midi FILE               a MIDI file sent to the MIDI input; its beats are song beats\n"
            "  --bars N                  build length: 1, 2, 4, 8, 16 or 32 (default: the plug-in's)\n"
            "  --bpm X                   host tempo, 20 to 999 (default: the plug-in's tempo)\n"
            "  --rate HZ                 sample rate, 8000 to 384000 (default: input's, else 48000)\n"
@@ -117,7 +118,7 @@ ParseResult parseArguments (const juce::StringArray& args)
             continue;
         }
 
-        static const juce::StringArray valued { "--edition", "--in", "--out", "--bars", "--bpm",
+        static const juce::StringArray valued { "--edition", "--in", "--out", "--midi", "--bars", "--bpm",
                                                 "--rate", "--block", "--tail", "--start-beat" };
         if (! valued.contains (name))
             return fail ("unknown option " + name);
@@ -138,11 +139,12 @@ ParseResult parseArguments (const juce::StringArray& args)
             else
                 return fail ("--edition must be 'instrument' or 'fx', not '" + value + "'");
         }
-        else if (name == "--in" || name == "--out")
+        else if (name == "--in" || name == "--out" || name == "--midi")
         {
             if (value.trim().isEmpty())
                 return fail ("option " + name + " needs a file name");
-            (name == "--in" ? options.input : options.output) = fileFromArgument (value);
+            auto& file = name == "--in" ? options.input : name == "--out" ? options.output : options.midi;
+            file = fileFromArgument (value);
             haveOutput = haveOutput || name == "--out";
         }
         else if (name == "--bars")

@@ -22,6 +22,7 @@ struct RenderOptions
     double startBeat = 0.0;           // song position of the first sample, in quarter notes
     bool playing = true;              // host transport running
     juce::File input;                 // effect edition: the track; instrument: the sidechain
+    juce::File midi;                  // Standard MIDI File played into the MIDI input, timed in beats
     juce::File output;
 };
 

@@ -177,6 +177,29 @@ TEST (EngineHitLists, EveryNoteStartSoundsEvenWithoutHits)
     EXPECT_NEAR (played[3].length, 2.0, 1e-12);
 }
 
+TEST (EngineHitLists, NoteStartNextToAPitchedHitIsNotAddedTwice)
+{
+    // Hits at 2 and 10 lie under the note at 2 of a one-bar melody; the note starts added after
+    // them (0, 4, 6, 8, ...) must not hide the hit at 10 from the "already there" check.
+    ql::Engine e;
+    auto s = neutralSettings();
+    s.seqOn = true;
+    s.seqMode = 1;
+    s.bars = 4;
+    e.notePattern = notes (1, { { 0.0, 1.0, 0 }, { 2.0, 1.0, 3 } });
+
+    std::vector<ql::Hit> source (2);
+    source[0].time = 2.0;
+    source[1].time = 10.0;
+    const auto& played = e.playedHits (s, source, 16.0);
+
+    std::vector<double> times;
+    for (const auto& h : played)
+        times.push_back (h.time);
+
+    EXPECT_EQ (times, (std::vector<double> { 0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0, 14.0 }));
+}
+
 TEST (EngineHitLists, PlayedListIsCachedUntilItsKeyChanges)
 {
     ql::Engine e;
@@ -237,6 +260,18 @@ TEST (EngineHitLists, BadCallsDoNothing)
     EXPECT_EQ (e.sampleClock, 0);
     EXPECT_EQ (e.hitsVersion, 0);
     EXPECT_EQ (e.activeVoiceCount(), 0);
+
+    // Before prepare() a render leaves the segment silent instead of touching unsized lines.
+    {
+        ql::Engine unprepared;
+        unprepared.setSample (0, makeBurst (48000));
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        for (int k = 0; k < 8; ++k)
+            unprepared.process (block, 0, 512, k * 0.02, 120.0, true, s, lanes, nullptr, -1.0e9);
+        EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
+        EXPECT_EQ (unprepared.activeVoiceCount(), 0);
+    }
 
     // A mono buffer renders its one channel.
     juce::AudioBuffer<float> mono (1, 256);

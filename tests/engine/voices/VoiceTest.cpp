@@ -478,3 +478,47 @@ TEST (EngineVoices, HitEnvelopeShapesTheVoices)
     EXPECT_GE (lowest, 0.75f - 1e-4f);
     EXPECT_LT (lowest, 0.76f);
 }
+
+TEST (EngineVoices, BrokenSampleOrSlotValuesEndTheVoiceSafely)
+{
+    // A sample without a usable rate, or slot values that are not numbers, must neither read
+    // outside the sample nor keep a voice busy forever; the output stays finite.
+    struct Case
+    {
+        double sampleRate;
+        int mode;
+        float start;
+        float pitch;
+    };
+
+    const Case cases[] = {
+        { 0.0, 0, 0.0f, 0.0f },
+        { 0.0, 1, 0.0f, 0.0f },
+        { 0.0, 2, 0.0f, 0.0f },
+        { 48000.0, 0, std::nanf (""), 0.0f },
+        { 48000.0, 1, 0.0f, std::nanf ("") },
+        { 48000.0, 2, 0.0f, std::nanf ("") },
+    };
+
+    for (const auto& c : cases)
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.slots[0].mode = c.mode;
+        s.slots[0].start = c.start;
+        s.slots[0].pitch = c.pitch;
+
+        auto sample = std::make_shared<ql::SampleData> (*makeBurst (4800));
+        sample->sampleRate = c.sampleRate;
+        e.setSample (0, sample);
+        e.customPattern = customHits (s, { 0.0 });
+
+        const auto out = render (e, s, neutralLanes(), 8192, 256); // longer than the 4800-sample window
+        SCOPED_TRACE (c.mode);
+        EXPECT_EQ (e.activeVoiceCount(), 0);
+
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i)));
+    }
+}
