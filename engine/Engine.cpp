@@ -30,6 +30,7 @@ void Engine::prepare (double newSampleRate, int blockSize)
 
     lastTriggerBeat = -1.0;
     lastTriggerSample = -(std::int64_t (1) << 40);
+    lastTriggerCount = 0;
     lastChunkPos = -1.0;
     lfoPhase = 0.0;
     lfoCycles = 0;

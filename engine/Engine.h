@@ -152,6 +152,7 @@ public:
 
     double lastTriggerBeat = -1.0;
     std::int64_t lastTriggerSample = -(std::int64_t (1) << 40);
+    int lastTriggerCount = 0;      // how many hits sharing lastTriggerBeat have started
     bool resyncPending = false;
     std::array<NoteEvent, maxQueuedNotes> noteQueue {};
     int noteCount = 0;

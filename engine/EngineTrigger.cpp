@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 
@@ -131,6 +133,18 @@ Engine::Voice& Engine::startVoice (const SampleData& sample, const Hit& hit, int
     return voice;
 }
 
+namespace
+{
+/** The place of hit i among the hits just before it that share its time (0 for the first). */
+int rankAmongEqualTimes (const std::vector<Hit>& hits, size_t i) noexcept
+{
+    int rank = 0;
+    for (auto j = i; j > 0 && std::abs (hits[j - 1].time - hits[i].time) < 1e-6; --j)
+        ++rank;
+    return rank;
+}
+} // namespace
+
 //==============================================================================
 void Engine::trigger (double from, double to, double chunkBeat, double beatsPerSample, float pitchSemis, float gate,
                       const Settings& s, double totalBeats, std::int64_t chunkClock, const std::vector<Hit>& hits)
@@ -158,13 +172,18 @@ void Engine::trigger (double from, double to, double chunkBeat, double beatsPerS
         const int offset = (int) std::clamp (exact, -1.0e9, 1.0e9);
         const std::int64_t clock = chunkClock + offset;
 
-        // The same hit never starts twice within half a beat, whichever window meets it.
+        // The same hit never starts twice within half a beat, whichever window meets it. Hits that
+        // share a time (a chord of the note sequencer) are told apart by their place among them,
+        // so every note of a chord sounds once.
+        const int rank = rankAmongEqualTimes (hits, i);
         if (std::abs (h.time - lastTriggerBeat) < 1e-6
-            && std::abs ((double) (clock - lastTriggerSample)) < 0.5 / beatsPerSample)
+            && std::abs ((double) (clock - lastTriggerSample)) < 0.5 / beatsPerSample
+            && rank < lastTriggerCount)
             continue;
 
         lastTriggerBeat = h.time;
         lastTriggerSample = clock;
+        lastTriggerCount = rank + 1;
 
         const float hitPitch = hitPitchOf (h, s);
 
@@ -251,6 +270,7 @@ void Engine::catchUp (ChunkContext& ctx, std::int64_t chunkClock, int activeSlot
 
         lastTriggerBeat = h.time;
         lastTriggerSample = chunkClock;
+        lastTriggerCount = std::numeric_limits<int>::max();
     }
 }
 

@@ -238,7 +238,7 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     // `latency` output samples are dropped, as a host's delay compensation would.
     for (juce::int64 position = 0; position < totalSamples + latency && writeOk;)
     {
-        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples + latency - position);
+        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples + 0 - position);
         buffer.setSize (channels, numSamples, false, false, true);
         buffer.clear();
 
@@ -256,7 +256,7 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
         playHead.setTimelineSample (position);
         processor.processBlock (buffer, midi);
 
-        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
+        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, 0 - position);
         if (skip < numSamples)
             writeOk = writer->writeFromAudioSampleBuffer (buffer, skip, numSamples - skip);
 

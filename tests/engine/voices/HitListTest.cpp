@@ -334,3 +334,25 @@ TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
     for (size_t i = 1; i < e.playedList.size(); ++i)
         ASSERT_LE (e.playedList[i - 1].time, e.playedList[i].time);
 }
+
+TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
+{
+    // Two notes starting together make two played hits at the same time: both must start a voice,
+    // and a second window meeting the same time must start neither again.
+    ql::Engine e;
+    e.prepare (48000.0, 512);
+    e.setSample (0, makeBurst (48000));
+    auto s = neutralSettings();
+    s.seqOn = true;
+    s.seqMode = 1;
+    e.customPattern = customHits (s, { 0.0 });
+    e.notePattern = notes (1, { { 0.0, 1.0, 0 }, { 0.0, 1.0, 7 } });
+    const auto lanes = neutralLanes();
+
+    render (e, s, lanes, 256, 64);
+    EXPECT_EQ (e.activeVoiceCount(), 2);
+
+    juce::AudioBuffer<float> out (2, 64);
+    e.process (out, 0, 64, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // same beat met again
+    EXPECT_EQ (e.activeVoiceCount(), 2);
+}
