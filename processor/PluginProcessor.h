@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Engine.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /**
@@ -66,12 +68,28 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    juce::AudioProcessorValueTreeState parameters;
+    juce::AudioProcessorValueTreeState apvts;
 
 private:
     static BusesProperties busesFor (Edition edition);
 
+    /** The settings snapshot of one block: the defaults with the build length, pattern and
+        the edition's flags. */
+    ql::Settings makeSettings() const noexcept;
+
     const Edition edition;
+
+    // The audio side: one engine, its lane copy and the scratch copy of the incoming track.
+    ql::Engine engineA;
+    ql::Lanes audioLanes;
+    juce::AudioBuffer<float> dryInput;
+    double stoppedBeat = 0.0;
+
+    std::atomic<float>* patternValue = nullptr;
+    std::atomic<float>* lengthValue = nullptr;
+    std::atomic<float>* tempoValue = nullptr;
+    std::atomic<float>* inputValue = nullptr;
+    std::atomic<float>* gateMixValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -151,7 +151,7 @@ TEST (ProcessorIdentity, HostFlagsAndSingleUnnamedProgram)
         EXPECT_EQ (processor.getCurrentProgram(), 0);
         EXPECT_TRUE (processor.getProgramName (0).isEmpty());
         EXPECT_TRUE (processor.getProgramName (7).isEmpty());
-        EXPECT_EQ (processor.parameters.state.getType().toString(), "Quillon");
+        EXPECT_EQ (processor.apvts.state.getType().toString(), "Quillon");
     }
 }
 

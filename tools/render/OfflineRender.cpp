@@ -181,6 +181,25 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
         if (const auto error = readMidi (options.midi, bpm, sampleRate, options.startBeat, midiEvents); error.isNotEmpty())
             return fail (error);
 
+    // Write next to the target and move into place only when complete, so a
+    // failed render never leaves a truncated file behind.
+    if (! options.output.getParentDirectory().createDirectory())
+        return fail ("cannot create the folder " + options.output.getParentDirectory().getFullPathName());
+
+    juce::TemporaryFile temp (options.output);
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    {
+        auto stream = std::unique_ptr<juce::OutputStream> (temp.getFile().createOutputStream());
+        if (stream == nullptr)
+            return fail ("cannot write " + options.output.getFullPathName());
+
+        juce::WavAudioFormat wav;
+        writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return fail ("cannot create a WAV writer for " + options.output.getFullPathName());
+        stream.release(); // now owned by the writer
+    }
+
     // Set the processor up the way a host does before playback.
     auto layout = processor.getBusesLayout();
     if (layout.outputBuses.isEmpty())
@@ -209,25 +228,6 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
     const auto totalSamples = buildSamples + tailSamples;
 
-    // Write next to the target and move into place only when complete, so a
-    // failed render never leaves a truncated file behind.
-    if (! options.output.getParentDirectory().createDirectory())
-        return fail ("cannot create the folder " + options.output.getParentDirectory().getFullPathName());
-
-    juce::TemporaryFile temp (options.output);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = std::unique_ptr<juce::OutputStream> (temp.getFile().createOutputStream());
-        if (stream == nullptr)
-            return fail ("cannot write " + options.output.getFullPathName());
-
-        juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
-        if (writer == nullptr)
-            return fail ("cannot create a WAV writer for " + options.output.getFullPathName());
-        stream.release(); // now owned by the writer
-    }
-
     const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (channels, options.blockSize);
     juce::MidiBuffer midi;
@@ -238,7 +238,7 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     // `latency` output samples are dropped, as a host's delay compensation would.
     for (juce::int64 position = 0; position < totalSamples + latency && writeOk;)
     {
-        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples + 0 - position);
+        const auto numSamples = (int) juce::jmin ((juce::int64) options.blockSize, totalSamples + latency - position);
         buffer.setSize (channels, numSamples, false, false, true);
         buffer.clear();
 
@@ -256,7 +256,7 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
         playHead.setTimelineSample (position);
         processor.processBlock (buffer, midi);
 
-        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, 0 - position);
+        const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, latency - position);
         if (skip < numSamples)
             writeOk = writer->writeFromAudioSampleBuffer (buffer, skip, numSamples - skip);
 

@@ -1,0 +1,93 @@
+// The plug-in class renders through the engine: the instrument plays its default build from
+// built-in sound 0, the effect edition runs the track's own audio through the chain.
+
+#include "processor/PluginProcessor.h"
+#include "tools/render/SimulatedPlayHead.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using Edition = QuillonAudioProcessor::Edition;
+
+constexpr double rate = 48000.0, bpm = 126.0;
+constexpr int block = 512;
+
+struct Levels
+{
+    float peak = 0.0f;
+    double sumSquares = 0.0;
+    long count = 0;
+    bool finite = true;
+
+    double rms() const { return count > 0 ? std::sqrt (sumSquares / (double) count) : 0.0; }
+};
+
+/** Plays `seconds` of transport through the processor, feeding a 220 Hz tone as input when asked. */
+Levels play (QuillonAudioProcessor& p, double seconds, bool playing, bool feedTone)
+{
+    render::SimulatedPlayHead head (rate, bpm, 0.0, playing);
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (rate, block);
+    p.prepareToPlay (rate, block);
+
+    Levels levels;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto total = (juce::int64) (seconds * rate);
+
+    for (juce::int64 pos = 0; pos < total; pos += block)
+    {
+        buffer.clear();
+        if (feedTone)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, 0.3f * (float) std::sin (2.0 * M_PI * 220.0 * (double) (pos + i) / rate));
+
+        head.setTimelineSample (pos);
+        p.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                levels.finite = levels.finite && std::isfinite (x);
+                levels.peak = std::max (levels.peak, std::abs (x));
+                levels.sumSquares += (double) x * x;
+                ++levels.count;
+            }
+    }
+
+    p.setPlayHead (nullptr);
+    return levels;
+}
+
+TEST (ProcessorRender, InstrumentPlaysItsBuildBelowTheCeiling)
+{
+    QuillonAudioProcessor p (Edition::instrument);
+    const auto levels = play (p, 4.0, true, false);
+
+    EXPECT_TRUE (levels.finite);
+    EXPECT_GT (levels.rms(), 0.01);                              // the build sounds
+    EXPECT_LE (levels.peak, std::pow (10.0f, -1.0f / 20.0f));    // default ceiling -1 dB
+    EXPECT_EQ (p.getLatencySamples(), 72);
+}
+
+TEST (ProcessorRender, InstrumentIsSilentWhileTheHostIsStopped)
+{
+    QuillonAudioProcessor p (Edition::instrument);
+    EXPECT_LT (play (p, 1.0, false, false).peak, 1.0e-6f);
+}
+
+TEST (ProcessorRender, EffectEditionProcessesTheIncomingTrack)
+{
+    QuillonAudioProcessor p (Edition::effect);
+    const auto levels = play (p, 2.0, true, true);
+
+    EXPECT_TRUE (levels.finite);
+    EXPECT_GT (levels.rms(), 0.01);
+    EXPECT_LE (levels.peak, std::pow (10.0f, -1.0f / 20.0f) + 1.0e-4f);
+}
+} // namespace
