@@ -44,21 +44,13 @@ float CaptureRing::readInterpolated (const std::vector<float>& line, double pos)
 
 void CaptureRing::process (ChunkContext& ctx) noexcept
 {
-    const Settings& s = *ctx.settings;
     const auto& call = ctx.call;
     const int n = ctx.length;
     const int R = ringLengthSamples;
     float* left = ctx.outL;
     float* right = ctx.outR;
 
-    ChopRowResolver rows;
-    rows.pattern = ctx.chopPattern;
-    rows.chopAmount = ctx.ctl.chopAmount;
-    rows.rowOn = s.chopRow;
-    rows.endFill = s.endFill;
-    rows.gapStart = call.gapStart;
-    rows.gapStep = call.gapStep;
-    rows.running = call.running;
+    const auto rows = ChopRowResolver::forChunk (ctx);
 
     const double edgeSamples = 0.003 * sampleRate;
     const double tapeSpan = call.gapStart - call.tapeStart;

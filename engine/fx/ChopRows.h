@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChunkContext.h"
 #include "engine/Records.h"
 
 #include <array>
@@ -22,6 +23,20 @@ struct ChopRowResolver
     static constexpr int rowRepeat = 0, rowReverse = 2, rowEnvelope = 3, rowTape = 4;
     /** Longest look-ahead of a run, in steps; a run that reaches it lasts 16 beats. */
     static constexpr int maxScanSteps = 63;
+
+    /** The resolver for one control chunk: its pattern, chop amount, rows, fill and gap. */
+    static ChopRowResolver forChunk (const ChunkContext& ctx) noexcept
+    {
+        ChopRowResolver rows;
+        rows.pattern = ctx.chopPattern;
+        rows.chopAmount = ctx.ctl.chopAmount;
+        rows.rowOn = ctx.settings->chopRow;
+        rows.endFill = ctx.settings->endFill;
+        rows.gapStart = ctx.call.gapStart;
+        rows.gapStep = ctx.call.gapStep;
+        rows.running = ctx.call.running;
+        return rows;
+    }
 
     const ChopPattern* pattern = nullptr;
     float chopAmount = 0.0f;

@@ -35,14 +35,7 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
     float* left = ctx.outL;
     float* right = ctx.outR;
 
-    ChopRowResolver rows;
-    rows.pattern = ctx.chopPattern;
-    rows.chopAmount = ctx.ctl.chopAmount;
-    rows.rowOn = s.chopRow;
-    rows.endFill = s.endFill;
-    rows.gapStart = call.gapStart;
-    rows.gapStep = call.gapStep;
-    rows.running = call.running;
+    const auto rows = ChopRowResolver::forChunk (ctx);
 
     const double fadeSamples = 0.004 * sampleRate;
     const double decaySamples = 0.035 * sampleRate;
