@@ -22,9 +22,6 @@ void Engine::prepare (double newSampleRate, int blockSize)
     fx.prepare (sampleRate, std::max (blockSize, 1));
     prepared = true;
 
-    lastBandLow = lastBandHigh = -1.0f;
-    setBands (150.0f, 2500.0f);
-
     for (auto& v : voices)
         v.active = false;
 
@@ -39,15 +36,7 @@ void Engine::prepare (double newSampleRate, int blockSize)
 
 void Engine::setBands (float low, float high)
 {
-    const float lowC = low < 30.0f ? 30.0f : std::min (low, 2000.0f);
-    const float highC = high < 1.5f * lowC ? 1.5f * lowC
-                                            : std::min ({ high, (float) (0.45 * sampleRate), 16000.0f });
-
-    if (std::abs (lowC - lastBandLow) > 0.5f)
-        lastBandLow = lowC;
-
-    if (std::abs (highC - lastBandHigh) > 0.5f)
-        lastBandHigh = highC;
+    fx.setBands (low, high);
 }
 
 void Engine::setSample (int slot, std::shared_ptr<const SampleData> sample)

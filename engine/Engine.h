@@ -171,11 +171,12 @@ public:
     double hitEnvHitBeat = -1.0;
     std::int64_t hitEnvAttackCount = 0;
 
-    float lastBandLow = -1.0f;
-    float lastBandHigh = -1.0f;
-
     /** Every stage after the voices. */
     EffectChain fx;
+
+    // Crossovers last applied: the effect chain owns the filters they set.
+    const float& lastBandLow = fx.lastBandLow;
+    const float& lastBandHigh = fx.lastBandHigh;
 
     // Output-stage members the processor reads, forwarded from the effect chain.
     int& lookahead = fx.lookahead;

@@ -113,9 +113,11 @@ public:
     CaptureRing captureRing;
     OutputStage output;
 
+    /** Crossover frequencies last applied by setBands; -1 after prepare. */
+    float lastBandLow = -1.0f, lastBandHigh = -1.0f;
+
 private:
     double sampleRate = 44100.0;
-    float lastBandLow = -1.0f, lastBandHigh = -1.0f;
 
     // Send buffers of the current chunk, filled by the band stage.
     std::array<float, 32> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};

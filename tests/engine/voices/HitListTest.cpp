@@ -296,6 +296,12 @@ TEST (EngineHitLists, SetBandsClampsAndIgnoresTinyChanges)
     e.setBands (5000.0f, 30000.0f);
     EXPECT_EQ (e.lastBandLow, 2000.0f);
     EXPECT_EQ (e.lastBandHigh, 16000.0f);
+
+    // At a low rate the Nyquist limit falls below 1.5 x the low edge: the lower bound wins.
+    e.prepare (4000.0, 64);
+    e.setBands (2000.0f, 5000.0f);
+    EXPECT_EQ (e.lastBandLow, 2000.0f);
+    EXPECT_EQ (e.lastBandHigh, 3000.0f);
 }
 
 TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
