@@ -60,16 +60,20 @@ void EffectChain::setBands (float low, float high)
     const float highLimit = std::min ({ high, (float) (0.45 * sampleRate), 16000.0f });
     const float highC = std::max (1.5f * lowC, highLimit);
 
+    // At very low sample rates the rule above can reach Nyquist, where the crossover filters
+    // would turn unstable: the filters themselves stay just below it.
+    const auto belowNyquist = [this] (float hz) { return std::min (hz, (float) (0.49 * sampleRate)); };
+
     if (std::abs (lowC - lastBandLow) > 0.5f)
     {
-        bandWidth.setLowCrossover (lowC);
-        output.setLowCrossover (lowC);
+        bandWidth.setLowCrossover (belowNyquist (lowC));
+        output.setLowCrossover (belowNyquist (lowC));
         lastBandLow = lowC;
     }
     if (std::abs (highC - lastBandHigh) > 0.5f)
     {
-        bandWidth.setHighCrossover (highC);
-        output.setHighCrossover (highC);
+        bandWidth.setHighCrossover (belowNyquist (highC));
+        output.setHighCrossover (belowNyquist (highC));
         lastBandHigh = highC;
     }
 }

@@ -203,6 +203,7 @@ TEST (ProcessorIdentity, EditorOpensAndClosesWithoutADisplay)
         EXPECT_GT (editor->getWidth(), 0);
         EXPECT_GT (editor->getHeight(), 0);
         EXPECT_EQ (processor.getActiveEditor(), editor.get());
+        processor.editorBeingDeleted (editor.get()); // as a plug-in wrapper does
         editor.reset();
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
     }

@@ -2,6 +2,7 @@
 // built-in sound 0, the effect edition runs the track's own audio through the chain.
 
 #include "processor/PluginProcessor.h"
+#include "support/JuceEnvironment.h"
 #include "tools/render/SimulatedPlayHead.h"
 
 #include <gtest/gtest.h>
