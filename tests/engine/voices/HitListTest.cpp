@@ -362,3 +362,26 @@ TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
     e.process (out, 0, 64, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // same beat met again
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }
+
+TEST (EngineHitLists, BandSplitStaysStableAtVeryLowRates)
+{
+    // At 4 kHz the crossover rule asks for 2 and 3 kHz, at and above Nyquist.
+    ql::Engine e;
+    e.prepare (4000.0, 64);
+    e.setSample (0, makeBurst (4000, 4000.0));
+    auto s = neutralSettings();
+    s.bandLow = 2000.0f;
+    s.bandHigh = 5000.0f;
+    s.revBand[0] = false;  // forces the band split
+    s.scOn = s.scMulti = true;
+    const auto out = render (e, s, neutralLanes(), 4000, 64);
+
+    float peak = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
+            peak = std::max (peak, std::abs (out.getSample (ch, i)));
+        }
+    EXPECT_GT (peak, 0.01f);
+}
