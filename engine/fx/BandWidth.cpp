@@ -1,6 +1,7 @@
 #include "engine/fx/BandWidth.h"
 
 #include "engine/Settings.h"
+#include "engine/dsp/DelayLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +75,7 @@ void BandWidth::setHighCrossover (float hz)
 float BandWidth::readLine (const std::vector<float>& line, float ms) const noexcept
 {
     const double d = std::clamp ((double) ms * 0.001 * sampleRate, 1.0, (double) (lineLength - 3));
-    double q = widthWrite - d;
-    while (q < 0.0)
-        q += lineLength;
-    const int i0 = (int) q;
-    const int i1 = i0 + 1 >= lineLength ? 0 : i0 + 1;
-    const float frac = (float) (q - i0);
-    return line[(size_t) i0] + (line[(size_t) i1] - line[(size_t) i0]) * frac;
+    return readDelayed (line, widthWrite, d);
 }
 
 void BandWidth::process (float* left, float* right, int n, const Settings& s, bool split,

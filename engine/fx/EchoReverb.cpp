@@ -2,6 +2,7 @@
 
 #include "engine/ChunkContext.h"
 #include "engine/dsp/Denormals.h"
+#include "engine/dsp/DelayLine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,14 +109,8 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
             d = D * (1.0 + 0.004 * wowS);
         }
 
-        double q = echoWrite - d;
-        while (q < 0.0)
-            q += L;
-        const int i0 = (int) q;
-        const int i1 = i0 + 1 >= L ? 0 : i0 + 1;
-        const float frac = (float) (q - i0);
-        const float dL = echoLine[0][(size_t) i0] + (echoLine[0][(size_t) i1] - echoLine[0][(size_t) i0]) * frac;
-        const float dR = echoLine[1][(size_t) i0] + (echoLine[1][(size_t) i1] - echoLine[1][(size_t) i0]) * frac;
+        const float dL = readDelayed (echoLine[0], echoWrite, d);
+        const float dR = readDelayed (echoLine[1], echoWrite, d);
 
         float f[2];
         if (type == pingPong)

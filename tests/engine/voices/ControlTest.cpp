@@ -6,16 +6,6 @@ using namespace enginetest;
 
 namespace
 {
-std::shared_ptr<const ql::SampleData> makeDc (int frames, float value)
-{
-    auto s = std::make_shared<ql::SampleData>();
-    s->audio.setSize (1, frames);
-    s->sampleRate = 48000.0;
-    for (int i = 0; i < frames; ++i)
-        s->audio.setSample (0, i, value);
-    return s;
-}
-
 /** Renders a held tail (build position frozen at holdBeat) of one DC voice; returns the output. */
 juce::AudioBuffer<float> heldTail (float lfoDepth, double holdBeat)
 {
@@ -29,7 +19,7 @@ juce::AudioBuffer<float> heldTail (float lfoDepth, double holdBeat)
     s.lfoFrom = s.lfoTo = 2.0f / 9.0f;  // "1/4": one cycle a beat
     s.pattern = 20;
 
-    const auto dc = makeDc (96000, 0.25f);
+    const auto dc = makeConstant (96000, 0.25f);
     e.slots[0] = dc;
     ql::Hit h;
     h.length = 1.0;

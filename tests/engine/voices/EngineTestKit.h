@@ -27,6 +27,17 @@ inline std::shared_ptr<const ql::SampleData> makeBurst (int frames, double rate 
     return s;
 }
 
+/** A one-channel sample holding one value throughout: a voice's gain shows directly in the output. */
+inline std::shared_ptr<const ql::SampleData> makeConstant (int frames, float value)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    s->audio.setSize (1, frames);
+    s->sampleRate = 48000.0;
+    for (int i = 0; i < frames; ++i)
+        s->audio.setSample (0, i, value);
+    return s;
+}
+
 /** Settings that keep every stage after the voices as close to a plain pass-through as possible. */
 inline ql::Settings neutralSettings()
 {

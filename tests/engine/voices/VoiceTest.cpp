@@ -365,19 +365,6 @@ TEST (EngineVoices, GlideOffKeepsTheStartPitch)
     }
 }
 
-namespace
-{
-std::shared_ptr<const ql::SampleData> makeConstant (int frames, float value)
-{
-    auto s = std::make_shared<ql::SampleData>();
-    s->audio.setSize (1, frames);
-    s->sampleRate = 48000.0;
-    for (int i = 0; i < frames; ++i)
-        s->audio.setSample (0, i, value);
-    return s;
-}
-} // namespace
-
 TEST (EngineVoices, LoopPointCrossfadesWithoutAClick)
 {
     ql::Engine e;
