@@ -33,6 +33,12 @@ target_link_libraries(vellicor_core
     PUBLIC vellicor_juce
     PRIVATE vellicor_warnings)
 target_compile_features(vellicor_core PUBLIC cxx_std_17)
+
+# The built-in sounds and generators are part of every saved preset: no fused multiply-adds,
+# so every target computes the same samples.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(vellicor_core PRIVATE -ffp-contract=off)
+endif()
 set_target_properties(vellicor_core PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     VISIBILITY_INLINES_HIDDEN ON
