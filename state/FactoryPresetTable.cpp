@@ -155,6 +155,9 @@ constexpr Preset factoryPresetTable[] = {
     { "Classic",              "Dub Echo Throw",          1,  0.0f,  true,  0.0f,  0.0f,  0.2f,  0.55f, 0.0f,   0.0f,  0.2f,  0, 16, 0,   2, 0.0f,  3 / 9.0f, 5 / 9.0f, 0, 0, false, false, 0.0f, 0.0f, 0, 0,  { noCurve, noCurve, noCurve, noCurve },                                             { noLfo, noLfo, noLfo },                           0,  -1, -1, 0, false, 3 / 9.0f, 5 / 9.0f, true,  1, 3, 2 },
     { "Classic",              "Wide Plate",              1,  0.0f,  true,  0.0f,  0.0f,  0.45f, 0.0f,  0.0f,   0.0f,  0.5f,  0, 16, 0,   2, 0.0f,  3 / 9.0f, 5 / 9.0f, 0, 0, false, false, 0.0f, 0.0f, 0, 0,  { noCurve, noCurve, noCurve, noCurve },                                             { noLfo, noLfo, noLfo },                           0,  -1, -1, 0, false, 3 / 9.0f, 5 / 9.0f, true,  2, 0, 2 },
 };
+
+// Rows are identified by index in saved states and presets: the count never shrinks.
+static_assert (std::size (factoryPresetTable) == 138);
 } // namespace
 
 const std::vector<Preset>& presets()

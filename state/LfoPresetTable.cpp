@@ -27,6 +27,9 @@ constexpr LfoPreset lfoPresetTable[] = {
     { "Vibrato 6 Hz",  0, 0, false, 0.2f,  0.72f, false },
     { "Stretch 2 kHz", 0, 0, false, 0.9f,  0.3f,  true },
 };
+
+// Rows are identified by index in saved states and presets: the count never shrinks.
+static_assert (std::size (lfoPresetTable) == 18);
 } // namespace
 
 const std::vector<LfoPreset>& lfoPresets()

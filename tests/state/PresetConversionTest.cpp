@@ -287,6 +287,11 @@ TEST (PresetConversion, NonFiniteFieldsTakeTheirDefaults)
     EXPECT_EQ (raw.hitTo, d.hitTo);
     EXPECT_EQ (raw.laneLfos[ql::laneHp].depth, ql::LaneLfo {}.depth);
 
+    auto legacy = std::make_unique<ql::Lanes>();
+    ql::legacyPresetLanes (p, *legacy);
+    for (float v : legacy->curves[ql::laneGate])
+        ASSERT_EQ (v, 0.0f);
+
     const auto c = convert (p);
     for (size_t lane = 0; lane < ql::numLanes; ++lane)
         for (float v : c.lanes->curves[lane])
@@ -494,6 +499,7 @@ TEST (PresetModernise, LaneLfosThatKeepTheMasterLine)
         auto p = quietRecord();
         p.pitchRange = 12.0f;
         p.hp = 0.5f;
+        p.buildShape = 1; // not a straight line, so the build line and the position differ
         p.laneLfos[0] = k.lfo;
         const auto c = convert (p);
 
