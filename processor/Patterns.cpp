@@ -6,53 +6,47 @@
 
 namespace
 {
-/** Swaps a pattern into an engine. A note or custom pattern shapes the played hits, so a new one
-    makes the engine rebuild them. Gives back the pattern it replaced. */
 template <typename Pattern>
-std::shared_ptr<const Pattern> swapInto (std::shared_ptr<const Pattern>& slot, std::shared_ptr<const Pattern> pattern,
-                                         int* hitsVersion)
-{
-    if (hitsVersion != nullptr && slot != pattern)
-        ++*hitsVersion;
+using EngineMember = std::shared_ptr<const Pattern> ql::Engine::*;
 
-    return std::exchange (slot, std::move (pattern));
+/** Replaces the processor's pattern and both engines' copies under the lock. A custom or note
+    pattern shapes the played hits, so an engine given a new one rebuilds them. The replaced
+    records are released after the lock is left, so nothing is freed while the audio thread may
+    be waiting for it. */
+template <typename Pattern>
+void publish (juce::SpinLock& lock, std::shared_ptr<const Pattern>& own, ql::Engine& a, ql::Engine& b,
+              EngineMember<Pattern> member, std::shared_ptr<const Pattern> pattern, bool shapesHits)
+{
+    std::shared_ptr<const Pattern> replaced[3];
+    {
+        const juce::SpinLock::ScopedLockType held (lock);
+        replaced[0] = std::exchange (own, pattern);
+
+        ql::Engine* engines[] { &a, &b };
+        for (int e = 0; e < 2; ++e)
+        {
+            auto& engine = *engines[e];
+            if (shapesHits && engine.*member != pattern)
+                ++engine.hitsVersion;
+            replaced[e + 1] = std::exchange (engine.*member, pattern);
+        }
+    }
 }
 } // namespace
 
-// Every replaced record is released only after modelLock is left, so nothing is freed while the
-// audio thread may be waiting for the lock.
-
 void QuillonAudioProcessor::setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern)
 {
-    std::shared_ptr<const ql::CustomPattern> old, oldA, oldB;
-    {
-        const juce::SpinLock::ScopedLockType lock (modelLock);
-        old = std::exchange (customPattern, pattern);
-        oldA = swapInto (engineA.customPattern, pattern, &engineA.hitsVersion);
-        oldB = swapInto (engineB.customPattern, pattern, &engineB.hitsVersion);
-    }
+    publish (modelLock, customPattern, engineA, engineB, &ql::Engine::customPattern, std::move (pattern), true);
     ++hitsCounter;
 }
 
 void QuillonAudioProcessor::setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern)
 {
-    std::shared_ptr<const ql::ChopPattern> old, oldA, oldB;
-    {
-        const juce::SpinLock::ScopedLockType lock (modelLock);
-        old = std::exchange (chopPattern, pattern);
-        oldA = swapInto (engineA.chopPattern, pattern, nullptr);
-        oldB = swapInto (engineB.chopPattern, pattern, nullptr);
-    }
+    publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::chopPattern, std::move (pattern), false);
     ++chopsCounter;
 }
 
 void QuillonAudioProcessor::setNotePattern (std::shared_ptr<const ql::NotePattern> pattern)
 {
-    std::shared_ptr<const ql::NotePattern> old, oldA, oldB;
-    {
-        const juce::SpinLock::ScopedLockType lock (modelLock);
-        old = std::exchange (notePattern, pattern);
-        oldA = swapInto (engineA.notePattern, pattern, &engineA.hitsVersion);
-        oldB = swapInto (engineB.notePattern, pattern, &engineB.hitsVersion);
-    }
+    publish (modelLock, notePattern, engineA, engineB, &ql::Engine::notePattern, std::move (pattern), true);
 }

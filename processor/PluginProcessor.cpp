@@ -27,21 +27,6 @@ constexpr int laneLfoSyncField = 1;
 } // namespace
 
 //==============================================================================
-void QuillonAudioProcessor::ParamRef::set (float plainValue)
-{
-    if (parameter == nullptr)
-    {
-        fallback.store (plainValue);
-        return;
-    }
-
-    // No change gesture: the value is set from code, and the host hears it as automation would.
-    const auto normalised = parameter->convertTo0to1 (plainValue);
-    parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
-}
-
-//==============================================================================
 QuillonAudioProcessor::BusesProperties QuillonAudioProcessor::busesFor (Edition e)
 {
     if (e == Edition::effect)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "processor/ParameterRefs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,22 +62,6 @@ public:
         double beat = 0.0; // beats since captureStart
         int note = 0;
         bool on = false;   // a note-on with velocity above 0
-    };
-
-    /** A host parameter the processor reads and writes, or a value of its own where the layout
-        has no such parameter (the lanes without a switch, the Chop lane's LFO). */
-    struct ParamRef
-    {
-        juce::RangedAudioParameter* parameter = nullptr;
-        std::atomic<float>* raw = nullptr;   // the parameter's plain value
-        std::atomic<float> fallback { 0.0f };
-
-        /** Any thread. */
-        float get() const noexcept { return raw != nullptr ? raw->load (std::memory_order_relaxed) : fallback.load(); }
-        bool isOn() const noexcept { return get() > 0.5f; }
-
-        /** Message thread: sets the parameter and tells the host, or stores the fallback. */
-        void set (float plainValue);
     };
 
     explicit QuillonAudioProcessor (Edition edition);
@@ -282,45 +267,9 @@ private:
     bool buildOnWas = false;
     double buildOnStart = 0.0;
 
-    /** The parameters the audio side reads every block, resolved once by the constructor. */
-    struct ModRaw
-    {
-        std::atomic<float>* on = nullptr;
-        std::atomic<float>* shape = nullptr;
-        std::atomic<float>* sync = nullptr;
-        std::atomic<float>* rate = nullptr;
-        std::atomic<float>* depth = nullptr;
-        std::atomic<float>* target = nullptr;
-    };
-
-    struct RawValues
-    {
-        using Value = std::atomic<float>*;
-        template <size_t n>
-        using Values = std::array<Value, n>;
-
-        Value pattern, length, offset, macroMode, build, pitch, glide, hp, lp, reverb, delay, volStart,
-            gate, width, pan, dropGap, gapTail, midiOnly, out, preview, tempo, ceiling, transition,
-            lfoDepth, lfoFrom, lfoTo, lfoSync, lfoShape, lfoTarget, glitch, tapeStop, compOn,
-            compThresh, compRatio, limOn, hitFrom, hitTo, hitSync, seqOn, seqLen, revType, revSize,
-            revTone, revPre, echoType, echoTime, echoFb, echoTone, echoHp, echoLp, dryWet, bandLow,
-            bandHigh, scOn, scMulti, scFollow, scLen, input, fxMode, startBar, buildOn, trigMode,
-            trigThresh;
-        Values<ql::numBands> revBand, echoBand, widthBand, scDepth;
-        Values<ql::numTransitionTargets> tkOn, tkLo, tkHi;
-        Values<ql::numSlots> slotStart, slotLength, slotRev, slotLevel, slotPitch, slotMode, slotAtt,
-            slotRel, slotDec, slotLoop;
-        Value pitchAmt, widthType, swing, swingGrid, seqMode;
-        std::array<ModRaw, ql::numModSlots> mod;
-
-        // Resolved here too, so the audio thread never looks a parameter up by its ID.
-        Value endFill, gateMix, gateA, gateD, gateS, gateR;
-        Values<ql::ChopStep::numRows> chopRow;
-    };
-
     static BusesProperties busesFor (Edition edition);
 
-    // Construction steps, in the order the constructor runs them.
+    // Construction steps.
     void resolveParameters();
     void takeDefaultLanes();
     std::atomic<float>* rawValue (const juce::String& id);
@@ -330,7 +279,7 @@ private:
     bool prepared = false;                   // set by prepareToPlay; nothing renders before it
     juce::StringArray missingParameterIds;   // filled by the constructor only
     std::atomic<float> missingValue { 0.0f }; // what a missing parameter reads
-    RawValues raw {};
+    RawValues raw {}; // the parameters the audio side reads every block, resolved once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };
