@@ -1,5 +1,6 @@
 #include "processor/ParameterLayout.h"
 
+#include "processor/HostParameters.h"
 #include "processor/PluginProcessor.h"
 
 #include "engine/ChoiceTables.h"
@@ -25,7 +26,8 @@ public:
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
 
     void floatParam (const juce::String& id, const juce::String& name, Range range, float def,
-                     const juce::String& label = {}, FloatAttributes attributes = {})
+                     const juce::String& label = {}, FloatAttributes attributes = {},
+                     FloatParameter::TextToValue textToValue = numberFromText)
     {
         if (label.isNotEmpty())
             attributes = attributes.withLabel (label);
@@ -41,7 +43,7 @@ public:
             });
         }
 
-        params.push_back (std::make_unique<juce::AudioParameterFloat> (pid (id), name, range, def, attributes));
+        params.push_back (std::make_unique<FloatParameter> (pid (id), name, range, def, attributes, std::move (textToValue)));
     }
 
     void unitParam (const juce::String& id, const juce::String& name, float def)
@@ -64,18 +66,18 @@ public:
 
     void boolParam (const juce::String& id, const juce::String& name, bool def)
     {
-        params.push_back (std::make_unique<juce::AudioParameterBool> (pid (id), name, def));
+        params.push_back (std::make_unique<BoolParameter> (pid (id), name, def));
     }
 
     template <typename Table>
     void choiceParam (const juce::String& id, const juce::String& name, const Table& items, int def)
     {
-        params.push_back (std::make_unique<juce::AudioParameterChoice> (pid (id), name, ql::toStringArray (items), def));
+        params.push_back (std::make_unique<ChoiceParameter> (pid (id), name, ql::toStringArray (items), def));
     }
 
     void intParam (const juce::String& id, const juce::String& name, int min, int max, int def)
     {
-        params.push_back (std::make_unique<juce::AudioParameterInt> (pid (id), name, min, max, def));
+        params.push_back (std::make_unique<IntParameter> (pid (id), name, min, max, def));
     }
 
 private:
@@ -114,9 +116,7 @@ void addGlobals (Builder& b)
 
 void addSlots (Builder& b)
 {
-    const auto decayAttributes = FloatAttributes()
-                                     .withStringFromValueFunction (decayText)
-                                     .withValueFromStringFunction (decayFromText);
+    const auto decayAttributes = FloatAttributes().withStringFromValueFunction (decayText);
 
     for (int k = 0; k < ql::numSlots; ++k)
     {
@@ -132,7 +132,7 @@ void addSlots (Builder& b)
         b.floatParam (slotParamId (k, "Att"), name ("Attack"), { 0.0f, 2.0f, 0.001f, 0.35f }, 0.0f, "s");
         b.floatParam (slotParamId (k, "Rel"), name ("Release"), { 0.004f, 4.0f, 0.001f, 0.35f }, 0.005f, "s");
         b.floatParam (slotParamId (k, "Dec"), name ("Decay"), { 0.02f, decayMax, 0.001f, 0.35f }, decayMax, "s",
-                      decayAttributes);
+                      decayAttributes, decayFromText);
     }
 }
 
@@ -390,12 +390,12 @@ juce::String decayText (float seconds, int)
     return fixedText (seconds, 2) + " s";
 }
 
-float decayFromText (const juce::String& text)
+std::optional<float> decayFromText (const juce::String& text)
 {
     if (text.trim().equalsIgnoreCase ("Off"))
         return decayMax;
 
-    return text.getFloatValue();
+    return numberFromText (text);
 }
 
 } // namespace paramLayout

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The host parameters of both editions, built in their fixed order.
@@ -35,8 +36,9 @@ int decimalsForInterval (float interval);
 /** Text of a slot Decay value: "Off" at the knob's top (9.985 s and above), else e.g. "1.50 s". */
 juce::String decayText (float seconds, int maximumLength);
 
-/** Inverse of decayText: "Off" gives the top of the range, anything else its leading number. */
-float decayFromText (const juce::String& text);
+/** Inverse of decayText: "Off" gives the top of the range, anything else its leading number;
+    nothing when the text holds neither. */
+std::optional<float> decayFromText (const juce::String& text);
 
 /** Top of the slot Decay range; a Decay at or above decayOffFrom means no decay. */
 constexpr float decayMax = 9.99f;

@@ -1,9 +1,10 @@
+// Construction, identity, buses and preparation of the plug-in instance.
+
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "engine/sounds/Builtins.h"
-
-#include <cmath>
+#include "engine/Melodies.h"
+#include "state/StartupLanes.h"
 
 namespace
 {
@@ -11,8 +12,21 @@ bool isMonoOrStereo (const juce::AudioChannelSet& set)
 {
     return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
 }
+
+/** Lanes that have no switch parameter: the Dry/Wet line is switched by "masterOn", the LFO-rate
+    and Chop lanes have no switch, the hit-rate lane's switch is pattern 24. */
+bool hasSwitchParameter (int lane)
+{
+    return lane != ql::laneBuild && lane != ql::laneLfoRate && lane != ql::laneGlitch && lane != ql::laneHitRate;
+}
+
+constexpr const char* laneLfoFieldNames[QuillonAudioProcessor::laneLfoFields] {
+    "on", "sync", "shape", "rate", "depth", "ramp", "to", "curve"
+};
+constexpr int laneLfoSyncField = 1;
 } // namespace
 
+//==============================================================================
 QuillonAudioProcessor::BusesProperties QuillonAudioProcessor::busesFor (Edition e)
 {
     if (e == Edition::effect)
@@ -30,126 +44,211 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
       apvts (*this, nullptr, "Quillon", createLayout (e)),
       edition (e)
 {
-    patternValue = apvts.getRawParameterValue ("pattern");
-    lengthValue = apvts.getRawParameterValue ("length");
-    tempoValue = apvts.getRawParameterValue ("tempo");
-    inputValue = apvts.getRawParameterValue ("input");
-    gateMixValue = apvts.getRawParameterValue ("gateMix");
+    // WAV (the default), AIFF, FLAC, Ogg Vorbis and MP3, in that order.
+    formatManager.registerBasicFormats();
 
-    // Until the lane model lands, the build rises over its whole length on the Dry/Wet line.
-    auto& line = audioLanes.curves[ql::laneBuild];
-    for (size_t i = 0; i < line.size(); ++i)
-        line[i] = (float) i / (float) (line.size() - 1);
+    resolve (masterOnRef, "masterOn");
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const juce::String id (ql::laneId[(size_t) lane]);
+
+        if (hasSwitchParameter (lane))
+            resolve (laneOnRef[(size_t) lane], "on_" + id);
+
+        if (lane != ql::laneGlitch) // the Chop lane has no LFO parameters
+            for (int field = 0; field < laneLfoFields; ++field)
+                resolve (laneLfoRef[(size_t) lane][(size_t) field], "lfo_" + id + "_" + laneLfoFieldNames[field]);
+    }
+
+    // The Chop lane's LFO has no parameters; it reads as synced, everything else off.
+    laneLfoRef[ql::laneGlitch][laneLfoSyncField].fallback = 1.0f;
+
+    takeDefaultLanes();
+
+    // The default melody; no audio callback or editor exists yet to see the hand-over.
+    setNotePattern (std::make_shared<const ql::NotePattern> (ql::midiMelody (0)));
+
+    resolveParameters();
+
+    rescanUserPresets();
+    presetIndex = 1; // factory preset 0
+
+    for (auto& entry : learnMap)
+        entry = -1;
 
     if (! isEffectEdition())
-        engineA.setSample (0, ql::makeBuiltin (0));
+        loadBuiltin (0, 0);
+
+    savedKey = compareKey();
 }
 
 QuillonAudioProcessor::~QuillonAudioProcessor() = default;
 
+std::atomic<float>* QuillonAudioProcessor::rawValue (const juce::String& id)
+{
+    if (auto* value = apvts.getRawParameterValue (id))
+        return value;
+
+    // A layout without this ID is a programming error that tests catch; meanwhile it reads 0.
+    jassertfalse;
+    missingParameterIds.addIfNotAlreadyThere (id);
+    return &missingValue;
+}
+
+void QuillonAudioProcessor::resolve (ParamRef& ref, const juce::String& id)
+{
+    ref.parameter = apvts.getParameter (id);
+    ref.raw = ref.parameter != nullptr ? apvts.getRawParameterValue (id) : nullptr;
+
+    if (ref.parameter == nullptr)
+    {
+        jassertfalse;
+        missingParameterIds.addIfNotAlreadyThere (id);
+    }
+}
+
+void QuillonAudioProcessor::takeDefaultLanes()
+{
+    // The start-up preset's lanes are built in the audio side's record, which keeps them until
+    // the first block, and copied into the model the editor draws.
+    ql::startupLanes (audioLanes);
+
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const auto l = (size_t) lane;
+        laneDrawn[l] = audioLanes.drawn[l];
+        laneOnRef[l].set (audioLanes.on[l] ? 1.0f : 0.0f);
+
+        for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
+            laneCurve[l][i] = audioLanes.curves[l][i];
+    }
+
+    masterOnRef.set (audioLanes.masterOn ? 1.0f : 0.0f);
+
+    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
+        for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
+            shaperCurve[band][i] = audioLanes.shaper[band][i];
+
+    for (auto& step : seqSteps)
+        step = 0;
+}
+
+void QuillonAudioProcessor::resolveParameters()
+{
+    auto& r = raw;
+
+    const std::pair<std::atomic<float>**, const char*> scalars[] {
+        { &r.pattern, "pattern" },       { &r.length, "length" },         { &r.offset, "offset" },
+        { &r.macroMode, "macroMode" },   { &r.build, "build" },           { &r.pitch, "pitch" },
+        { &r.glide, "glide" },           { &r.hp, "hp" },                 { &r.lp, "lp" },
+        { &r.reverb, "reverb" },         { &r.delay, "delay" },           { &r.volStart, "volStart" },
+        { &r.gate, "gate" },             { &r.width, "width" },           { &r.pan, "pan" },
+        { &r.dropGap, "dropGap" },       { &r.gapTail, "gapTail" },       { &r.midiOnly, "midiOnly" },
+        { &r.out, "out" },               { &r.preview, "preview" },       { &r.tempo, "tempo" },
+        { &r.ceiling, "ceiling" },       { &r.transition, "transition" }, { &r.lfoDepth, "lfoDepth" },
+        { &r.lfoFrom, "lfoFrom" },       { &r.lfoTo, "lfoTo" },           { &r.lfoSync, "lfoSync" },
+        { &r.lfoShape, "lfoShape" },     { &r.lfoTarget, "lfoTarget" },   { &r.glitch, "glitch" },
+        { &r.tapeStop, "tapeStop" },     { &r.compOn, "compOn" },         { &r.compThresh, "compThresh" },
+        { &r.compRatio, "compRatio" },   { &r.limOn, "limOn" },           { &r.hitFrom, "hitFrom" },
+        { &r.hitTo, "hitTo" },           { &r.hitSync, "hitSync" },       { &r.seqOn, "seqOn" },
+        { &r.seqLen, "seqLen" },         { &r.revType, "revType" },       { &r.revSize, "revSize" },
+        { &r.revTone, "revTone" },       { &r.revPre, "revPre" },         { &r.echoType, "echoType" },
+        { &r.echoTime, "echoTime" },     { &r.echoFb, "echoFb" },         { &r.echoTone, "echoTone" },
+        { &r.echoHp, "echoHp" },         { &r.echoLp, "echoLp" },         { &r.dryWet, "dryWet" },
+        { &r.bandLow, "bandLow" },       { &r.bandHigh, "bandHigh" },     { &r.scOn, "scOn" },
+        { &r.scMulti, "scMulti" },       { &r.scFollow, "scFollow" },     { &r.scLen, "scLen" },
+        { &r.input, "input" },           { &r.fxMode, "fxMode" },         { &r.startBar, "startBar" },
+        { &r.buildOn, "buildOn" },       { &r.trigMode, "trigMode" },     { &r.trigThresh, "trigThresh" },
+        { &r.pitchAmt, "pitchAmt" },     { &r.widthType, "widthType" },   { &r.swing, "swing" },
+        { &r.swingGrid, "swingGrid" },   { &r.seqMode, "seqMode" },       { &r.endFill, "endFill" },
+        { &r.gateMix, "gateMix" },       { &r.gateA, "gateA" },           { &r.gateD, "gateD" },
+        { &r.gateS, "gateS" },           { &r.gateR, "gateR" },
+    };
+
+    for (const auto& [field, id] : scalars)
+        *field = rawValue (id);
+
+    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
+    {
+        const juce::String index ((int) band);
+        r.revBand[band] = rawValue ("revBand" + index);
+        r.echoBand[band] = rawValue ("echoBand" + index);
+        r.widthBand[band] = rawValue ("widthBand" + index);
+        r.scDepth[band] = rawValue ("scDepth" + index);
+    }
+
+    for (size_t t = 0; t < (size_t) ql::numTransitionTargets; ++t)
+    {
+        const juce::String id (ql::transitionTargetId[t]);
+        r.tkOn[t] = rawValue ("tk_on_" + id);
+        r.tkLo[t] = rawValue ("tk_lo_" + id);
+        r.tkHi[t] = rawValue ("tk_hi_" + id);
+    }
+
+    for (int slot = 0; slot < ql::numSlots; ++slot)
+    {
+        const auto s = (size_t) slot;
+        r.slotStart[s] = rawValue (slotParamId (slot, "Start"));
+        r.slotLength[s] = rawValue (slotParamId (slot, "Length"));
+        r.slotRev[s] = rawValue (slotParamId (slot, "Rev"));
+        r.slotLevel[s] = rawValue (slotParamId (slot, "Level"));
+        r.slotPitch[s] = rawValue (slotParamId (slot, "Pitch"));
+        r.slotMode[s] = rawValue (slotParamId (slot, "Mode"));
+        r.slotAtt[s] = rawValue (slotParamId (slot, "Att"));
+        r.slotRel[s] = rawValue (slotParamId (slot, "Rel"));
+        r.slotDec[s] = rawValue (slotParamId (slot, "Dec"));
+        r.slotLoop[s] = rawValue (slotParamId (slot, "Loop"));
+    }
+
+    for (size_t k = 0; k < (size_t) ql::numModSlots; ++k)
+    {
+        const auto id = [k] (const char* field) { return "mod" + juce::String ((int) k + 1) + field; };
+        auto& m = r.mod[k];
+        m.on = rawValue (id ("On"));
+        m.shape = rawValue (id ("Shape"));
+        m.sync = rawValue (id ("Sync"));
+        m.rate = rawValue (id ("Rate"));
+        m.depth = rawValue (id ("Depth"));
+        m.target = rawValue (id ("Target"));
+    }
+
+    for (size_t row = 0; row < r.chopRow.size(); ++row)
+        r.chopRow[row] = rawValue ("chopRow" + juce::String ((int) row));
+}
+
+//==============================================================================
 const juce::String QuillonAudioProcessor::getName() const
 {
     return isEffectEdition() ? "Vellicor FX" : "Vellicor";
 }
 
-int QuillonAudioProcessor::latencyForSampleRate (double sampleRate) noexcept
-{
-    // std::lround rounds halves away from zero.
-    return juce::jmax (1, (int) std::lround (0.0015 * sampleRate));
-}
-
 void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engineA.prepare (sampleRate, samplesPerBlock);
-    stoppedBeat = 0.0;
+    engineB.prepare (sampleRate, samplesPerBlock);
+
+    // A window tail that was playing is dropped, and the engines take their first roles again.
+    currentEngine = &engineA;
+    otherEngine = &engineB;
+    tailState = 0;
 
     const int n = juce::jmax (1, samplesPerBlock);
-    if (dryInput.getNumChannels() != 2 || dryInput.getNumSamples() != n)
-        dryInput.setSize (2, n);
+    for (auto* scratch : { &dryInput, &tailInput, &tailOutput })
+        if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != n)
+            scratch->setSize (2, n);
 
+    prepared = true;
+
+    // Only a real change is announced: hosts may rebuild their delay compensation on every notice.
     const auto latency = engineA.lookahead;
-
-    // Only a real change is announced: hosts may rebuild their delay
-    // compensation on every notice.
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }
 
-void QuillonAudioProcessor::releaseResources() {}
-
-ql::Settings QuillonAudioProcessor::makeSettings() const noexcept
+void QuillonAudioProcessor::releaseResources()
 {
-    ql::Settings s;
-    s.pattern = ql::patternFromValue (patternValue->load());
-    s.bars = ql::barsFromLengthIndex ((int) lengthValue->load());
-
-    if (isEffectEdition())
-    {
-        s.midiOnly = false;
-        s.input = inputValue->load();
-        s.autoGain = false;
-        s.noVoices = true;
-        s.rateGate = s.pattern == ql::ratePatternIndex;
-        s.inputGateMix = gateMixValue->load();
-        s.voiceGateMix = 0.0f;
-    }
-    else
-    {
-        s.voiceGateMix = gateMixValue->load();
-    }
-
-    return s;
-}
-
-void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const int numSamples = buffer.getNumSamples();
-    const int channels = juce::jmin (2, buffer.getNumChannels());
-    const auto settings = makeSettings();
-
-    // Tempo, song position and play state from the host; our own tempo when it gives none.
-    double bpm = tempoValue->load();
-    double songBeat = stoppedBeat;
-    bool playing = false;
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-        {
-            if (const auto hostBpm = position->getBpm())
-                bpm = *hostBpm;
-            if (const auto ppq = position->getPpqPosition())
-                songBeat = *ppq;
-            playing = position->getIsPlaying();
-        }
-
-    // The engine writes its output over the buffer, so the effect edition keeps the incoming
-    // track aside first; blocks longer than the prepared size go through in pieces.
-    const int piece = dryInput.getNumSamples();
-    const double beatsPerSample = juce::jmax (bpm, 1.0) / 60.0 / getSampleRate();
-
-    for (int start = 0; start < numSamples; start += piece)
-    {
-        const int n = juce::jmin (piece, numSamples - start);
-        juce::AudioBuffer<float> out (buffer.getArrayOfWritePointers(), channels, start, n);
-
-        const juce::AudioBuffer<float>* input = nullptr;
-        if (isEffectEdition() && getTotalNumInputChannels() > 0)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                dryInput.copyFrom (ch, 0, buffer, juce::jmin (ch, getTotalNumInputChannels() - 1), start, n);
-            input = &dryInput;
-        }
-
-        const double beat = playing ? songBeat + start * beatsPerSample : stoppedBeat;
-        engineA.process (out, 0, n, beat, bpm, playing, settings, audioLanes, input, beat);
-    }
-
-    if (playing)
-        stoppedBeat = songBeat + numSamples * beatsPerSample;
-
-    for (int ch = channels; ch < buffer.getNumChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
+    // Buffers and engines keep their storage for the next prepareToPlay.
 }
 
 bool QuillonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -170,23 +269,4 @@ bool QuillonAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 juce::AudioProcessorEditor* QuillonAudioProcessor::createEditor()
 {
     return new QuillonAudioProcessorEditor (*this);
-}
-
-void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
-        return;
-
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }

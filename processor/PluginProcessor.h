@@ -1,13 +1,26 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "processor/ParameterRefs.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
 /**
-    The plug-in instance. One class serves both editions; which one it is
-    is decided by whoever constructs it (the per-edition plug-in entry, or a
-    test or tool), so the same compiled code backs both plug-ins.
+    The plug-in instance. One class serves both editions; which one it is is decided by whoever
+    constructs it (the per-edition plug-in entry, or a test or tool), so the same compiled code
+    backs both plug-ins.
+
+    It owns everything the audio side and the editor share: the parameter state, the two
+    engines, the lane model the editor draws, the patterns and samples the engines play, the MIDI
+    learn and capture state, the preset list and undo history, and the values the audio callback
+    publishes. The members are grouped by the threads that may touch them; the implementation is
+    split by area over the files of processor/ and state/.
 */
 class QuillonAudioProcessor : public juce::AudioProcessor
 {
@@ -17,6 +30,38 @@ public:
     {
         instrument, // "Vellicor": generates the build, optional sidechain input
         effect      // "Vellicor FX": runs the build over the track's audio
+    };
+
+    static constexpr int numLanes = ql::numLanes;
+    static constexpr int laneLfoFields = 8;      // on, sync, shape, rate, depth, ramp, to, curve
+    static constexpr int maxCaptureEvents = 1024;
+    static constexpr int numControllers = 128;
+    static constexpr int numLockGroups = 6;
+    static constexpr int numSeqSteps = 16;
+
+    /** One editable point of a lane line. */
+    struct CurvePoint
+    {
+        float x = 0.0f;     // position along the build, 0..1
+        float y = 0.0f;     // lane value at x
+        float curve = 0.0f; // bend of the segment starting here, -1..1
+    };
+
+    /** One row of the preset list. */
+    struct PresetEntry
+    {
+        juce::String name;
+        juce::String category;
+        int kind = -2;  // -2 Init, -1 a user file, 0.. a factory preset
+        juce::File file;
+    };
+
+    /** One note event taken by the clip capture. */
+    struct CaptureEvent
+    {
+        double beat = 0.0; // beats since captureStart
+        int note = 0;
+        bool on = false;   // a note-on with velocity above 0
     };
 
     explicit QuillonAudioProcessor (Edition edition);
@@ -32,18 +77,13 @@ public:
     /** ID of one slot parameter (slot 0..4, key such as "Level" or "Dec"). */
     static juce::String slotParamId (int slot, const char* key);
 
-    /** Look-ahead reported as latency: 1.5 ms rounded, at least one sample. */
-    static int latencyForSampleRate (double sampleRate) noexcept;
-
     //==============================================================================
+    // Host callbacks (setup thread, never during the audio callback, except processBlock).
     const juce::String getName() const override;
-
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     double getTailLengthSeconds() const override { return 4.0; }
     bool acceptsMidi() const override { return true; }
@@ -53,43 +93,193 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
 
+    // Presets are not host programs: the host sees one unnamed program.
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
 
-    /** Host state block: the parameter tree as binary XML. */
+    /** Host state block. Anything that is not such a block leaves the state as it was. */
     void getStateInformation (juce::MemoryBlock& destData) override;
-
-    /** Restores a block written by getStateInformation. Anything that is not
-        such a block (empty, truncated, foreign XML) is ignored and the current
-        state stays as it was. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
     //==============================================================================
-    juce::AudioProcessorValueTreeState apvts;
+    // Model operations (message thread, and the host's state thread through the state reader).
 
-private:
-    static BusesProperties busesFor (Edition edition);
-
-    /** The settings snapshot of one block: the defaults with the build length, pattern and
-        the edition's flags. */
+    /** The settings snapshot of the current parameters. Any thread; reads atomics only. */
     ql::Settings makeSettings() const noexcept;
 
-    const Edition edition;
+    /** Fills a lane record from the lane model, as the audio side sees it. Any thread. */
+    void copyLanes (ql::Lanes& out) const noexcept;
 
-    // The audio side: one engine, its lane copy and the scratch copy of the incoming track.
-    ql::Engine engineA;
+    /** Publishes a pattern or sample to the processor and both engines under modelLock. */
+    void setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern);
+    void setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern);
+    void setNotePattern (std::shared_ptr<const ql::NotePattern> pattern);
+    void setSlotSample (int slot, std::shared_ptr<const ql::SampleData> sample, const juce::String& source);
+
+    /** Puts built-in sound n (0..106) into a slot; anything out of range does nothing. */
+    void loadBuiltin (int slot, int n);
+
+    /** Rebuilds presetList and keeps presetIndex on its row. */
+    void rescanUserPresets();
+
+    /** The text that tells whether the state differs from the one last loaded or saved. */
+    juce::String compareKey() const;
+
+    /** IDs the constructor looked for and the layout lacks: empty unless the layout and the
+        processor disagree, a programming error (missing values read as 0). */
+    const juce::StringArray& getMissingParameterIds() const noexcept { return missingParameterIds; }
+
+    /** Read-only view of the two engines (0 = engineA, 1 = engineB), for tests and tools. */
+    const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
+
+    //==============================================================================
+    // Editing state of the message side.
+    int selectedSlot = 0;
+    std::array<bool, numLockGroups> locks {};
+    std::array<int, numLanes> laneShape {};
+    int seqPatternIndex = 0;
+    int melodyIndex = 0;
+
+    // MIDI capture and learn: the audio thread records and binds, the editor arms and reads.
+    // captureEvents and captureStart are plain; they are published by captureCount and captureState.
+    std::array<CaptureEvent, maxCaptureEvents> captureEvents {};
+    std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done
+    std::atomic<int> captureCount { 0 };
+    std::atomic<int> captureBars { 1 };
+    std::array<std::atomic<int>, numControllers> learnMap {}; // controller -> parameter index, -1 none
+    std::atomic<int> pendingLearn { -1 };
+    double captureStart = 0.0;
+
+    // Sidechain and chop-row editing (message thread).
+    int shaperIndex = 0;
+    std::array<int, ql::ChopStep::numRows> chopPaintKind { 2, 5, 7, 8, 10 };
+
+    // The host parameters (any thread through the framework's atomics).
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Written by the audio thread for the editor.
+    std::atomic<double> playPosition { 0.0 };
+    std::atomic<double> hostPpq { 0.0 };
+    std::atomic<double> hostBpm { 126.0 };
+    std::atomic<float> liveBuild { 0.0f };
+    std::atomic<float> limiterReduction { 0.0f };
+    std::atomic<float> compReduction { 0.0f };
+    std::atomic<bool> isPlaying { false };
+
+    // Change counters, raised by whoever changes that part of the model and polled by the editor.
+    std::atomic<int> slotsCounter { 0 };
+    std::atomic<int> stateCounter { 0 };
+    std::atomic<int> hitsCounter { 0 };
+    std::atomic<int> chopsCounter { 0 };
+    std::atomic<int> lanesCounter { 0 };
+    int theme = 0;        // message thread
+    int selectedLane = 0; // message thread
+
+    // Lane model of the message side: values and flags are atomics the audio thread copies every block.
+    std::array<std::array<std::atomic<float>, ql::laneResolution>, numLanes> laneCurve {};
+    std::array<std::atomic<bool>, numLanes> laneDrawn {};
+    std::array<ParamRef, numLanes> laneOnRef;
+    ParamRef masterOnRef;
+    std::array<std::vector<CurvePoint>, numLanes> lanePoints;
+    std::array<bool, numLanes> pointsValid {};
+    int masterShape = 1;
+    int patternBeforeRate = 1;
+
+    // Presets and undo (message thread and the host's state calls).
+    std::vector<PresetEntry> presetList;
+    juce::String savedKey;
+    std::vector<juce::String> undoStack;
+    std::vector<juce::String> redoStack;
+    juce::String currentSnapshot;
+
+private:
+    // Audio thread only, after construction.
     ql::Lanes audioLanes;
-    juce::AudioBuffer<float> dryInput;
-    double stoppedBeat = 0.0;
 
-    std::atomic<float>* patternValue = nullptr;
-    std::atomic<float>* lengthValue = nullptr;
-    std::atomic<float>* tempoValue = nullptr;
-    std::atomic<float>* inputValue = nullptr;
-    std::atomic<float>* gateMixValue = nullptr;
+public:
+    // Lane LFOs, sequencer steps and shaper curves: written by the message thread, read by both.
+    std::array<std::array<ParamRef, laneLfoFields>, numLanes> laneLfoRef;
+    std::array<std::atomic<int>, numSeqSteps> seqSteps {};
+    std::array<std::array<std::atomic<float>, ql::shaperResolution>, ql::numBands> shaperCurve {};
+
+private:
+    // The renderers. The message thread touches them only in the constructor, prepareToPlay and
+    // the setters under modelLock; the audio thread renders with them.
+    ql::Engine engineA;
+    ql::Engine engineB;
+    ql::Engine* currentEngine = &engineA;
+    ql::Engine* otherEngine = &engineB;
+
+    // Effect edition: the tail of a build window that ended (audio thread).
+    int tailState = 0;
+    int tailSamples = 0;
+    int tailQuietSamples = 0;
+    int tailFadeSamples = 0;
+    double lastBuildPos = 0.0;
+    bool windowRunning = false;
+    juce::AudioBuffer<float> tailInput;
+    juce::AudioBuffer<float> tailOutput;
+
+    // Guards the hand-over of samples and patterns to the engines: the setters wait for it,
+    // the audio callback only tries it.
+    juce::SpinLock modelLock;
+
+public:
+    // Slots and patterns as the message side sees them; replaced only through the setters.
+    std::array<std::shared_ptr<const ql::SampleData>, ql::numSlots> slotSamples;
+    std::array<juce::String, ql::numSlots> slotSources;
+    int usedSlots = 1;
+    std::shared_ptr<const ql::CustomPattern> customPattern;
+    std::shared_ptr<const ql::ChopPattern> chopPattern;
+    std::shared_ptr<const ql::NotePattern> notePattern;
+
+    // Opens sample files (message thread).
+    juce::AudioFormatManager formatManager;
+
+private:
+    // Copy of the block's input (audio thread).
+    juce::AudioBuffer<float> dryInput;
+
+    // Transport and trigger state (audio thread).
+    double previewBeat = 0.0;
+    double triggerPpq = 0.0;
+    bool triggered = false;
+    bool previewWasOn = false;
+    int lastPattern = -1;
+    bool wasPlaying = false;
+    double expectedPpq = 0.0;
+    float triggerEnv = 0.0f;
+    bool triggerArmed = true;
+    int triggerHold = 0;
+    std::vector<int> triggerOffsets;
+    int heldNotes = 0;
+
+public:
+    int presetIndex = 1; // current row of presetList (message thread)
+
+private:
+    bool buildOnWindow = false;
+    bool buildOnWas = false;
+    double buildOnStart = 0.0;
+
+    static BusesProperties busesFor (Edition edition);
+
+    // Construction steps.
+    void resolveParameters();
+    void takeDefaultLanes();
+    std::atomic<float>* rawValue (const juce::String& id);
+    void resolve (ParamRef& ref, const juce::String& id);
+
+    const Edition edition;
+    bool prepared = false;                   // set by prepareToPlay; nothing renders before it
+    juce::StringArray missingParameterIds;   // filled by the constructor only
+    std::atomic<float> missingValue { 0.0f }; // what a missing parameter reads
+    RawValues raw {}; // the parameters the audio side reads every block, resolved once
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -105,15 +105,8 @@ TEST (ProcessorIdentity, LayoutCheckPerEdition)
     EXPECT_EQ (instrument.getTotalNumInputChannels(), 2);
 }
 
-TEST (ProcessorIdentity, LatencyIsRoundedLookAheadAndAnnouncedOnlyOnChange)
+TEST (ProcessorIdentity, LatencyIsTheEngineLookAheadAndAnnouncedOnlyOnChange)
 {
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (44100.0), 66);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (48000.0), 72);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (96000.0), 144);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (22050.0), 33); // 33.075
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (1000.0), 2);   // 1.5: halves away from zero
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (100.0), 1);    // never below one sample
-
     for (auto edition : { Edition::instrument, Edition::effect })
     {
         QuillonAudioProcessor processor (edition);
@@ -124,14 +117,40 @@ TEST (ProcessorIdentity, LatencyIsRoundedLookAheadAndAnnouncedOnlyOnChange)
         EXPECT_EQ (processor.getLatencySamples(), 72);
         EXPECT_EQ (listener.notices, 1);
 
-        processor.prepareToPlay (48000.0, 128);
+        processor.prepareToPlay (48000.0, 128); // same rate: no notice
         EXPECT_EQ (listener.notices, 1);
 
         processor.prepareToPlay (44100.0, 0);
         EXPECT_EQ (processor.getLatencySamples(), 66);
         EXPECT_EQ (listener.notices, 2);
 
+        // 1.5 ms rounded, halves away from zero.
+        const std::pair<double, int> rates[] { { 96000.0, 144 }, { 22050.0, 33 }, { 192000.0, 288 } };
+        for (const auto& [rate, samples] : rates)
+        {
+            processor.prepareToPlay (rate, 256);
+            EXPECT_EQ (processor.getLatencySamples(), samples) << rate;
+        }
+
         processor.removeListener (&listener);
+    }
+}
+
+TEST (ProcessorIdentity, BlockBeforePrepareIsSilentAtOnce)
+{
+    for (auto edition : { Edition::instrument, Edition::effect })
+    {
+        QuillonAudioProcessor processor (edition);
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 3);
+
+        processor.processBlock (buffer, midi);
+
+        EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+        EXPECT_TRUE (midi.isEmpty());
     }
 }
 
@@ -193,18 +212,29 @@ TEST (ProcessorIdentity, StateBlockRoundTripsAndBadBlocksChangeNothing)
     }
 }
 
-TEST (ProcessorIdentity, EditorOpensAndClosesWithoutADisplay)
+TEST (ProcessorIdentity, EditorsComeAndGoWithoutChangingTheState)
 {
     for (auto edition : { Edition::instrument, Edition::effect })
     {
         QuillonAudioProcessor processor (edition);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        EXPECT_GT (editor->getWidth(), 0);
-        EXPECT_GT (editor->getHeight(), 0);
-        EXPECT_EQ (processor.getActiveEditor(), editor.get());
-        processor.editorBeingDeleted (editor.get()); // as a plug-in wrapper does
-        editor.reset();
-        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+
+        for (int round = 0; round < 2; ++round)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_GT (editor->getWidth(), 0);
+            EXPECT_GT (editor->getHeight(), 0);
+            EXPECT_EQ (processor.getActiveEditor(), editor.get());
+            processor.editorBeingDeleted (editor.get()); // as a plug-in wrapper does
+            editor.reset();
+            EXPECT_EQ (processor.getActiveEditor(), nullptr);
+        }
+
+        juce::MemoryBlock after;
+        processor.getStateInformation (after);
+        EXPECT_EQ (after, before) << processor.getName();
+        EXPECT_EQ (processor.compareKey(), processor.savedKey);
     }
 }
