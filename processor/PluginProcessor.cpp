@@ -4,7 +4,7 @@
 
 #include "editor/PluginEditor.h"
 #include "engine/Melodies.h"
-#include "state/StartupLanes.h"
+#include "state/PresetConversion.h"
 
 namespace
 {
@@ -112,7 +112,7 @@ void QuillonAudioProcessor::takeDefaultLanes()
 {
     // The start-up preset's lanes are built in the audio side's record, which keeps them until
     // the first block, and copied into the model the editor draws.
-    ql::startupLanes (audioLanes);
+    ql::convertPreset (ql::presets()[0], audioLanes);
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
