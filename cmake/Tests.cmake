@@ -44,6 +44,24 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
         target_compile_definitions(${target} PRIVATE
             VELLICOR_RENDER_PATH="$<TARGET_FILE:vellicor-render>")
     endif()
+    if(rel STREQUAL "tools/gallery" AND TARGET vellicor-gallery)
+        add_dependencies(${target} vellicor-gallery)
+        target_compile_definitions(${target} PRIVATE
+            VELLICOR_GALLERY_PATH="$<TARGET_FILE:vellicor-gallery>")
+    endif()
+    # Tests in a folder named "display" open real windows: each runs on its own virtual X
+    # server (xvfb-run), one at a time so two servers never race for a display number.
+    set(discover_properties LABELS "${name}")
+    if(rel MATCHES "(^|/)display$")
+        find_program(VELLICOR_XVFB_RUN xvfb-run)
+        if(NOT VELLICOR_XVFB_RUN)
+            message(FATAL_ERROR "tests/${rel} need xvfb-run (Debian packages xvfb and xauth; tools/bootstrap.sh installs them)")
+        endif()
+        find_package(X11 REQUIRED)
+        target_link_libraries(${target} PRIVATE X11::X11)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${VELLICOR_XVFB_RUN};-a")
+        list(APPEND discover_properties RESOURCE_LOCK xvfb)
+    endif()
     if(rel STREQUAL "plugins")
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
         if(TARGET Vellicor_LV2 AND TARGET VellicorFX_LV2)
@@ -65,7 +83,7 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         WORKING_DIRECTORY "${PROJECT_BINARY_DIR}"
-        PROPERTIES LABELS "${name}")
+        PROPERTIES ${discover_properties})
 endforeach()
 
 # The engine's include rule, checked on every test run.

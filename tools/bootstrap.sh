@@ -23,6 +23,7 @@ PACKAGES=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     lilv-utils
+    xvfb xauth
 )
 
 say() { printf '==> %s\n' "$*"; }

@@ -1,0 +1,97 @@
+// The gallery tool renders every widget in every theme without a display, and its pictures show
+// each theme's colours where the look puts them.
+
+#include "support/Pixels.h"
+#include "tools/gallery/GalleryLayout.h"
+#include "ui/Themes.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+
+namespace
+{
+using testpixels::distance;
+using testpixels::over;
+
+const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption" };
+
+struct GalleryRun : ::testing::Test
+{
+    static inline juce::File folder;
+    static inline int exitCode = -1;
+    static inline juce::String output;
+
+    static void SetUpTestSuite()
+    {
+        // No display: the tool must render into images alone.
+        ::unsetenv ("DISPLAY");
+        ::unsetenv ("WAYLAND_DISPLAY");
+
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vellicor-gallery-" + juce::Uuid().toString());
+
+        juce::ChildProcess tool;
+        ASSERT_TRUE (tool.start (juce::StringArray { VELLICOR_GALLERY_PATH, folder.getFullPathName() }));
+        output = tool.readAllProcessOutput();
+        tool.waitForProcessToFinish (60000);
+        exitCode = (int) tool.getExitCode();
+    }
+
+    static void TearDownTestSuite() { folder.deleteRecursively(); }
+
+    static juce::Image picture (const ui::Theme& theme, const char* widget)
+    {
+        const auto name = juce::String (theme.name).toLowerCase() + "-" + widget + ".png";
+        return juce::ImageFileFormat::loadFrom (folder.getChildFile (name));
+    }
+};
+
+TEST_F (GalleryRun, WritesEveryWidgetInEveryTheme)
+{
+    ASSERT_EQ (exitCode, 0) << output;
+
+    for (const auto& theme : ui::themes)
+        for (const auto* widget : widgets)
+        {
+            const auto image = picture (theme, widget);
+            EXPECT_TRUE (image.isValid()) << theme.name << " " << widget;
+        }
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.png").size(),
+               (int) (ui::themes.size() * std::size (widgets)));
+}
+
+TEST_F (GalleryRun, KnobPointerAndBarTrackWearTheTheme)
+{
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // The knob stands at the middle of its travel: its pointer dot sits 11.67 px straight above
+    // the centre of the 60 px dial.
+    const auto dial = gallery::knobSlider;
+    const juce::Point<int> pointer (dial.getX() + 30, dial.getY() + 18);
+
+    // The bar's track covers the first quarter of the bar; this pixel is clear of its text.
+    const juce::Point<int> track (gallery::bar.getX() + 4, gallery::bar.getY() + 10);
+
+    for (const auto& theme : ui::themes)
+    {
+        SCOPED_TRACE (theme.name);
+        const juce::Colour window (theme.window), accent (theme.accent), outline (theme.outline), panel (theme.panel);
+
+        EXPECT_LE (distance (picture (theme, "knob").getPixelAt (pointer.x, pointer.y), accent), 2);
+        EXPECT_LE (distance (picture (theme, "knob-off").getPixelAt (pointer.x, pointer.y),
+                             over (accent, window.withAlpha ((juce::uint8) 0x8C))), 3);
+
+        const auto trackColour = over (over (window, outline.withAlpha ((juce::uint8) 0xCC)), accent.withAlpha ((juce::uint8) 0x8C));
+        EXPECT_LE (distance (picture (theme, "bar").getPixelAt (track.x, track.y), trackColour), 3);
+
+        // The section's panel, below its title line.
+        const auto s = gallery::section;
+        EXPECT_LE (distance (picture (theme, "section").getPixelAt (s.getCentreX(), s.getBottom() - 20), panel), 2);
+
+        // The image edge shows the window colour behind every widget.
+        EXPECT_LE (distance (picture (theme, "caption").getPixelAt (0, 0), window), 2);
+    }
+}
+} // namespace

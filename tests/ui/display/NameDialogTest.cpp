@@ -1,0 +1,110 @@
+// The name dialog behind every save command. Its window needs a display: this folder's tests
+// run under a virtual X server.
+
+#include "support/DisplayEnvironment.h"
+#include "ui/NameDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's message pump
+}
+
+namespace
+{
+struct Answer
+{
+    juce::String name, category;
+};
+
+TEST (NameDialog, CategoryBoxOnlyWithCategories)
+{
+    auto plain = ui::makeNameDialog ("Save line", "Name this line", "Riser", {}, {});
+    EXPECT_EQ (plain->getTextEditorContents ("name"), "Riser");
+    EXPECT_EQ (plain->getComboBoxComponent ("cat"), nullptr);
+    juce::StringArray buttons;
+    for (auto* child : plain->getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+            buttons.add (button->getButtonText());
+    EXPECT_EQ (buttons, juce::StringArray ({ "Save", "Cancel" }));
+
+    auto firstCategory = ui::makeNameDialog ("Save preset", "", "My preset", { "User", "Leads" }, {});
+    auto* box = firstCategory->getComboBoxComponent ("cat");
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "User");
+    EXPECT_TRUE (box->isTextEditable());
+
+    auto chosen = ui::makeNameDialog ("Save preset", "", "My preset", { "User", "Leads" }, "Risers");
+    EXPECT_EQ (chosen->getComboBoxComponent ("cat")->getText(), "Risers");
+}
+
+TEST (NameDialog, SaveReportsNameAsTypedAndCategory)
+{
+    std::optional<Answer> answer;
+    const ui::NameCallback onSave = [&] (juce::String n, juce::String c) { answer = Answer { n, c }; };
+
+    auto withCategories = ui::makeNameDialog ("Save preset", "", "x", { "User", "Leads" }, {});
+    withCategories->getTextEditor ("name")->setText ("  Big Riser ");
+    withCategories->getComboBoxComponent ("cat")->setText ("Leads", juce::dontSendNotification);
+
+    ui::answerNameDialog (*withCategories, 0, onSave);
+    EXPECT_FALSE (answer.has_value());
+
+    ui::answerNameDialog (*withCategories, 1, onSave);
+    ASSERT_TRUE (answer.has_value());
+    EXPECT_EQ (answer->name, "  Big Riser ");
+    EXPECT_EQ (answer->category, "Leads");
+
+    answer.reset();
+    auto plain = ui::makeNameDialog ("Save line", "", "Line", {}, {});
+    ui::answerNameDialog (*plain, 1, onSave);
+    ASSERT_TRUE (answer.has_value());
+    EXPECT_EQ (answer->name, "Line");
+    EXPECT_EQ (answer->category, "");
+}
+
+/** Handles pending messages until `done` or a second has passed. The plug-in is built without
+    modal loops, so the framework's own timed loop is not there; this is what it runs. */
+template <typename Done>
+bool pumpUntil (Done done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 1000;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+    return done();
+}
+
+TEST (NameDialog, AskNameAnswersAfterTheDialogCloses)
+{
+    const struct { int result; bool saved; } cases[] = { { 1, true }, { 0, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.result);
+        std::optional<Answer> answer;
+        ui::askName ("Save chops", "Name these chops", "Stutter", { "User" }, "User",
+                     [&] (juce::String n, juce::String cat) { answer = Answer { n, cat }; });
+
+        // It returns at once, with the dialog up.
+        EXPECT_FALSE (answer.has_value());
+        auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (dialog->isOnDesktop());
+
+        juce::Component::SafePointer<juce::Component> window (dialog);
+        dialog->exitModalState (c.result);
+        EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; })) << "the dialog deletes itself";
+
+        EXPECT_EQ (answer.has_value(), c.saved);
+        if (answer)
+        {
+            EXPECT_EQ (answer->name, "Stutter");
+            EXPECT_EQ (answer->category, "User");
+        }
+    }
+}
+} // namespace

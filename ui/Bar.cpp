@@ -1,0 +1,16 @@
+#include "ui/Bar.h"
+
+namespace ui
+{
+
+void makeBar (juce::Slider& slider, juce::Colour colour)
+{
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    slider.getProperties().set ("bar", true);
+    slider.setColour (juce::Slider::trackColourId, colour);
+    slider.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    slider.setMouseDragSensitivity (160);
+}
+
+} // namespace ui
