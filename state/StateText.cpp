@@ -181,6 +181,13 @@ void appendInteger (std::string& out, Int value)
     out.append (buffer, (size_t) (result.ptr - buffer));
 }
 
+/** The integer header fields of a pattern text, each followed by ";". */
+template <typename... Ints>
+void appendHeader (std::string& out, Ints... fields)
+{
+    ((appendInteger (out, fields), out += ';'), ...);
+}
+
 void appendHits (std::string& out, const std::vector<Hit>& hits)
 {
     for (size_t i = 0; i < hits.size(); ++i)
@@ -278,10 +285,7 @@ std::vector<Hit> textToHits (const juce::String& text)
 juce::String customPatternToText (const CustomPattern& pattern)
 {
     std::string text;
-    appendInteger (text, pattern.pattern);
-    text += ';';
-    appendInteger (text, pattern.bars);
-    text += ';';
+    appendHeader (text, pattern.pattern, pattern.bars);
     appendHits (text, pattern.hits);
     return toString (text);
 }
@@ -303,12 +307,7 @@ std::optional<CustomPattern> textToCustomPattern (const juce::String& text)
 juce::String chopsToText (const ChopPattern& pattern)
 {
     std::string text;
-    appendInteger (text, pattern.bars);
-    text += ';';
-    appendInteger (text, pattern.style);
-    text += ';';
-    appendInteger (text, pattern.seed);
-    text += ';';
+    appendHeader (text, pattern.bars, pattern.style, pattern.seed);
 
     bool first = true;
     for (size_t i = 0; i < pattern.steps.size(); ++i)
@@ -374,8 +373,7 @@ std::shared_ptr<const ChopPattern> textToChops (const juce::String& text)
 juce::String notesToText (const NotePattern& pattern)
 {
     std::string text;
-    appendInteger (text, pattern.bars);
-    text += ';';
+    appendHeader (text, pattern.bars);
 
     for (size_t i = 0; i < pattern.notes.size(); ++i)
     {
