@@ -1,0 +1,513 @@
+#include "state/StateText.h"
+
+#include "engine/ChopPatterns.h"
+#include "engine/Melodies.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace ql::stateText
+{
+namespace
+{
+//==============================================================================
+// Everything below works on the UTF-8 bytes of the text: every separator and digit is ASCII, and
+// string views over one buffer read a long list without a string per item.
+
+std::string_view view (const juce::String& text) noexcept
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+juce::String toString (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+bool isBlank (char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view skipBlanks (std::string_view text) noexcept
+{
+    size_t i = 0;
+    while (i < text.size() && isBlank (text[i]))
+        ++i;
+    return text.substr (i);
+}
+
+double decimalOf (std::string_view text) noexcept
+{
+    text = skipBlanks (text);
+
+    bool negative = false;
+    if (! text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        text.remove_prefix (1);
+    }
+
+    // from_chars takes a minus of its own; a second sign is not a number.
+    if (text.empty() || text[0] == '+' || text[0] == '-')
+        return 0.0;
+
+    double value = 0.0;
+    const auto result = std::from_chars (text.data(), text.data() + text.size(), value, std::chars_format::general);
+
+    // Out of range (overflow, or underflow to below the smallest double) leaves nothing usable;
+    // "inf" and "nan" are read by from_chars but count as unreadable too.
+    if (result.ec != std::errc() || ! std::isfinite (value))
+        return 0.0;
+
+    return negative ? -value : value;
+}
+
+float floatOf (std::string_view text) noexcept
+{
+    const double value = decimalOf (text);
+    constexpr double largest = std::numeric_limits<float>::max();
+    return std::abs (value) <= largest ? (float) value : 0.0f; // a float infinity is as unreadable as a double one
+}
+
+std::int64_t integer64Of (std::string_view text) noexcept
+{
+    text = skipBlanks (text);
+
+    bool negative = false;
+    if (! text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        text.remove_prefix (1);
+    }
+
+    // Accumulate towards the sign's own limit, so the most negative value is reachable too.
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    std::int64_t value = 0;
+
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            break;
+
+        const int digit = c - '0';
+        if (negative)
+            value = value < (least + digit) / 10 ? least : value * 10 - digit;
+        else
+            value = value > (most - digit) / 10 ? most : value * 10 + digit;
+    }
+
+    return value;
+}
+
+int integerOf (std::string_view text) noexcept
+{
+    const auto value = integer64Of (text);
+    return (int) std::clamp<std::int64_t> (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+/** Calls visit (item) for every item of `text` cut at `separator`, until it returns false.
+    No text has no items; adjacent separators give an empty item, a trailing one an empty last item. */
+template <typename Visit>
+void forEachItem (std::string_view text, char separator, Visit&& visit)
+{
+    if (text.empty())
+        return;
+
+    for (;;)
+    {
+        const auto end = text.find (separator);
+        if (! visit (text.substr (0, end)) || end == std::string_view::npos)
+            return;
+        text.remove_prefix (end + 1);
+    }
+}
+
+/** Cuts `text` at `separator` into its first `N` fields; returns how many fields it has in all. */
+template <size_t N>
+size_t splitFields (std::string_view text, char separator, std::array<std::string_view, N>& fields)
+{
+    fields = {};
+    size_t count = 0;
+    forEachItem (text, separator, [&] (std::string_view item)
+    {
+        if (count < N)
+            fields[count] = item;
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+//==============================================================================
+// Writing
+
+void appendDecimal (std::string& out, double value, int decimals)
+{
+    if (! std::isfinite (value))
+        value = 0.0;
+
+    // Fixed notation of the largest double needs 309 digits before the point.
+    char buffer[std::numeric_limits<double>::max_exponent10 + 32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed,
+                                       std::clamp (decimals, 0, 17));
+    if (result.ec != std::errc())
+    {
+        out += '0';
+        return;
+    }
+
+    const std::string_view text (buffer, (size_t) (result.ptr - buffer));
+
+    // A value that rounds to zero reads back as zero either way; without its sign the text of a
+    // list stays the same when it is written again from what was read.
+    if (text[0] == '-' && text.find_first_not_of ("-0.") == std::string_view::npos)
+        out.append (text.substr (1));
+    else
+        out.append (text);
+}
+
+template <typename Int>
+void appendInteger (std::string& out, Int value)
+{
+    char buffer[24];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+    out.append (buffer, (size_t) (result.ptr - buffer));
+}
+
+/** The integer header fields of a pattern text, each followed by ";". */
+template <typename... Ints>
+void appendHeader (std::string& out, Ints... fields)
+{
+    ((appendInteger (out, fields), out += ';'), ...);
+}
+
+void appendHits (std::string& out, const std::vector<Hit>& hits)
+{
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        if (i > 0)
+            out += ',';
+
+        appendDecimal (out, hits[i].time, 4);
+        if (hits[i].duration > 0.000001)
+        {
+            out += ':';
+            appendDecimal (out, hits[i].duration, 4);
+        }
+    }
+}
+
+std::vector<Hit> hitsOf (std::string_view text)
+{
+    std::vector<Hit> hits;
+    forEachItem (text, ',', [&hits] (std::string_view item)
+    {
+        const auto colon = item.find (':');
+
+        Hit hit;
+        hit.time = decimalOf (item.substr (0, colon));
+        hit.duration = colon == std::string_view::npos ? 0.0 : decimalOf (item.substr (colon + 1));
+        hits.push_back (hit);
+        return hits.size() < (size_t) maxHits;
+    });
+    return hits;
+}
+
+const char* flag (bool on) noexcept
+{
+    return on ? "1" : "0";
+}
+} // namespace
+
+//==============================================================================
+juce::String decimalText (double value, int decimals)
+{
+    std::string text;
+    appendDecimal (text, value, decimals);
+    return toString (text);
+}
+
+double readDecimal (const juce::String& text) noexcept           { return decimalOf (view (text)); }
+float readFloat (const juce::String& text) noexcept              { return floatOf (view (text)); }
+int readInteger (const juce::String& text) noexcept              { return integerOf (view (text)); }
+std::int64_t readInteger64 (const juce::String& text) noexcept   { return integer64Of (view (text)); }
+
+//==============================================================================
+juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
+{
+    if (count < 1 || valueAt == nullptr)
+        return {};
+
+    std::string text;
+    text.reserve ((size_t) count * 7); // "0.500," is typical
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            text += ',';
+        appendDecimal (text, valueAt (i), 3);
+    }
+
+    return toString (text);
+}
+
+std::vector<float> textToFloats (const juce::String& text)
+{
+    std::vector<float> values;
+    forEachItem (view (text), ',', [&values] (std::string_view item)
+    {
+        values.push_back (floatOf (item));
+        return values.size() < (size_t) maxFloats;
+    });
+    return values;
+}
+
+//==============================================================================
+juce::String hitsToText (const std::vector<Hit>& hits)
+{
+    std::string text;
+    appendHits (text, hits);
+    return toString (text);
+}
+
+std::vector<Hit> textToHits (const juce::String& text)
+{
+    return hitsOf (view (text));
+}
+
+juce::String customPatternToText (const CustomPattern& pattern)
+{
+    std::string text;
+    appendHeader (text, pattern.pattern, pattern.bars);
+    appendHits (text, pattern.hits);
+    return toString (text);
+}
+
+std::optional<CustomPattern> textToCustomPattern (const juce::String& text)
+{
+    std::array<std::string_view, 3> fields;
+    if (splitFields (view (text), ';', fields) != 3)
+        return std::nullopt;
+
+    CustomPattern pattern;
+    pattern.pattern = integerOf (fields[0]);
+    pattern.bars = std::max (1, integerOf (fields[1]));
+    pattern.hits = hitsOf (fields[2]);
+    return pattern;
+}
+
+//==============================================================================
+juce::String chopsToText (const ChopPattern& pattern)
+{
+    std::string text;
+    appendHeader (text, pattern.bars, pattern.style, pattern.seed);
+
+    bool first = true;
+    for (size_t i = 0; i < pattern.steps.size(); ++i)
+    {
+        const auto& step = pattern.steps[i];
+        for (const auto code : step.rows)
+        {
+            if (code == 0)
+                continue;
+
+            if (! first)
+                text += ',';
+            first = false;
+
+            appendInteger (text, i);
+            text += ':';
+            appendInteger (text, (int) code);
+            text += ':';
+            appendDecimal (text, step.threshold, 3);
+        }
+    }
+
+    return toString (text);
+}
+
+std::shared_ptr<const ChopPattern> textToChops (const juce::String& text)
+{
+    std::array<std::string_view, 4> fields;
+    if (splitFields (view (text), ';', fields) < 3)
+        return {};
+
+    auto pattern = std::make_shared<ChopPattern>();
+    pattern->bars = std::clamp (integerOf (fields[0]), 1, maxChopTextBars);
+    pattern->style = integerOf (fields[1]);
+    pattern->seed = (std::uint32_t) (std::uint64_t) integer64Of (fields[2]); // low 32 bits
+    pattern->steps.assign ((size_t) pattern->bars * 16, ChopStep {});
+
+    const auto numSteps = (std::int64_t) pattern->steps.size();
+
+    forEachItem (fields[3], ',', [&] (std::string_view item)
+    {
+        std::array<std::string_view, 3> parts;
+        if (splitFields (item, ':', parts) != 3)
+            return true;
+
+        const auto index = integer64Of (parts[0]);
+        if (index < 0 || index >= numSteps)
+            return true;
+
+        auto& step = pattern->steps[(size_t) index];
+        const int code = std::clamp (integerOf (parts[1]), 0, numChopActions - 1);
+        if (const int row = chopActionRow (code); row >= 0)
+            step.rows[(size_t) row] = (std::uint8_t) code;
+
+        step.threshold = floatOf (parts[2]);
+        return true;
+    });
+
+    return pattern;
+}
+
+//==============================================================================
+juce::String notesToText (const NotePattern& pattern)
+{
+    std::string text;
+    appendHeader (text, pattern.bars);
+
+    for (size_t i = 0; i < pattern.notes.size(); ++i)
+    {
+        const auto& note = pattern.notes[i];
+        if (i > 0)
+            text += ',';
+
+        appendDecimal (text, note.start, 4);
+        text += ':';
+        appendDecimal (text, note.length, 4);
+        text += ':';
+        appendInteger (text, note.note);
+    }
+
+    return toString (text);
+}
+
+std::shared_ptr<const NotePattern> textToNotes (const juce::String& text)
+{
+    auto pattern = std::make_shared<NotePattern> (midiMelody (0));
+    const auto all = view (text);
+    if (all.empty())
+        return pattern;
+
+    pattern->notes.clear();
+
+    const auto semicolon = all.find (';');
+    pattern->bars = std::clamp (integerOf (all.substr (0, semicolon)), 1, maxNoteTextBars);
+
+    const auto items = semicolon == std::string_view::npos ? std::string_view() : all.substr (semicolon + 1);
+    auto& notes = pattern->notes;
+
+    forEachItem (items, ',', [&notes] (std::string_view item)
+    {
+        std::array<std::string_view, 3> parts;
+        if (splitFields (item, ':', parts) != 3)
+            return true;
+
+        Note note;
+        note.start = decimalOf (parts[0]);
+        note.length = std::max (decimalOf (parts[1]), minNoteTextBeats);
+        note.note = std::clamp (integerOf (parts[2]), -maxTextSemitones, maxTextSemitones);
+        notes.push_back (note);
+        return notes.size() < (size_t) maxNotes;
+    });
+
+    // The engine walks a note pattern in start order; our own writer always writes it so.
+    std::stable_sort (notes.begin(), notes.end(), [] (const Note& a, const Note& b) { return a.start < b.start; });
+    return pattern;
+}
+
+//==============================================================================
+juce::String laneLfosToText (const std::array<LaneLfo, numLanes>& lfos)
+{
+    std::string text;
+
+    for (size_t lane = 0; lane < lfos.size(); ++lane)
+    {
+        const auto& lfo = lfos[lane];
+        if (lane > 0)
+            text += ',';
+
+        text += laneId[lane];
+        text += ':';
+        text += flag (lfo.on);
+        text += ':';
+        text += flag (lfo.sync);
+        text += ':';
+        appendInteger (text, lfo.shape);
+        text += ':';
+        appendDecimal (text, lfo.rate, 4);
+        text += ':';
+        appendDecimal (text, lfo.depth, 4);
+
+        if (lfo.ramp)
+        {
+            text += ":1:";
+            appendDecimal (text, lfo.to, 4);
+        }
+    }
+
+    return toString (text);
+}
+
+std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String& text)
+{
+    std::array<std::optional<LaneLfo>, numLanes> lfos;
+
+    forEachItem (view (text), ',', [&lfos] (std::string_view item)
+    {
+        std::array<std::string_view, 8> parts;
+        const auto count = splitFields (item, ':', parts);
+        if (count != 6 && count != 8)
+            return true;
+
+        const auto id = std::find_if (laneId.begin(), laneId.end(), [&] (const char* name) { return parts[0] == name; });
+        if (id == laneId.end())
+            return true;
+
+        LaneLfo lfo;
+        lfo.on = integerOf (parts[1]) != 0;
+        lfo.sync = integerOf (parts[2]) != 0;
+        lfo.shape = integerOf (parts[3]);
+        lfo.rate = floatOf (parts[4]);
+        lfo.depth = floatOf (parts[5]);
+        lfo.ramp = count == 8 && integerOf (parts[6]) != 0;
+        lfo.to = count == 8 ? floatOf (parts[7]) : 5.0f / 9.0f;
+        lfo.curve = 0.0f;
+
+        lfos[(size_t) (id - laneId.begin())] = lfo;
+        return true;
+    });
+
+    return lfos;
+}
+
+//==============================================================================
+juce::String seqStepsToText (const std::array<int, numSeqSteps>& steps)
+{
+    return floatsToText ([&steps] (int i) { return (float) steps[(size_t) i]; }, numSeqSteps);
+}
+
+std::array<int, numSeqSteps> textToSeqSteps (const juce::String& text)
+{
+    std::array<int, numSeqSteps> steps {};
+    size_t k = 0;
+
+    forEachItem (view (text), ',', [&] (std::string_view item)
+    {
+        steps[k] = std::clamp (integerOf (item), -maxTextSemitones, maxTextSemitones);
+        return ++k < steps.size();
+    });
+
+    return steps;
+}
+
+} // namespace ql::stateText
