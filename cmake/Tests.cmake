@@ -50,6 +50,8 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
             add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
             target_compile_definitions(${target} PRIVATE
                 VELLICOR_LV2_DIRS="$<TARGET_FILE_DIR:Vellicor_LV2>/..:$<TARGET_FILE_DIR:VellicorFX_LV2>/.."
+                VELLICOR_LV2_BUNDLE_INSTRUMENT="$<TARGET_FILE_DIR:Vellicor_LV2>"
+                VELLICOR_LV2_BUNDLE_FX="$<TARGET_FILE_DIR:VellicorFX_LV2>"
                 VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
                 VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
         endif()
