@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Lv2Turtle.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -159,41 +161,9 @@ TEST_P (Lv2Bundles, FoundByUriWithBusPortsAndMidiInput)
 
 namespace
 {
-/** One parameter's description in dsp.ttl: the Turtle statement about plug:<id>. */
-juce::String parameterBlock (const juce::String& dsp, const juce::String& id)
-{
-    const auto start = dsp.indexOf ("\nplug:" + id + "\n");
-    if (start < 0)
-        return {};
-    const auto end = dsp.indexOf (start + 1, "\n\n");
-    return dsp.substring (start + 1, end < 0 ? dsp.length() : end);
-}
-
-juce::String valueOf (const juce::String& block, const juce::String& property)
-{
-    return block.fromFirstOccurrenceOf ("\t" + property + " ", false, false).upToFirstOccurrenceOf (" ;", false, false)
-        .upToFirstOccurrenceOf (" .", false, false).trim();
-}
-
-/** The scale points of a parameter description, as label -> value texts in order. */
-std::vector<std::pair<juce::String, juce::String>> scalePoints (const juce::String& block)
-{
-    std::vector<std::pair<juce::String, juce::String>> points;
-    auto rest = block.fromFirstOccurrenceOf ("lv2:scalePoint", false, false);
-    while (rest.contains ("rdfs:label \""))
-    {
-        rest = rest.fromFirstOccurrenceOf ("rdfs:label \"", false, false);
-        const auto label = rest.upToFirstOccurrenceOf ("\"", false, false);
-        rest = rest.fromFirstOccurrenceOf ("rdf:value ", false, false);
-        points.emplace_back (label, rest.upToFirstOccurrenceOf (" ;", false, false).trim());
-    }
-    return points;
-}
-
-juce::File findTool (const juce::String& program)
-{
-    return findInPath (program);
-}
+using lv2turtle::parameterBlock;
+using lv2turtle::scalePoints;
+using lv2turtle::valueOf;
 } // namespace
 
 TEST_P (Lv2Bundles, BundleAndLibraryNamesHaveNoSpaces)
@@ -207,7 +177,7 @@ TEST_P (Lv2Bundles, BundleAndLibraryNamesHaveNoSpaces)
 
 TEST_P (Lv2Bundles, PassesLv2Validate)
 {
-    const auto validate = findTool ("lv2_validate");
+    const auto validate = findInPath ("lv2_validate");
     if (! validate.existsAsFile())
         GTEST_SKIP() << "lv2_validate not found: install Debian's lv2-dev to validate the LV2 bundles";
 
