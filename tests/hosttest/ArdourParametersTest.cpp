@@ -110,11 +110,15 @@ TEST_P (ArdourParameters, ReadsNamesRangesAndDefaults)
     EXPECT_DOUBLE_EQ (gateMix.defaultValue, fx ? 1.0 : 0.0);
 }
 
-// The host's current values are those of the fresh plug-in. Under LV2 a host
-// learns a value only when the plug-in announces it, which JUCE 7.0.5's
-// wrapper does only when a value changes: until the processor announces its
-// values once, Ardour shows 0 for every LV2 parameter (see the README).
-TEST_P (ArdourParameters, HoldsTheCurrentValues)
+// The host's current values are those of the fresh plug-in. Only under VST3:
+// Ardour 7.3 keeps its own value for each LV2 parameter, starting at 0, and
+// takes neither the default from the bundle nor (tried) values the plug-in
+// announces; see the README.
+class ArdourVst3Parameters : public ArdourParameters
+{
+};
+
+TEST_P (ArdourVst3Parameters, HoldTheCurrentValues)
 {
     for (const auto* name : { "Tempo (no host)", "Length", "Pitch Glide" })
     {
@@ -123,6 +127,10 @@ TEST_P (ArdourParameters, HoldsTheCurrentValues)
         EXPECT_NEAR (p.value, p.defaultValue, 1e-6) << name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Targets, ArdourVst3Parameters,
+                          ::testing::Values (Target { Format::vst3, Edition::instrument }, Target { Format::vst3, Edition::effect }),
+                          [] (const auto& info) { return targetName (info.param); });
 
 INSTANTIATE_TEST_SUITE_P (Targets, ArdourParameters,
                           ::testing::Values (Target { Format::lv2, Edition::instrument }, Target { Format::lv2, Edition::effect },
