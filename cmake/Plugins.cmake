@@ -46,6 +46,36 @@ function(vellicor_add_plugin target)
         # header, so the wrapper gets it directly.
         PUBLIC JucePlugin_LV2URI="${ARG_LV2URI}")
     target_link_libraries(${target} PRIVATE vellicor_core)
+
+    if(TARGET ${target}_LV2)
+        vellicor_fix_lv2_bundle(${target} ${ARG_FX})
+    endif()
+endfunction()
+
+# LV2 bundles: named without spaces (some LV2 tools split paths on blanks), and
+# corrected after JUCE's helper has written their Turtle files.
+function(vellicor_fix_lv2_bundle target fx)
+    set(lv2 ${target}_LV2)
+    set(edition instrument)
+    if(fx)
+        set(edition effect)
+    endif()
+
+    # JUCE names the bundle and library after the product name; ours is the target name.
+    get_target_property(bundle ${lv2} LIBRARY_OUTPUT_DIRECTORY)
+    get_filename_component(products "${bundle}" DIRECTORY)
+    set(bundle "${products}/${target}.lv2")
+    set_target_properties(${lv2} PROPERTIES
+        OUTPUT_NAME ${target}
+        LIBRARY_OUTPUT_DIRECTORY "${bundle}")
+
+    # Runs after JUCE's own post-build step, which writes the files this corrects;
+    # a changed script relinks the bundle so the correction is never stale.
+    set(script "${PROJECT_SOURCE_DIR}/cmake/FixLv2Bundle.cmake")
+    add_custom_command(TARGET ${lv2} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -DBUNDLE=${bundle} -DEDITION=${edition} -P "${script}"
+        VERBATIM)
+    set_property(TARGET ${lv2} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
 
 vellicor_add_plugin(Vellicor

@@ -4,6 +4,7 @@
 
 find_package(GTest REQUIRED)
 include(GoogleTest)
+include(HostTest)
 
 file(GLOB_RECURSE VELLICOR_TEST_SOURCES CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/tests/*.cpp")
@@ -18,7 +19,7 @@ list(SORT VELLICOR_TEST_DIRS)
 
 foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
-    if(rel MATCHES "^support(/|$)")
+    if(rel MATCHES "^support(/|$)" OR (rel STREQUAL "hosttest" AND NOT TARGET vellicor_hosttest))
         continue()
     endif()
     string(REGEX REPLACE "[/ .-]" "_" name "${rel}")
@@ -40,7 +41,7 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     # Hooks for the folders that test built artefacts rather than code.
     if(rel STREQUAL "tools" AND TARGET vellicor-render)
         add_dependencies(${target} vellicor-render)
-        target_link_libraries(${target} PRIVATE vellicor_render)
+        target_link_libraries(${target} PRIVATE vellicor_render vellicor_hosttest)
         target_compile_definitions(${target} PRIVATE
             VELLICOR_RENDER_PATH="$<TARGET_FILE:vellicor-render>")
     endif()
@@ -68,6 +69,8 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
             add_dependencies(${target} Vellicor_LV2 VellicorFX_LV2)
             target_compile_definitions(${target} PRIVATE
                 VELLICOR_LV2_DIRS="$<TARGET_FILE_DIR:Vellicor_LV2>/..:$<TARGET_FILE_DIR:VellicorFX_LV2>/.."
+                VELLICOR_LV2_BUNDLE_INSTRUMENT="$<TARGET_FILE_DIR:Vellicor_LV2>"
+                VELLICOR_LV2_BUNDLE_FX="$<TARGET_FILE_DIR:VellicorFX_LV2>"
                 VELLICOR_LV2_URI_INSTRUMENT="${VELLICOR_LV2_URI_INSTRUMENT}"
                 VELLICOR_LV2_URI_FX="${VELLICOR_LV2_URI_FX}")
         endif()
@@ -77,6 +80,11 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
                 VELLICOR_VST3_INSTRUMENT="$<TARGET_FILE:Vellicor_VST3>"
                 VELLICOR_VST3_FX="$<TARGET_FILE:VellicorFX_VST3>")
         endif()
+    endif()
+
+    if(rel STREQUAL "hosttest")
+        vellicor_add_host_tests(${target})
+        continue()
     endif()
 
     gtest_discover_tests(${target}

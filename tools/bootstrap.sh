@@ -22,7 +22,10 @@ PACKAGES=(
     libasound2-dev libfreetype-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    lilv-utils
+    # LV2 checkers (lv2info; lv2_validate with sord_validate) and the real host
+    # of the "hosttest" tests, Ardour run headless: about 55 MB to fetch, 210 MB
+    # installed, under a minute.
+    lilv-utils lv2-dev sordi ardour
     xvfb xauth
 )
 

@@ -1,8 +1,14 @@
-// Checks the built LV2 bundles with lv2info (Debian's lilv-utils), the way
-// an LV2 host discovers them: found by URI, with the audio ports of the
-// edition's buses and an event input that takes MIDI.
+// Checks the built LV2 bundles the way an LV2 host reads them: with lv2info
+// (Debian's lilv-utils) found by URI, with the audio ports of the edition's
+// buses, an event input that takes MIDI, a plug-in class, an author without a
+// bogus e-mail and a named preset; with lv2_validate (lv2-dev) against the LV2
+// specification; and their parameter descriptions as hosts read them. The
+// build corrects what JUCE writes (cmake/FixLv2Bundle.cmake): these tests fail
+// when a JUCE upgrade writes something the correction no longer covers.
 
 #include <gtest/gtest.h>
+
+#include "support/Lv2Turtle.h"
 
 #include <juce_core/juce_core.h>
 
@@ -93,6 +99,8 @@ struct Edition
     const char* name;
     int audioIn;
     int audioOut;
+    const char* bundle;
+    const char* lv2Class;
 };
 
 void PrintTo (const Edition& edition, std::ostream* os)
@@ -151,13 +159,134 @@ TEST_P (Lv2Bundles, FoundByUriWithBusPortsAndMidiInput)
     EXPECT_TRUE (midiInput) << "no atom input port supporting midi:MidiEvent";
 }
 
+namespace
+{
+using lv2turtle::parameterBlock;
+using lv2turtle::scalePoints;
+using lv2turtle::valueOf;
+} // namespace
+
+TEST_P (Lv2Bundles, BundleAndLibraryNamesHaveNoSpaces)
+{
+    const juce::File bundle (GetParam().bundle);
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+    EXPECT_FALSE (bundle.getFileName().containsChar (' '));
+    for (const auto& file : bundle.findChildFiles (juce::File::findFiles, false))
+        EXPECT_FALSE (file.getFileName().containsChar (' ')) << file.getFullPathName();
+}
+
+TEST_P (Lv2Bundles, PassesLv2Validate)
+{
+    const auto validate = findInPath ("lv2_validate");
+    if (! validate.existsAsFile())
+        GTEST_SKIP() << "lv2_validate not found: install Debian's lv2-dev to validate the LV2 bundles";
+
+    juce::StringArray command { validate.getFullPathName() };
+    for (const auto& file : juce::File (GetParam().bundle).findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (file.getFullPathName());
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (120000));
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
+}
+
+TEST_P (Lv2Bundles, HostsSeeClassAuthorAndNamedDefaultPreset)
+{
+    const auto& edition = GetParam();
+    // The plug-in classes are defined by the LV2 core specification, which
+    // lilv reads from the system's LV2 folder.
+    const juce::String systemLv2 ("/usr/lib/lv2");
+    setenv ("LV2_PATH", (juce::String (VELLICOR_LV2_DIRS) + ":" + systemLv2).toRawUTF8(), 1);
+    if (! juce::File (systemLv2).getChildFile ("core.lv2").isDirectory())
+        GTEST_SKIP() << "no LV2 core specification in " << systemLv2;
+
+    const auto info = runLv2Info (lv2info, { edition.uri });
+    ASSERT_EQ (info.exitCode, 0) << info.output;
+
+    const auto line = [&info] (const char* key)
+    {
+        return info.output.fromFirstOccurrenceOf (juce::String ("\t") + key + ":", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    };
+    // Ours, not some other bundle with the same URI.
+    EXPECT_TRUE (line ("Bundle").contains (juce::File (edition.bundle).getFileName())) << info.output;
+    EXPECT_EQ (line ("Class"), juce::String (edition.lv2Class));
+    EXPECT_EQ (line ("Author"), "Vellicor");
+    EXPECT_EQ (line ("Author Homepage"), "https://vellicor.audio");
+    EXPECT_FALSE (info.output.contains ("Author Email")) << "an empty e-mail address reads as the bundle's own path";
+    EXPECT_EQ (info.output.fromFirstOccurrenceOf ("Presets:", false, false).trim().upToFirstOccurrenceOf ("\n", false, false).trim(), "Default");
+}
+
+TEST_P (Lv2Bundles, ParametersCarryNamesRangesDefaultsAndChoiceLabels)
+{
+    const auto& edition = GetParam();
+    const auto dsp = juce::File (edition.bundle).getChildFile ("dsp.ttl").loadFileAsString();
+    ASSERT_TRUE (dsp.isNotEmpty());
+
+    EXPECT_EQ (dsp.length() - dsp.replace ("\ta lv2:Parameter ;", "").length(), 307 * juce::String ("\ta lv2:Parameter ;").length());
+    // Port properties belong to ports; on parameters hosts ignore them.
+    for (const auto& block : juce::StringArray::fromTokens (dsp.replace ("\n\n", "\x1f"), "\x1f", ""))
+        if (block.contains ("a lv2:Parameter"))
+            EXPECT_FALSE (block.contains ("lv2:portProperty")) << block;
+
+    struct Expected
+    {
+        const char* id;
+        const char* label;
+        const char* range;
+        const char* def;
+        const char* minimum;
+        const char* maximum;
+    };
+    const Expected expected[] {
+        { "tempo", "Tempo (no host)", "atom:Float", "126", "60", "200" },
+        { "volStart", "Vol", "atom:Float", "-9", "-30", "0" },
+        { "length", "Length", "atom:Int", "3", "0", "5" },
+        { "offset", "Grid Offset", "atom:Int", "11", "0", "22" },
+        { "glide", "Pitch Glide", "atom:Bool", "1", "0", "1" },
+        { "gapTail", "Drop Gap Tail", "atom:Bool", "0", "0", "1" },
+        { "startBar", "Start Bar", "atom:Float", "1", "1", "999" },
+    };
+    for (const auto& e : expected)
+    {
+        const auto block = parameterBlock (dsp, e.id);
+        ASSERT_TRUE (block.isNotEmpty()) << e.id;
+        EXPECT_EQ (valueOf (block, "rdfs:label"), juce::String ("\"") + e.label + "\"") << e.id;
+        EXPECT_EQ (valueOf (block, "rdfs:range"), e.range) << e.id;
+        EXPECT_EQ (valueOf (block, "lv2:default"), e.def) << e.id;
+        EXPECT_EQ (valueOf (block, "lv2:minimum"), e.minimum) << e.id;
+        EXPECT_EQ (valueOf (block, "lv2:maximum"), e.maximum) << e.id;
+    }
+
+    // Choices: one scale point per item, valued by the item's index, as the
+    // host exchanges it with the plug-in.
+    const auto length = scalePoints (parameterBlock (dsp, "length"));
+    ASSERT_EQ (length.size(), 6u);
+    EXPECT_EQ (length[3].first, "8 Bars");
+    const auto pattern = scalePoints (parameterBlock (dsp, "pattern"));
+    ASSERT_EQ (pattern.size(), 25u);
+    EXPECT_EQ (pattern.back().first, "Rate Pattern (LFO)");
+    for (size_t i = 0; i < pattern.size(); ++i)
+        EXPECT_EQ (pattern[i].second, juce::String ((int) i)) << pattern[i].first;
+
+    // The one name that differs between the editions.
+    const auto gateMix = parameterBlock (dsp, "gateMix");
+    const bool fx = juce::String (edition.name).endsWith ("FX");
+    EXPECT_EQ (valueOf (gateMix, "rdfs:label"), fx ? "\"Chop Dry/Wet\"" : "\"Pattern Envelope Dry/Wet\"");
+    EXPECT_EQ (valueOf (gateMix, "lv2:default"), fx ? "1" : "0");
+}
+
 INSTANTIATE_TEST_SUITE_P (Editions, Lv2Bundles,
                           ::testing::Values (
 #ifdef VELLICOR_LV2_DIRS
-                              Edition { VELLICOR_LV2_URI_INSTRUMENT, "Vellicor", 2, 2 }, // sidechain in, output
-                              Edition { VELLICOR_LV2_URI_FX, "Vellicor FX", 2, 2 }      // input, output
+                              // sidechain in, output
+                              Edition { VELLICOR_LV2_URI_INSTRUMENT, "Vellicor", 2, 2, VELLICOR_LV2_BUNDLE_INSTRUMENT, "Instrument Plugin" },
+                              // input, output
+                              Edition { VELLICOR_LV2_URI_FX, "Vellicor FX", 2, 2, VELLICOR_LV2_BUNDLE_FX, "Modulator Plugin" }
 #else
-                              Edition { "", "NotBuilt", 0, 0 }
+                              Edition { "", "NotBuilt", 0, 0, "", "" }
 #endif
                               ),
                           [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });

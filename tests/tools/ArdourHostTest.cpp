@@ -1,0 +1,100 @@
+// The real-host runner's robustness, without Ardour: a stand-in host script
+// crashes before or after its export, and the runner must trust the export
+// marker and the file, not the exit status, and retry a failed run once.
+
+#include "tools/hosttest/ArdourHost.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+constexpr juce::int64 frames = 4800;
+
+class ArdourHostRunner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::createTempFile ("hosttest");
+        folder.createDirectory();
+
+        // A complete stereo export of `frames` frames for the stand-in to hand over.
+        juce::AudioBuffer<float> audio (2, (int) frames);
+        audio.clear();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream (fixture.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    /** A stand-in for ardour7-lua running `body` in sh, with $attempt set to 1 or 2. */
+    hosttest::HostSetup standIn (const juce::String& body)
+    {
+        const auto script = folder.getChildFile ("fake-ardour");
+        script.replaceWithText ("#!/bin/sh\n"
+                                "case \"$VELLICOR_HT_SESSION\" in *attempt1*) attempt=1 ;; *) attempt=2 ;; esac\n"
+                                "fixture='" + fixture.getFullPathName() + "'\n"
+                                + body + "\n", false, false, "\n");
+        script.setExecutePermission (true);
+
+        hosttest::HostSetup setup;
+        setup.ardourLua = script;
+        setup.script = folder.getChildFile ("unused.lua");
+        setup.exportPresets = folder.getChildFile ("presets");
+        return setup;
+    }
+
+    hosttest::HostResult run (const hosttest::HostSetup& setup)
+    {
+        hosttest::HostRun hostRun;
+        hostRun.lengthSamples = frames;
+        return hosttest::runInArdour (setup, hostRun, folder.getChildFile ("work"));
+    }
+
+    juce::File folder;
+    juce::File fixture = juce::File::createTempFile (".wav");
+};
+
+const char* exportThenCrash = "cp \"$fixture\" \"$VELLICOR_HT_EXPORT/render.wav\"\n"
+                              "echo 'vellicor-hosttest: exported'\n"
+                              "kill -SEGV $$\n";
+} // namespace
+
+TEST_F (ArdourHostRunner, ACrashAfterTheExportIsNoFailure)
+{
+    const auto result = run (standIn (exportThenCrash));
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.attempts, 1);
+    EXPECT_EQ (result.render.getFileName(), "render.wav");
+}
+
+TEST_F (ArdourHostRunner, ACrashBeforeTheExportIsRetriedOnce)
+{
+    const auto result = run (standIn (juce::String ("if [ $attempt = 1 ]; then kill -SEGV $$; fi\n") + exportThenCrash));
+    ASSERT_TRUE (result.ok) << result.error;
+    EXPECT_EQ (result.attempts, 2);
+
+    const auto always = run (standIn ("echo 'vellicor-hosttest: session'\nkill -SEGV $$"));
+    EXPECT_FALSE (always.ok);
+    EXPECT_EQ (always.attempts, 2);
+    EXPECT_TRUE (always.error.contains ("before it finished the export")) << always.error;
+}
+
+TEST_F (ArdourHostRunner, AnIncompleteOrMissingExportFails)
+{
+    // Marker without a file, a file cut short, and the script's own error.
+    EXPECT_FALSE (run (standIn ("echo 'vellicor-hosttest: exported'")).ok);
+
+    const auto cut = run (standIn ("head -c 2000 \"$fixture\" > \"$VELLICOR_HT_EXPORT/render.wav\"\necho 'vellicor-hosttest: exported'"));
+    EXPECT_FALSE (cut.ok);
+
+    const auto stopped = run (standIn ("echo 'vellicor-hosttest: error no dummy audio backend'\nexit 2"));
+    EXPECT_FALSE (stopped.ok);
+    EXPECT_TRUE (stopped.error.contains ("no dummy audio backend")) << stopped.error;
+}
