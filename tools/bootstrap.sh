@@ -24,6 +24,7 @@ PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     lilv-utils
     xvfb xauth
+    lame
 )
 
 say() { printf '==> %s\n' "$*"; }
