@@ -14,11 +14,6 @@
 #include <cmath>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's message pump
-}
-
 namespace
 {
 using Edition = QuillonAudioProcessor::Edition;
@@ -248,10 +243,7 @@ TEST_F (SampleLoading, RecentListOfAStateThreadLoadIsWrittenOnTheMessageThread)
     EXPECT_EQ (p.slotSources[1], "file:" + a.getFullPathName()) << "the sound is in at once";
     EXPECT_FALSE (settings.exists());
 
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (! settings.exists() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
+    EXPECT_TRUE (testaudio::pumpUntil ([&] { return settings.exists(); }));
     EXPECT_EQ (ql::recentSamples(), juce::StringArray (a.getFullPathName()));
 }
 } // namespace

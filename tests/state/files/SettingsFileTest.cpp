@@ -10,11 +10,6 @@
 
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's message pump
-}
-
 namespace
 {
 struct SettingsFile : ::testing::Test
@@ -189,17 +184,6 @@ TEST_F (SettingsFile, TwoWritersInTurnBothCount)
     EXPECT_EQ (ql::recentSamples(), juce::StringArray ({ "/from-effect.wav", "/from-instrument.wav" }));
 }
 
-/** Handles pending messages until `done` or a second has passed. */
-template <typename Done>
-bool pumpUntil (Done done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
-    return done();
-}
-
 TEST_F (SettingsFile, ChangesFromAnotherThreadAreWrittenOnTheMessageThread)
 {
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
@@ -214,7 +198,7 @@ TEST_F (SettingsFile, ChangesFromAnotherThreadAreWrittenOnTheMessageThread)
     host.join();
     EXPECT_FALSE (current.exists()) << "not written from the host's thread";
 
-    EXPECT_TRUE (pumpUntil ([&] { return ql::sampleFolder() == folder; }));
+    EXPECT_TRUE (testaudio::pumpUntil ([&] { return ql::sampleFolder() == folder; }));
     EXPECT_EQ (ql::recentSamples(), juce::StringArray ({ "/restored.wav" }));
 }
 } // namespace
