@@ -1,15 +1,20 @@
 #include "processor/ParameterRefs.h"
 
+void setNormalisedValue (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
+}
+
+void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    setNormalisedValue (parameter, parameter.convertTo0to1 (plainValue));
+}
+
 void ParamRef::set (float plainValue)
 {
     if (parameter == nullptr)
-    {
         fallback.store (plainValue);
-        return;
-    }
-
-    // No change gesture: the value is set from code, and the host hears it as automation would.
-    const auto normalised = parameter->convertTo0to1 (plainValue);
-    parameter->setValue (normalised);
-    parameter->sendValueChangedMessageToListeners (normalised);
+    else
+        setPlainValue (*parameter, plainValue);
 }

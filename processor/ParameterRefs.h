@@ -26,6 +26,13 @@ struct ParamRef
     void set (float plainValue);
 };
 
+/** Message thread: sets a parameter from code, as presets and model operations do: no change
+    gesture, and the host hears the new value as it hears automation. */
+void setNormalisedValue (juce::RangedAudioParameter& parameter, float normalised);
+
+/** The same with a value in the parameter's own units, converted through its range. */
+void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue);
+
 /** One MOD slot's parameter values. */
 struct ModRaw
 {

@@ -138,6 +138,82 @@ public:
     const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
 
     //==============================================================================
+    // Sample slots (message thread, or the host's state thread through the state reader).
+
+    /** Loads an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into a slot: its first two channels
+        and first 20 seconds at most, normalised, with the source "file:" + its full path; then
+        records it in the settings file's recent list. False, with the slot as it was, for a slot
+        out of range or a file that is missing, not audio, shorter than two samples, cut short or
+        whose header declares numbers no real recording has. */
+    bool loadSample (int slot, const juce::File& file);
+
+    /** Takes a slot in use out: the sounds above it move down one, each with its own ten slot
+        parameters, and the last slot ends empty at its parameter defaults. A slot at or above
+        usedSlots changes nothing. */
+    void removeSlot (int slot);
+
+    /** Steps a slot to the next (+1) or previous (-1) sound: a built-in or empty slot through the
+        107 built-in sounds with wrap-around, a file slot through the audio files of its folder,
+        skipping files that do not load. */
+    void stepSlotSound (int slot, int step);
+
+    //==============================================================================
+    // Lane model operations (message thread; setLaneLfo also from the host's state thread).
+    // Lane values are written one atomic at a time; the audio side hears them from its next block.
+
+    /** Readies a lane for an edit of its values: switches it on (raising its knob), gives an
+        undrawn LFO Rate, Chop or Hit Rate lane the ride it followed, and marks the lane drawn. */
+    void beginLaneEdit (int lane);
+
+    /** Raises the lane's target knob when it sits at zero, so an edited lane is heard. */
+    void wakeKnob (int lane);
+
+    /** The lane's switch: "masterOn" for the Dry/Wet line, pattern 24 for the Hit Rate lane, the
+        lane's own switch for the others; LFO Rate and Chop are always on. */
+    void setLaneOn (int lane, bool on);
+    bool isLaneOn (int lane) const;
+
+    /** Writes the lane's eight LFO settings, clamped, the on switch last. */
+    void setLaneLfo (int lane, const ql::LaneLfo& lfo);
+
+    /** Fills the lane with lane shape 0..28, mapped onto the lane's useful range. */
+    void applyLaneShape (int lane, int shape);
+
+    /** Returns the lane to its default line and flags; switches are left alone. */
+    void resetLane (int lane);
+
+    /** Applies curve transform op (0..7) to the lane, with one beat as the shift. */
+    void transformLane (int lane, int op);
+
+    //==============================================================================
+    // Lane lines as points joined by bent segments (message thread).
+
+    /** n samples (n >= 2 in use) of a point list, each clamped to 0..1. Sorts the caller's list and
+        pins its ends to x = 0 and x = 1. One point gives a flat line at its value, none a flat
+        line at `neutral`. */
+    static std::vector<float> renderPoints (std::vector<CurvePoint>& points, int n, float neutral = 0.0f);
+
+    /** A point list that renders back onto the values within 0.01, each point on a sample.
+        Values that are not finite count as `neutral`. */
+    static std::vector<CurvePoint> fitPoints (const std::vector<float>& values, float neutral = 0.0f);
+
+    /** The lane's point list, fitted from its samples when they changed since it was made. */
+    std::vector<CurvePoint> getPoints (int lane);
+
+    /** Stores an edited point list for the lane and renders it into the lane's samples. */
+    void setPoints (int lane, const std::vector<CurvePoint>& points);
+
+    /** The value a lane rests at when it has no line: what its switched-on, undrawn lane adds. */
+    static float laneNeutralValue (int lane) noexcept;
+
+    //==============================================================================
+    // User library (message thread).
+
+    /** The library subfolder `name` ("Presets", "Lines", "Bounces", ...) inside the folder
+        "Vellicor" of the user's Music folder; both are created when missing. */
+    static juce::File userFolder (const juce::String& name);
+
+    //==============================================================================
     // Editing state of the message side.
     int selectedSlot = 0;
     std::array<bool, numLockGroups> locks {};

@@ -3,8 +3,47 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/sounds/Builtins.h"
+#include "processor/SampleFile.h"
+#include "state/SettingsFile.h"
 
+#include <cstdint>
 #include <utility>
+
+namespace
+{
+const juce::String builtinPrefix ("builtin:");
+const juce::String filePrefix ("file:");
+
+/** The ten parameters of a slot, in the order a removal moves them. Each sound moves with all
+    of them, Loop and Decay included, so no sound inherits another's settings. */
+constexpr const char* slotKeys[] { "Level", "Start", "Length", "Rev", "Pitch", "Mode", "Att", "Rel", "Loop", "Dec" };
+
+/** The audio files directly inside a folder that a slot steps through, sorted by full path
+    ignoring case. Extensions are compared ignoring case too, as the formats themselves do. */
+juce::Array<juce::File> steppableFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> files;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        if (file.hasFileExtension (sampleFile::extensions))
+            files.add (file);
+
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } order;
+    files.sort (order);
+    return files;
+}
+
+/** (count + m mod count) mod count, where mod keeps the sign of its left side. */
+int wrap (std::int64_t m, int count)
+{
+    return (int) ((count + m % count) % count);
+}
+} // namespace
 
 void QuillonAudioProcessor::setSlotSample (int slot, std::shared_ptr<const ql::SampleData> sample,
                                            const juce::String& source)
@@ -36,5 +75,93 @@ void QuillonAudioProcessor::loadBuiltin (int slot, int n)
         return;
 
     if (auto sample = ql::makeBuiltin (n))
-        setSlotSample (slot, std::move (sample), "builtin:" + juce::String (n));
+        setSlotSample (slot, std::move (sample), builtinPrefix + juce::String (n));
+}
+
+bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
+{
+    if (slot < 0 || slot >= ql::numSlots)
+        return false;
+
+    // Decoding and normalising happen here, before the lock is taken for the hand-over.
+    auto sample = sampleFile::read (formatManager, file);
+    if (sample == nullptr)
+        return false;
+
+    const auto path = file.getFullPathName();
+    setSlotSample (slot, std::move (sample), filePrefix + path);
+
+    // The sound is in; a settings file that cannot be written does not take it back out.
+    ql::rememberRecentSample (path);
+    return true;
+}
+
+void QuillonAudioProcessor::removeSlot (int slot)
+{
+    if (slot < 0 || slot >= usedSlots || slot >= ql::numSlots)
+        return;
+
+    const auto parameter = [this] (int s, const char* key) { return apvts.getParameter (slotParamId (s, key)); };
+
+    for (int k = slot; k < ql::numSlots - 1; ++k)
+    {
+        for (const auto* key : slotKeys)
+            if (auto* to = parameter (k, key))
+                if (auto* from = parameter (k + 1, key))
+                    setNormalisedValue (*to, from->getValue());
+
+        setSlotSample (k, slotSamples[(size_t) k + 1], slotSources[(size_t) k + 1]);
+    }
+
+    const int last = ql::numSlots - 1;
+    setSlotSample (last, nullptr, {});
+    for (const auto* key : slotKeys)
+        if (auto* p = parameter (last, key))
+            setNormalisedValue (*p, p->getDefaultValue());
+
+    usedSlots = juce::jmax (usedSlots - 1, 1);
+    selectedSlot = juce::jlimit (0, usedSlots - 1, selectedSlot);
+    ++slotsCounter;
+}
+
+void QuillonAudioProcessor::stepSlotSound (int slot, int step)
+{
+    if (slot < 0 || slot >= ql::numSlots)
+        return;
+
+    const auto source = slotSources[(size_t) slot];
+
+    if (! source.startsWith (filePrefix))
+    {
+        // An empty slot, whichever the direction, starts at sound 0.
+        const std::int64_t current = source.startsWith (builtinPrefix)
+                                         ? source.fromFirstOccurrenceOf (":", false, false).getLargeIntValue()
+                                         : -(std::int64_t) step;
+        loadBuiltin (slot, wrap (current + step, ql::numBuiltins));
+        return;
+    }
+
+    const auto path = source.fromFirstOccurrenceOf (":", false, false);
+    if (! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File current (path);
+    const auto files = steppableFiles (current.getParentDirectory());
+    const int count = files.size();
+    if (count == 0)
+        return;
+
+    int n = -1;
+    for (int i = 0; i < count && n < 0; ++i)
+        if (files.getReference (i).getFullPathName().equalsIgnoreCase (path))
+            n = i;
+
+    // Files that do not load are skipped in the same direction; a file that has gone starts
+    // the walk at the first file.
+    for (int tries = 0; tries < count; ++tries)
+    {
+        n = wrap (n < 0 ? 0 : (std::int64_t) n + step, count);
+        if (loadSample (slot, files.getReference (n)))
+            return;
+    }
 }

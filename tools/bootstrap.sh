@@ -27,6 +27,7 @@ PACKAGES=(
     # installed, under a minute.
     lilv-utils lv2-dev sordi ardour
     xvfb xauth
+    lame
 )
 
 say() { printf '==> %s\n' "$*"; }

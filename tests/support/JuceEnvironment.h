@@ -9,6 +9,11 @@
 
 #include <memory>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's message pump
+}
+
 namespace testaudio
 {
 class JuceEnvironment : public ::testing::Environment
@@ -23,4 +28,16 @@ private:
 
 inline ::testing::Environment* const juceEnvironment =
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment);
+
+/** Handles pending messages until `done` or a second has passed. The plug-in is built without
+    modal loops, so the framework's own timed loop is not there; this is what it runs. */
+template <typename Done>
+bool pumpUntil (Done done)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 1000;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (5);
+    return done();
+}
 } // namespace testaudio

@@ -8,11 +8,6 @@
 
 #include <optional>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); // the framework's message pump
-}
-
 namespace
 {
 struct Answer
@@ -66,18 +61,6 @@ TEST (NameDialog, SaveReportsNameAsTypedAndCategory)
     EXPECT_EQ (answer->category, "");
 }
 
-/** Handles pending messages until `done` or a second has passed. The plug-in is built without
-    modal loops, so the framework's own timed loop is not there; this is what it runs. */
-template <typename Done>
-bool pumpUntil (Done done)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 1000;
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (5);
-    return done();
-}
-
 TEST (NameDialog, AskNameAnswersAfterTheDialogCloses)
 {
     const struct { int result; bool saved; } cases[] = { { 1, true }, { 0, false } };
@@ -97,7 +80,7 @@ TEST (NameDialog, AskNameAnswersAfterTheDialogCloses)
 
         juce::Component::SafePointer<juce::Component> window (dialog);
         dialog->exitModalState (c.result);
-        EXPECT_TRUE (pumpUntil ([&] { return window == nullptr; })) << "the dialog deletes itself";
+        EXPECT_TRUE (testaudio::pumpUntil ([&] { return window == nullptr; })) << "the dialog deletes itself";
 
         EXPECT_EQ (answer.has_value(), c.saved);
         if (answer)

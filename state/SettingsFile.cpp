@@ -1,0 +1,112 @@
+#include "state/SettingsFile.h"
+
+#include "state/UserFolders.h"
+
+#include <juce_events/juce_events.h>
+
+namespace ql
+{
+namespace
+{
+constexpr const char* currentFolderName = "Vellicor";
+constexpr const char* olderFolderName = "Quillon";
+constexpr const char* rootTag = "QuillonSettings";
+constexpr const char* recentAttribute = "recent";
+constexpr const char* sampleFolderAttribute = "libraryFolder";
+constexpr const char* separator = "|";
+
+/** Runs a change of the file on the message thread: at once when this is it (or when the
+    process has no message thread at all), else posted there. */
+void onMessageThread (std::function<void()> change)
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        change();
+    else
+        juce::MessageManager::callAsync (std::move (change));
+}
+
+juce::StringArray splitRecent (const juce::XmlElement& settings)
+{
+    juce::StringArray paths;
+    paths.addTokens (settings.getStringAttribute (recentAttribute), separator, {});
+    paths.removeEmptyStrings (false);
+    return paths;
+}
+} // namespace
+
+juce::File settingsFile (const juce::String& folderName)
+{
+    return configFolder().getChildFile (folderName).getChildFile ("settings.xml");
+}
+
+std::unique_ptr<juce::XmlElement> loadSettings()
+{
+    auto file = settingsFile (currentFolderName);
+    if (! file.existsAsFile())
+        file = settingsFile (olderFolderName);
+
+    if (auto settings = juce::parseXML (file))
+        return settings;
+
+    return std::make_unique<juce::XmlElement> (rootTag);
+}
+
+bool saveSettings (const juce::XmlElement& settings)
+{
+    const auto file = settingsFile (currentFolderName);
+    file.getParentDirectory().createDirectory();
+
+    if (file.existsAsFile() && juce::parseXML (file) == nullptr)
+        file.moveFileTo (file.withFileExtension (file.getFileExtension() + ".bad"));
+
+    return settings.writeTo (file); // through a temporary file, renamed over the target
+}
+
+void rememberRecentSample (const juce::String& path)
+{
+    if (path.isEmpty() || path.contains (separator))
+        return;
+
+    onMessageThread ([path]
+    {
+        auto settings = loadSettings();
+        auto paths = splitRecent (*settings);
+        paths.removeString (path); // exact comparison
+        paths.insert (0, path);
+        paths.removeRange (maxRecentSamples, paths.size());
+
+        settings->setAttribute (recentAttribute, paths.joinIntoString (separator));
+        saveSettings (*settings);
+    });
+}
+
+void rememberSampleFolder (const juce::String& path)
+{
+    onMessageThread ([path]
+    {
+        if (path.isEmpty() || ! juce::File::isAbsolutePath (path) || ! juce::File (path).isDirectory())
+            return;
+
+        auto settings = loadSettings();
+        settings->setAttribute (sampleFolderAttribute, juce::File (path).getFullPathName());
+        saveSettings (*settings);
+    });
+}
+
+juce::StringArray recentSamples()
+{
+    return splitRecent (*loadSettings());
+}
+
+juce::File sampleFolder()
+{
+    const auto path = loadSettings()->getStringAttribute (sampleFolderAttribute);
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File folder (path);
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+} // namespace ql

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Where the plug-in keeps what outlives a project, on this platform.
+
+    Linux follows the XDG conventions: settings live under $XDG_CONFIG_HOME (else ~/.config),
+    the user library under the Music folder that the XDG user-dirs file names ("XDG_MUSIC_DIR" in
+    $XDG_CONFIG_HOME/user-dirs.dirs, as "$HOME/..." or an absolute path), else ~/Music. The home
+    folder is $HOME. Nothing here creates a folder.
+*/
+namespace ql
+{
+
+/** The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config. */
+juce::File configFolder();
+
+/** The user's Music folder, as the XDG user-dirs file gives it, else ~/Music. */
+juce::File musicFolder();
+
+/** The user library: the folder "Vellicor" inside the Music folder, shared by both editions. */
+juce::File userLibraryRoot();
+
+} // namespace ql
