@@ -10,6 +10,10 @@
 /** How the processor reaches its host parameters without looking them up by ID: a reference
     for the parameters it also writes, and the cache of value pointers the audio side reads. */
 
+/** Sets a parameter from code and tells the host, with no change gesture, as automation would.
+    A null parameter (an ID the layout lacks) is skipped. Message thread. */
+void setPlainValue (juce::RangedAudioParameter* parameter, float plainValue);
+
 /** A host parameter the processor reads and writes, or a value of its own where the layout
     has no such parameter (the lanes without a switch, the Chop lane's LFO). */
 struct ParamRef
