@@ -11,6 +11,12 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue)
     setNormalisedValue (parameter, parameter.convertTo0to1 (plainValue));
 }
 
+void setPlainValue (juce::RangedAudioParameter* parameter, float plainValue)
+{
+    if (parameter != nullptr)
+        setPlainValue (*parameter, plainValue);
+}
+
 void ParamRef::set (float plainValue)
 {
     if (parameter == nullptr)

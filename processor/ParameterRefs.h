@@ -33,6 +33,9 @@ void setNormalisedValue (juce::RangedAudioParameter& parameter, float normalised
 /** The same with a value in the parameter's own units, converted through its range. */
 void setPlainValue (juce::RangedAudioParameter& parameter, float plainValue);
 
+/** The same for a parameter looked up by ID: a null one (an ID the layout lacks) is skipped. */
+void setPlainValue (juce::RangedAudioParameter* parameter, float plainValue);
+
 /** One MOD slot's parameter values. */
 struct ModRaw
 {

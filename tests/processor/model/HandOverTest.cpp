@@ -1,18 +1,65 @@
 // Patterns and samples reach both engines only through the processor's setters: the engines
-// rebuild their hits when a custom or note pattern changes, the editor's counters move, and the
-// replaced records are let go.
+// rebuild their hits when a custom or note pattern changes, the editor's counters move, the
+// replaced records are let go, and a block rendered after an edit plays the edited pattern.
 
 #include "support/JuceEnvironment.h"
+#include "support/TestAudio.h"
 
-#include "processor/PluginProcessor.h"
+#include "ModelTestKit.h"
 
 #include "engine/sounds/Builtins.h"
+#include "tools/render/SimulatedPlayHead.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 namespace
 {
-using Edition = QuillonAudioProcessor::Edition;
+using namespace modelkit;
+
+constexpr double rate = 48000.0, bpm = 126.0;
+constexpr int block = 512;
+
+/** A processor playing its build from the song's start, one block per call. */
+struct Playing
+{
+    explicit Playing (QuillonAudioProcessor& processor) : p (processor)
+    {
+        p.setPlayHead (&head);
+        p.setRateAndBufferSizeDetails (rate, block);
+        p.prepareToPlay (rate, block);
+    }
+
+    ~Playing() { p.setPlayHead (nullptr); }
+
+    /** Renders the next block and returns it. */
+    const juce::AudioBuffer<float>& next()
+    {
+        buffer.clear();
+        head.setTimelineSample (position);
+        p.processBlock (buffer, midi);
+        position += block;
+        return buffer;
+    }
+
+    QuillonAudioProcessor& p;
+    render::SimulatedPlayHead head { rate, bpm, 0.0, true };
+    juce::AudioBuffer<float> buffer { 2, block };
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+};
+
+/** Hits every 1/64 beat: at least one starts in every block. */
+std::vector<ql::Hit> denseHits (int bars)
+{
+    std::vector<double> times;
+    for (int i = 0; i < bars * 4 * 64; ++i)
+        times.push_back (i / 64.0);
+    return hitsAt (times);
+}
 
 TEST (HandOver, CustomAndNotePatternsMakeBothEnginesRebuildTheirHits)
 {
@@ -95,5 +142,99 @@ TEST (HandOver, SlotsTakeBuiltinSoundsInRangeOnly)
     EXPECT_TRUE (p.slotSources[2].isEmpty());
     EXPECT_EQ (p.usedSlots, 3);
     EXPECT_EQ (p.slotsCounter.load(), 2);
+}
+} // namespace
+
+namespace
+{
+TEST (HandOver, TheNextBlockPlaysTheEditedHits)
+{
+    QuillonAudioProcessor p (Edition::instrument);
+    p.setHits ({}); // a silent build for the current pattern and length
+    Playing play (p);
+
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ (testaudio::peak (play.next()), 0.0f) << "block " << i;
+
+    p.setHits (denseHits (p.makeSettings().bars));
+    EXPECT_GT (testaudio::peak (play.next()), 0.01f);
+
+    // Back to the generated hits: the engines follow at once as well.
+    p.setCustomPattern (nullptr);
+    EXPECT_EQ (p.getEngine (0).customPattern, nullptr);
+}
+
+TEST (HandOver, TheNextBlockPlaysTheEditedChops)
+{
+    QuillonAudioProcessor p (Edition::instrument);
+    p.setHits (denseHits (p.makeSettings().bars));
+    setParam (p, "macroMode", 1.0f); // the build amount from the "build" knob, at full
+    setParam (p, "build", 1.0f);
+    Playing play (p);
+
+    double open = 0.0;
+    for (int i = 0; i < 16; ++i)
+        open = std::max (open, testaudio::rms (play.next()));
+    ASSERT_GT (open, 0.01);
+
+    // Every step muted, at full chop amount. The engine holds the steps from the next block on
+    // and acts on them from the next sixteenth: 0.25 beat is under 12 blocks here.
+    ql::ChopStep mute;
+    mute.rows[3] = 9;
+    p.setChopSteps ({ mute });
+    EXPECT_EQ (p.getEngine (0).chopPattern, p.chopPattern);
+
+    for (int i = 0; i < 12; ++i)
+        play.next();
+    EXPECT_LT (testaudio::rms (play.next()), open * 0.1);
+}
+
+TEST (HandOver, EditsWhileTheAudioThreadRendersNeverTearAPattern)
+{
+    // Edits of every kind race the audio callback. The records are immutable and swapped under
+    // the lock, so the audio thread only ever sees whole ones (ThreadSanitizer checks the rest).
+    QuillonAudioProcessor p (Edition::instrument);
+    Playing play (p);
+    std::atomic<bool> done { false };
+    std::atomic<bool> finite { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&] {
+        while (! done.load())
+        {
+            const auto& out = play.next();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    if (! std::isfinite (out.getSample (ch, i)))
+                        finite = false;
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 150; ++i)
+    {
+        p.setHits (hitsAt ({ 0.0, 0.25 * (i % 16), 3.0 }));
+        p.paintHits (0.0, 8.0, 0.125, i % 2 == 0);
+        p.setNotes ({ 1 + i % 8, { { 0.0, 1.0, i % 12 }, { 2.0, 0.5, -(i % 12) } } });
+        p.paintChops (i % 16, i % 16 + 4, 1 + i % 12, -1);
+        if (i % 10 == 0)
+            p.randomiseChops (-1);
+        p.applySeqPattern (i % 33);
+        if (i % 25 == 0)
+            p.clearChops();
+    }
+
+    while (blocks.load() < 20)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    for (int e = 0; e < 2; ++e)
+    {
+        EXPECT_EQ (p.getEngine (e).customPattern, p.customPattern);
+        EXPECT_EQ (p.getEngine (e).notePattern, p.notePattern);
+        EXPECT_EQ (p.getEngine (e).chopPattern, p.chopPattern);
+    }
 }
 } // namespace
