@@ -202,7 +202,7 @@ void engineFullBuild (benchmark::State& state)
     }
     auto chops = std::make_shared<ql::ChopPattern>();
     ql::generateChops (5, 4, 99u, *chops);
-    engine.chopPattern = chops;
+    engine.setChopPattern (chops);
     auto lanes = std::make_unique<ql::Lanes>();
     busyLanes (*lanes);
     renderEngine (state, engine, s, *lanes, nullptr, "full build, 96 voices + all effects");

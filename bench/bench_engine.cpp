@@ -84,7 +84,7 @@ struct Rig
 
         auto cp = std::make_shared<ql::ChopPattern>();
         ql::generateChops (5, 4, 99u, *cp);
-        engine.chopPattern = cp;
+        engine.setChopPattern (cp);
     }
 };
 

@@ -351,8 +351,8 @@ void Engine::computeCallValues (CallValues& cv, int start, int num, double build
                          : 0.35f;
     cv.echoToneOn = s.echoType == 3 || s.echoTone < 0.995f;
 
-    cv.crossoverLowHz = lastBandLow;
-    cv.crossoverHighHz = lastBandHigh;
+    cv.crossoverLowHz = fx.lastBandLow;
+    cv.crossoverHighHz = fx.lastBandHigh;
 
     cv.shaperBeats = scLengthBeats[(size_t) std::clamp (s.scLen, 0, 7)];
     cv.shaperSmooth = (float) (1.0 - std::exp (-1.0 / (0.0008 * sr)));
@@ -361,7 +361,7 @@ void Engine::computeCallValues (CallValues& cv, int start, int num, double build
 //==============================================================================
 void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
                       const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
-                      double songBeat)
+                      double songBeat) noexcept
 {
     if (num < 0 || start < 0 || (std::int64_t) start + num > out.getNumSamples() || out.getNumChannels() < 1)
         return;
@@ -391,8 +391,8 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     ctx.lanes = &lanes;
     computeCallValues (ctx.call, start, num, buildBeat, bpm, songBeat, running, settings, input);
     setBands (settings.bandLow, settings.bandHigh);
-    ctx.call.crossoverLowHz = lastBandLow;
-    ctx.call.crossoverHighHz = lastBandHigh;
+    ctx.call.crossoverLowHz = fx.lastBandLow;
+    ctx.call.crossoverHighHz = fx.lastBandHigh;
 
     // Before prepare() there are no effect lines to render through: the segment stays silent.
     if (num == 0 || totalBeats <= 0.0 || ! prepared)

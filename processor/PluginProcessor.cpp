@@ -52,12 +52,6 @@ const juce::String QuillonAudioProcessor::getName() const
     return isEffectEdition() ? "Vellicor FX" : "Vellicor";
 }
 
-int QuillonAudioProcessor::latencyForSampleRate (double sampleRate) noexcept
-{
-    // std::lround rounds halves away from zero.
-    return juce::jmax (1, (int) std::lround (0.0015 * sampleRate));
-}
-
 void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     engineA.prepare (sampleRate, samplesPerBlock);

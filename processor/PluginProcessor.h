@@ -32,9 +32,6 @@ public:
     /** ID of one slot parameter (slot 0..4, key such as "Level" or "Dec"). */
     static juce::String slotParamId (int slot, const char* key);
 
-    /** Look-ahead reported as latency: 1.5 ms rounded, at least one sample. */
-    static int latencyForSampleRate (double sampleRate) noexcept;
-
     //==============================================================================
     const juce::String getName() const override;
 

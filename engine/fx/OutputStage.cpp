@@ -14,7 +14,7 @@ namespace
 float onePole (double seconds, double sr) { return (float) (1.0 - std::exp (-1.0 / (seconds * sr))); }
 }
 
-int OutputStage::lookaheadFor (double sr) noexcept
+int lookaheadSamples (double sr) noexcept
 {
     return std::max (1, (int) std::lround (0.0015 * sr));
 }
@@ -31,7 +31,7 @@ void OutputStage::prepare (double sr, int maxBlock)
     cCompAttack = onePole (0.02, sr);
     cCompRelease = onePole (0.25, sr);
 
-    lookahead = lookaheadFor (sr);
+    lookahead = lookaheadSamples (sr);
     limAttack = (float) (1.0 - std::exp (-5.0 / (double) lookahead));
     limRelease = onePole (0.08, sr);
     autoGainCountdown = std::max (1, (int) (0.004 * sr));

@@ -10,6 +10,10 @@
 namespace ql
 {
 
+/** Look-ahead of the limiter for a sample rate: 1.5 ms rounded (halves away from zero), at
+    least one sample. Every sample the engine renders comes out this late: the plug-in's latency. */
+int lookaheadSamples (double sampleRate) noexcept;
+
 /**
     The per-sample end of every control chunk: pan, automatic gain, RMS compressor,
     the gains (global LFO volume, volume ramp, compressor), the sidechain shaper and
@@ -59,8 +63,6 @@ public:
     /** Processes one chunk in place; right may be null for a one-channel output. */
     void process (float* left, float* right, int n, const ChunkParams& p,
                   float& compMeter, float& limiterMeter) noexcept;
-
-    static int lookaheadFor (double sampleRate) noexcept;
 
     LinearRamp volumeGain;        // 5 ms, target set once per chunk by the volume stage
     LinearRamp lfoGainSmoother;   // 1.5 ms, global LFO on Volume

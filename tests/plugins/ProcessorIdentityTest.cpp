@@ -107,12 +107,12 @@ TEST (ProcessorIdentity, LayoutCheckPerEdition)
 
 TEST (ProcessorIdentity, LatencyIsRoundedLookAheadAndAnnouncedOnlyOnChange)
 {
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (44100.0), 66);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (48000.0), 72);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (96000.0), 144);
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (22050.0), 33); // 33.075
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (1000.0), 2);   // 1.5: halves away from zero
-    EXPECT_EQ (QuillonAudioProcessor::latencyForSampleRate (100.0), 1);    // never below one sample
+    EXPECT_EQ (ql::lookaheadSamples (44100.0), 66);
+    EXPECT_EQ (ql::lookaheadSamples (48000.0), 72);
+    EXPECT_EQ (ql::lookaheadSamples (96000.0), 144);
+    EXPECT_EQ (ql::lookaheadSamples (22050.0), 33); // 33.075
+    EXPECT_EQ (ql::lookaheadSamples (1000.0), 2);   // 1.5: halves away from zero
+    EXPECT_EQ (ql::lookaheadSamples (100.0), 1);    // never below one sample
 
     for (auto edition : { Edition::instrument, Edition::effect })
     {

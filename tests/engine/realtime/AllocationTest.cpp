@@ -5,6 +5,7 @@
 #include "engine/ChopPatterns.h"
 #include "engine/Engine.h"
 #include "engine/HitPatterns.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -256,15 +257,13 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
 
         if (k % 250 == 0)
         {
-            engine->notePattern = notePatterns[(size_t) ((k / 250) % notePatterns.size())];
-            ++engine->hitsVersion;
+            engine->setNotePattern (notePatterns[(size_t) ((k / 250) % notePatterns.size())]);
         }
         if (k % 180 == 0)
-            engine->chopPattern = chopPatterns[(size_t) ((k / 180) % chopPatterns.size())];
+            engine->setChopPattern (chopPatterns[(size_t) ((k / 180) % chopPatterns.size())]);
         if (k % 400 == 0)
         {
-            engine->customPattern = customs[(size_t) ((k / 400) % customs.size())];
-            ++engine->hitsVersion;
+            engine->setCustomPattern (customs[(size_t) ((k / 400) % customs.size())]);
         }
 
         if (k % 9 == 0 && engine->noteCount < ql::Engine::maxQueuedNotes)
@@ -297,7 +296,7 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
     counting = false;
 
     EXPECT_EQ (allocations.load(), 0);
-    EXPECT_GT (engine->sampleClock, 0);
+    EXPECT_GT (ql::EngineTestAccess::sampleClock (*engine), 0);
 
     // Sanity: the counters do count.
     static int* volatile probe = nullptr;

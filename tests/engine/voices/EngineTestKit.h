@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/HitPatterns.h"
+#include "support/EngineTestAccess.h"
 
 #include <cmath>
 #include <memory>
@@ -93,7 +94,7 @@ inline juce::AudioBuffer<float> render (ql::Engine& e, const ql::Settings& s, co
 {
     juce::AudioBuffer<float> out (2, numSamples);
     out.clear();
-    const double bps = bpm / 60.0 / e.sampleRate;
+    const double bps = bpm / 60.0 / e.getSampleRate();
 
     for (int pos = 0; pos < numSamples; pos += blockSize)
     {

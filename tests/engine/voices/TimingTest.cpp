@@ -21,7 +21,7 @@ int chainLatency (double sampleRate)
     e.prepare (sampleRate, 512);
     auto s = neutralSettings();
     e.setSample (0, makeBurst (100, sampleRate));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
     const auto out = render (e, s, neutralLanes(), 2048, 512);
     const auto o = onsets (out);
     return o.empty() ? -1 : o.front();
@@ -56,7 +56,7 @@ TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
             e.prepare (c.sampleRate, 512);
             auto s = neutralSettings();
             e.setSample (0, makeBurst (100, c.sampleRate));
-            e.customPattern = customHits (s, times);
+            e.setCustomPattern (customHits (s, times));
 
             const int total = (int) (3.5 * samplesPerBeat);
             const auto o = relativeOnsets (render (e, s, neutralLanes(), total, block, c.bpm), latency);
@@ -77,7 +77,7 @@ TEST (EngineTiming, ChunkCrossingTheLoopPointTriggersBothEnds)
     auto s = neutralSettings();
     s.bars = 4;
     e.setSample (0, makeBurst (100));
-    e.customPattern = customHits (s, { 0.005, 8.0, 15.995 });
+    e.setCustomPattern (customHits (s, { 0.005, 8.0, 15.995 }));
 
     // 0.05 beat from 15.99: the hit at 15.995 after 120 samples, the one at 0.005 after 360.
     const auto o = relativeOnsets (render (e, s, neutralLanes(), 1200, 1200, 120.0, 15.99), latency);
@@ -94,7 +94,7 @@ TEST (EngineTiming, HitsInsideTheDropGapNeverStart)
     s.bars = 4;
     s.dropGap = 1.0;
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 14.999, 15.0, 15.5 });
+    e.setCustomPattern (customHits (s, { 14.999, 15.0, 15.5 }));
 
     render (e, s, neutralLanes(), 24000, 512, 120.0, 14.9);
     EXPECT_DOUBLE_EQ (e.lastTriggerBeat, 14.999);
@@ -107,7 +107,7 @@ TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
     e.prepare (48000.0, 512);
     auto s = neutralSettings();
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 1.0 });
+    e.setCustomPattern (customHits (s, { 1.0 }));
 
     const auto lanes = neutralLanes();
     juce::AudioBuffer<float> out (2, 512);
@@ -117,7 +117,7 @@ TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
     EXPECT_EQ (e.activeVoiceCount(), 1);
 
     // The next pass, a bar later, starts it again.
-    e.sampleClock += 96000;
+    ql::EngineTestAccess::sampleClock (e) += 96000;
     e.process (out, 0, 512, 4.99, 120.0, true, s, lanes, nullptr, -1.0e9);
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }
@@ -137,7 +137,7 @@ TEST (EngineTiming, CatchUpStartsOnlySlightlyLateHits)
         e.prepare (48000.0, 512);
         auto s = neutralSettings();
         e.setSample (0, makeBurst (48000));
-        e.customPattern = customHits (s, { 1.0 });
+        e.setCustomPattern (customHits (s, { 1.0 }));
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 16);
@@ -154,7 +154,7 @@ TEST (EngineTiming, CatchUpRestartsAHeldNoteMidway)
     auto s = neutralSettings();
     s.bars = 2;
     e.setSample (0, makeBurst (96000));
-    e.customPattern = customHits (s, { 0.0 }, 4.0);
+    e.setCustomPattern (customHits (s, { 0.0 }, 4.0));
     e.resyncPending = true;
 
     juce::AudioBuffer<float> out (2, 1);
@@ -177,7 +177,7 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
         auto s = neutralSettings();
         s.slots[0].loop = loop;
         e.setSample (0, makeBurst (12000));
-        e.customPattern = customHits (s, { 0.0 }, 3.0);
+        e.setCustomPattern (customHits (s, { 0.0 }, 3.0));
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 1);
