@@ -266,13 +266,13 @@ void shifterWorstCase (benchmark::State& state)
     std::vector<float> in ((size_t) total);
     for (int i = 0; i < total; ++i)
         in[(size_t) i] = 0.4f * (float) std::sin (i * 0.031);
-    rig.setInput (in, in);
-    std::vector<float> l ((size_t) block), r ((size_t) block);
+    std::vector<float> l ((size_t) block), r ((size_t) block), slice ((size_t) block);
     Timing timing;
     for (auto _ : state)
         for (int pos = 0; pos + block <= total; pos += block)
         {
-            rig.inputL = rig.inputR = in.data() + pos;
+            std::copy (in.begin() + pos, in.begin() + pos + block, slice.begin());
+            rig.setInput (slice, slice);
             std::fill (l.begin(), l.end(), 0.0f);
             std::fill (r.begin(), r.end(), 0.0f);
             timing.time (block, [&]

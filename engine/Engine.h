@@ -197,8 +197,6 @@ private:
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
                             bool useNotes, float swing);
     void sortPlayedList() noexcept;
-    void computeCallValues (CallValues& cv, int start, int num, double buildBeat, double bpm, double songBeat,
-                            bool running, const Settings& settings, const juce::AudioBuffer<float>* input) const;
 
     void computeControls (ChunkContext& ctx);
     void computeGlobalLfo (ChunkContext& ctx);

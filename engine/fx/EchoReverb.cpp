@@ -13,10 +13,10 @@ namespace ql
 void EchoReverb::prepare (double sr)
 {
     sampleRate = sr;
-    echoLength = (int) std::floor (4.0 * sr) + 1;
+    echoLength = echoLineLengthFor (sr);
     for (auto& line : echoLine)
         line.assign ((size_t) echoLength, 0.0f);
-    preLength = (int) std::floor (0.2 * sr) + 1;
+    preLength = preDelayLineLengthFor (sr);
     for (auto& line : preDelayLine)
         line.assign ((size_t) preLength, 0.0f);
 
@@ -227,7 +227,7 @@ void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noe
         }
     }
 
-    reverb.setParameters (reverbParameters (s.revType, ctx.ctl.reverbSize, s.revTone));
+    reverb.setParameters (reverbParameters (ctx.call.reverbRow, ctx.ctl.reverbSize, s.revTone));
     reverb.processStereo (revL, revR, n);
 
     const float kRev = 1.0f - 0.5f * y - 0.25f * y4;

@@ -93,8 +93,6 @@ void EffectChain::processChunk (ChunkContext& ctx)
 
 void EffectChain::inputPath (ChunkContext& ctx)
 {
-    // Chunks are at most one control chunk long; the per-chunk buffers are sized for that.
-    ctx.length = std::min (ctx.length, controlChunkSize);
     input.process (ctx, smoothersSnap, inputFadeCount);
 }
 
@@ -110,12 +108,9 @@ void EffectChain::chopGate (ChunkContext& ctx)
 
 void EffectChain::bandWidthSends (ChunkContext& ctx)
 {
-    // The engine hands over the crossovers it settled on for this call; they only move on a real change.
-    setBands (ctx.call.crossoverLowHz, ctx.call.crossoverHighHz);
-
+    // The crossovers were set once for the call (setBands); the send buffers hold one control chunk.
+    jassert (ctx.length <= controlChunkSize);
     const BandWidth::Sends sends { echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data() };
-    // The send buffers hold one control chunk; a longer run would be a caller's error.
-    ctx.length = std::min (ctx.length, controlChunkSize);
     bandWidth.process (ctx.outL, ctx.outR, ctx.length, *ctx.settings, ctx.call.bandSplitNeeded,
                        ctx.ctl.widthUp, ctx.ctl.widthDown, sends);
 }

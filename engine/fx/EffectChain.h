@@ -10,9 +10,9 @@
                                          "snap" so the first chunk starts at its ramp targets.
       reset()                            clears all audio state without allocating.
       setBands (low, high)               the crossover rule of Engine::setBands (clamping and the
-                                         0.5 Hz change test); bandWidthSends applies
-                                         ctx.call.crossoverLowHz / crossoverHighHz through it.
-      per control chunk, after the voices have been added into ctx.outL / ctx.outR:
+                                         0.5 Hz change test), once per render call.
+      processChunk (ctx)                 per control chunk, after the voices have been added into
+                                         ctx.outL / ctx.outR, runs these stages in order:
         inputPath (ctx)        incoming audio: pitch shifter, hit envelope, blend, tail fade,
                                then the mix point (voice sum × voice level + input × `input`)
         filters (ctx)          LP/HP sweeps with bypass cross-fade and closed mute
@@ -25,7 +25,8 @@
         outputStage (ctx)      per sample: pan, auto-gain, compressor, gains, sidechain shaper,
                                look-ahead limiter (delays everything by `lookahead` samples);
                                reads ctx.ctl.lfoValues for the global LFO's Volume and Pan targets
-      Or simply processChunk (ctx), which runs all eight in that order.
+    The stages are public so that each can be tested on its own; the engine only ever calls
+    processChunk.
 
     The stages read ChunkContext's settings, lanes (shaper curves), the CallValues and
     ChunkControls, outL / outR / length / offset, inL / inR, playedHits and chopPattern.

@@ -182,11 +182,11 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
         if (p.scOn && p.shaper != nullptr)
         {
             const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
-            const double x = (phi - std::floor (phi)) * 256.0;
-            const int i = std::clamp ((int) x, 0, 255);
-            const int i2 = (i + 1) & 255;
+            const double x = (phi - std::floor (phi)) * shaperResolution;
+            const int i = std::clamp ((int) x, 0, shaperResolution - 1);
+            const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
             const float f = (float) (x - i);
-            const int bands = p.scMulti ? 3 : 1;
+            const int bands = p.scMulti ? numBands : 1;
             for (int b = 0; b < bands; ++b)
             {
                 const auto& curve = (*p.shaper)[(size_t) b];

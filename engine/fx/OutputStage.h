@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Settings.h"
 #include "engine/dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -41,8 +42,8 @@ public:
         bool scOn = false;
         bool scMulti = false;
         float scFollow = 1.0f;          // build amount when the shaper follows it, else 1
-        std::array<float, 3> scDepth { 1.0f, 1.0f, 1.0f };
-        const std::array<std::array<float, 256>, 3>* shaper = nullptr; // low, mid, high gain curves
+        std::array<float, numBands> scDepth { 1.0f, 1.0f, 1.0f };
+        const std::array<std::array<float, shaperResolution>, numBands>* shaper = nullptr; // low, mid, high gain curves
         double shaperBeats = 1.0;
         double songPos = 0.0;
         double beatsPerSample = 0.0;
@@ -72,7 +73,7 @@ public:
     float autoGainLevel = 0.0f, autoGainPeak = 0.0f, autoGainFactor = 1.0f;
     int autoGainState = -1;
     float compLevel = 0.0f, compReduction = 0.0f;
-    std::array<float, 3> shaperGains { 1.0f, 1.0f, 1.0f };
+    std::array<float, numBands> shaperGains { 1.0f, 1.0f, 1.0f };
     int limiterHold = 0;
     float limiterTarget = 1.0f, limiterGain = 1.0f;
 

@@ -106,9 +106,6 @@ TEST (EffectChainFuzz, NoNaNInfinityOrDenormalsAcrossRandomSettings)
         rig.ctx.chopPattern = pattern.get();
         for (int h = 0; h < 16; ++h)
             rig.hits.push_back ({ h * 0.25 * rig.s.bars, 0.25 * rig.s.bars, 1.0f, 0.0, (float) f.pick (-24, 24), f.coin() });
-        rig.refreshCall();
-        rig.ctx.call.crossoverLowHz = std::clamp (rig.s.bandLow, 30.0f, 2000.0f);
-        rig.ctx.call.crossoverHighHz = std::max (1.5f * rig.ctx.call.crossoverLowHz, std::min (rig.s.bandHigh, 16000.0f));
 
         const int num = (int) rig.sampleRate * 2;
         std::vector<float> inL ((size_t) num), inR ((size_t) num);
@@ -135,8 +132,7 @@ TEST (EffectChainFuzz, NoNaNInfinityOrDenormalsAcrossRandomSettings)
         }
 
         // Then a long silence: tails and followers decay without turning denormal.
-        rig.inputL = rig.inputR = nullptr;
-        rig.ctx.call.hasInput = false;
+        rig.clearInput();
         std::vector<float> sl ((size_t) num * 3, 0.0f), sr ((size_t) num * 3, 0.0f);
         rig.runChain (sl, mono ? nullptr : &sr, 0.0);
         for (size_t i = 0; i < sl.size(); ++i)
