@@ -1,7 +1,7 @@
 #include "engine/fx/EchoReverb.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/dsp/DelayLine.h"
 
 #include <algorithm>
@@ -109,8 +109,8 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
             d = D * (1.0 + 0.004 * wowS);
         }
 
-        const float dL = readDelayed (echoLine[0], echoWrite, d);
-        const float dR = readDelayed (echoLine[1], echoWrite, d);
+        const float dL = readDelayed (echoLine[0].data(), L, echoWrite, d);
+        const float dR = readDelayed (echoLine[1].data(), L, echoWrite, d);
 
         float f[2];
         if (type == pingPong)

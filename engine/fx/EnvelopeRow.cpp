@@ -1,7 +1,7 @@
 #include "engine/fx/EnvelopeRow.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/fx/ChopRows.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/fx/InputPath.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +200,8 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
 
         for (int i = 0; i < n; ++i)
         {
-            const float xL = ctx.inL[i], xR = inR[i];
+            // The host's audio enters here: what is not a number, or absurdly loud, is silence.
+            const float xL = silenceIfRunaway (ctx.inL[i]), xR = silenceIfRunaway (inR[i]);
 
             grainLine[0][(size_t) grainWrite] = xL;
             grainLine[1][(size_t) grainWrite] = xR;

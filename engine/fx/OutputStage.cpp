@@ -1,6 +1,6 @@
 #include "engine/fx/OutputStage.h"
 
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/fx/VolumePan.h"
 
 #include <algorithm>
@@ -132,8 +132,9 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
 
     for (int j = 0; j < n; ++j)
     {
-        float l = left[j];
-        float r = stereo ? right[j] : l;
+        // Every follower below reads the sample: a runaway one is silence (and is not played).
+        float l = silenceIfRunaway (left[j]);
+        float r = stereo ? silenceIfRunaway (right[j]) : l;
         const float v = p.lfoValues != nullptr ? p.lfoValues[j] : 1.0f;
         if (j == p.volumeSwitchAt)
             volumeGain.setTarget (p.volumeTargetAfter);
