@@ -20,9 +20,13 @@ CallValues computeCallValues (const CallRequest& r, const Settings& s) noexcept
 
     cv.totalBeats = 4.0 * s.bars;
     cv.beatsPerSample = std::max (r.bpm, 1.0) / 60.0 / sr;
-    cv.startBeat = holding ? r.holdPos : r.buildBeat;
     cv.advance = holding ? 0.0 : cv.beatsPerSample;
-    cv.songPos = r.songBeat >= -1.0e8 ? r.songBeat : r.buildBeat;
+    cv.originBeat = holding ? r.holdPos : r.originBeat;
+    cv.originSample = holding ? 0 : r.originSample;
+    cv.startBeat = cv.originBeat + (double) cv.originSample * cv.advance;
+    // Without a host song position the shaper runs on the position the caller gave.
+    const double callerBeat = r.originBeat + (double) r.originSample * cv.beatsPerSample;
+    cv.songPos = r.songBeat >= -1.0e8 ? r.songBeat : callerBeat;
 
     const auto* input = r.input;
     if (input != nullptr && input->getNumChannels() >= 1 && input->getNumSamples() >= r.start + r.num
@@ -83,12 +87,27 @@ void ChunkContext::beginChunk (int chunkOffset, int chunkLength) noexcept
     inL = call.hasInput ? call.inputL + chunkOffset : nullptr;
     inR = call.hasInput ? call.inputR + chunkOffset : nullptr;
 
+    // The start of the build cycle the chunk begins in: a whole number of builds, so positions
+    // measured from it are exact differences.
     const double total = call.totalBeats;
-    double pos = std::fmod (call.startBeat + chunkOffset * call.advance, total);
-    if (pos < 0.0)
+    const double u = beatAt (0);
+    cycleStart = std::floor (u / total) * total;
+    double pos = u - cycleStart;
+    if (pos >= total)
+    {
+        cycleStart += total;
+        pos -= total;
+    }
+    else if (pos < 0.0)
+    {
+        cycleStart -= total;
         pos += total;
-    if (! (pos < total) || ! (pos >= 0.0))
+    }
+    if (! (pos < total) || ! (pos >= 0.0)) // a position that is not a number starts the build
+    {
+        cycleStart = u;
         pos = 0.0;
+    }
 
     ctl.buildPos = pos;
     ctl.buildFrac = pos / total;

@@ -7,6 +7,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 /** What the engine hands each stage of a control chunk: the values derived once per render
@@ -31,8 +33,14 @@ struct CallValues
 
     double totalBeats = 32.0;        // 4 x bars
     double beatsPerSample = 0.0;     // max (bpm, 1) / 60 / sampleRate
-    double startBeat = 0.0;          // build position of the call's first sample (holdPos when holding), unwrapped
     double advance = 0.0;            // build beats per output sample; 0 while holding
+
+    // Where positions are counted from: sample k of the call lies originSample + k samples after
+    // the (unwrapped) build beat originBeat. Computing every position from this one origin with
+    // an integer count puts a given sample at the same position however the calls are cut.
+    double originBeat = 0.0;
+    std::int64_t originSample = 0;
+    double startBeat = 0.0;          // unwrapped build position of the call's first sample
     double songPos = 0.0;            // host song position of the call's first sample (build beat when none)
 
     // Input of the effect edition, already offset to the call's first sample; both null without input.
@@ -68,7 +76,8 @@ struct CallRequest
     double sampleRate = 44100.0;
     int start = 0;                   // first sample of the segment in the output buffer
     int num = 0;                     // samples in the segment
-    double buildBeat = 0.0;          // build position of the segment's first sample, as the caller counts it
+    double originBeat = 0.0;         // the segment's first sample lies originSample samples after this build beat
+    std::int64_t originSample = 0;
     double bpm = 120.0;
     bool running = false;
     double holdPos = -1.0;           // >= 0: the position is frozen there (a tail rings out)
@@ -141,6 +150,7 @@ struct ChunkContext
     int start = 0;                   // index of the chunk's first sample in `out`
     int offset = 0;                  // index of the chunk's first sample within the render call
     int length = 0;                  // 1..controlChunkSize
+    double cycleStart = 0.0;         // unwrapped beat where the build cycle of the chunk's first sample began
 
     // Input of this chunk (effect edition), offset to the chunk's first sample; null without input.
     const float* inL = nullptr;
@@ -153,6 +163,20 @@ struct ChunkContext
     /** Points the context at the chunk of `length` samples that starts `offset` samples into the
         render call, and sets its build position. `out` and `callStart` must be set. */
     void beginChunk (int offset, int length) noexcept;
+
+    /** Unwrapped build beat of sample i of the chunk (i may lie outside the chunk). */
+    double beatAt (int i) const noexcept
+    {
+        return call.originBeat + (double) (call.originSample + offset + i) * call.advance;
+    }
+
+    /** Build position of sample i of the chunk, in [0, totalBeats): past the loop point the next
+        build has begun. The same sample has the same position whatever the block size. */
+    double positionAt (int i) const noexcept
+    {
+        const double t = beatAt (i) - cycleStart;
+        return t < call.totalBeats ? t : std::fmod (t, call.totalBeats);
+    }
 };
 
 } // namespace ql

@@ -34,6 +34,7 @@ void Engine::prepare (double newSampleRate, int blockSize)
     lastTriggerBeat = -1.0;
     lastTriggerSample = -(std::int64_t (1) << 40);
     lastTriggerCount = 0;
+    originValid = false;
     lastChunkPos = -1.0;
     lfoPhase = 0.0;
     lfoCycles = 0;
@@ -96,40 +97,6 @@ std::shared_ptr<const ChopPattern> Engine::setChopPattern (std::shared_ptr<const
 int Engine::activeVoiceCount() const noexcept
 {
     return (int) std::count_if (voices.begin(), voices.end(), [] (const Voice& v) { return v.active; });
-}
-
-std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept
-{
-    std::size_t lo = 0, hi = hits.size();
-
-    while (lo < hi)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-
-        if (hits[mid].time < t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-
-    return lo;
-}
-
-long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept
-{
-    std::size_t lo = 0, hi = hits.size();
-
-    while (lo < hi)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-
-        if (hits[mid].time <= t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-
-    return (long) lo - 1;
 }
 
 } // namespace ql

@@ -184,14 +184,18 @@ private:
     /** The list the triggers play: the source list itself, or the cached list with notes and swing applied. */
     const std::vector<Hit>& playedHits (const Settings& settings, const std::vector<Hit>& source, double totalBeats);
 
-    /** Starts the voices of every hit with from <= time < to. */
-    void trigger (double from, double to, double chunkBeat, double beatsPerSample, float pitchSemis, float gate,
-                  const Settings& settings, double totalBeats, std::int64_t chunkClock, const std::vector<Hit>& hits);
+    /** Starts the voices of the hits that land on the chunk's samples. */
+    void triggerChunk (ChunkContext& ctx, std::int64_t chunkClock);
+
+    /** Starts the voices of one hit, offset samples into the chunk, unless it has just started. */
+    void triggerHit (const std::vector<Hit>& hits, std::size_t index, int offset, ChunkContext& ctx,
+                     std::int64_t chunkClock);
 
     /** Takes a voice (a free one, else the one that has sounded longest) and sets it up for a hit. */
     Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
 
+    void followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
@@ -231,6 +235,14 @@ private:
     std::int64_t lastTriggerSample = -(std::int64_t (1) << 40);
     int lastTriggerCount = 0;      // how many hits sharing lastTriggerBeat have started
 
+    // The origin positions are counted from (see CallValues): kept while the caller's build
+    // beat follows on from the previous call, so a sample's position never depends on the
+    // host's block size.
+    double originBeat = 0.0;
+    double originBeatsPerSample = 0.0;
+    std::int64_t samplesSinceOrigin = 0;
+    bool originValid = false;
+
     double lastChunkPos = -1.0;
     double lfoPhase = 0.0;
     std::int64_t lfoCycles = 0;
@@ -246,11 +258,5 @@ private:
     bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };
-
-/** Index of the first hit with time >= t in a sorted list (bisection). */
-std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept;
-
-/** Index of the last hit with time <= t in a sorted list, or -1 when none. */
-long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept;
 
 } // namespace ql

@@ -62,7 +62,7 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     {
         if (s.lfoSync)
         {
-            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, (k.buildPos + i * ctx.call.advance) * k.lfoSyncCycles);
+            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, ctx.positionAt (i) * k.lfoSyncCycles);
         }
         else
         {

@@ -289,6 +289,32 @@ void Engine::sortPlayedList() noexcept
 }
 
 //==============================================================================
+void Engine::followCallerPosition (double buildBeat, double beatsPerSample) noexcept
+{
+    // The caller's build beat carries its own rounding (and the host's): while it follows on
+    // from where the last call ended, within half a sample, the engine goes on counting samples
+    // from its origin instead. A jump, or a tempo change, starts a new origin; a tempo change
+    // starts it where the old count had got to, so nothing moves.
+    if (originValid)
+    {
+        const double expected = originBeat + (double) samplesSinceOrigin * originBeatsPerSample;
+        const bool continues = std::abs (buildBeat - expected) <= 0.5 * beatsPerSample;
+
+        if (continues && beatsPerSample == originBeatsPerSample)
+            return;
+
+        originBeat = continues ? expected : buildBeat;
+    }
+    else
+    {
+        originBeat = buildBeat;
+    }
+
+    originBeatsPerSample = beatsPerSample;
+    samplesSinceOrigin = 0;
+    originValid = true;
+}
+
 void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
                       const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
                       double songBeat) noexcept
@@ -320,11 +346,17 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     ctx.settings = &settings;
     ctx.lanes = &lanes;
 
+    if (holdPos >= 0.0)
+        originValid = false; // a tail engine's position is frozen; the count starts afresh after it
+    else if (num > 0)
+        followCallerPosition (buildBeat, std::max (bpm, 1.0) / 60.0 / sampleRate);
+
     CallRequest request;
     request.sampleRate = sampleRate;
     request.start = start;
     request.num = num;
-    request.buildBeat = buildBeat;
+    request.originBeat = originValid ? originBeat : buildBeat;
+    request.originSample = originValid ? samplesSinceOrigin : 0;
     request.bpm = bpm;
     request.running = running;
     request.holdPos = holdPos;
@@ -358,6 +390,8 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     }
 
     sampleClock += num;
+    if (originValid)
+        samplesSinceOrigin += num;
 }
 
 } // namespace ql

@@ -151,21 +151,18 @@ void EffectChain::volume (ChunkContext& ctx)
         output.volumeGain.setTarget (target);
     }
 
-    // Samples past the loop point belong to the next build, which does not start in the gap.
+    // The gap's silence starts on the gap's first sample, and ends on the loop point's (the next
+    // build does not start in the gap), wherever the chunk boundaries fall.
     volumeSwitchAt = -1;
     if (call.advance > 0.0)
     {
+        const bool silentAtStart = silentAt (ctx.ctl.buildPos);
         for (int i = 1; i < ctx.length; ++i)
         {
-            const double t = ctx.ctl.buildPos + i * call.advance;
-            if (t >= call.totalBeats)
+            if (silentAt (ctx.positionAt (i)) != silentAtStart)
             {
-                const float after = targetAt (t - call.totalBeats);
-                if (after != target)
-                {
-                    volumeSwitchAt = i;
-                    volumeTargetAfterLoop = after;
-                }
+                volumeSwitchAt = i;
+                volumeTargetAfterSwitch = targetAt (ctx.positionAt (i));
                 break;
             }
         }
@@ -200,7 +197,7 @@ void EffectChain::outputStage (ChunkContext& ctx)
     p.beatsPerSample = call.beatsPerSample;
     p.shaperSmooth = call.shaperSmooth;
     p.volumeSwitchAt = volumeSwitchAt;
-    p.volumeTargetAfter = volumeTargetAfterLoop;
+    p.volumeTargetAfter = volumeTargetAfterSwitch;
 
     output.process (ctx.outL, ctx.outR, ctx.length, p, compMeter, limiterMeter);
 }

@@ -123,9 +123,9 @@ private:
     // Send buffers of the current chunk, filled by the band stage.
     std::array<float, 32> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
 
-    // A chunk that crosses the loop point may need a different volume target from that sample on.
+    // A chunk that reaches the gap or crosses the loop point takes a new volume target from that sample on.
     int volumeSwitchAt = -1;
-    float volumeTargetAfterLoop = 1.0f;
+    float volumeTargetAfterSwitch = 1.0f;
 };
 
 } // namespace ql

@@ -48,7 +48,7 @@ public:
         double songPos = 0.0;
         double beatsPerSample = 0.0;
         double shaperSmooth = 0.0;
-        int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (loop point), -1 none
+        int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (gap start, loop point), -1 none
         float volumeTargetAfter = 1.0f;
     };
 

@@ -74,18 +74,18 @@ struct EffectEdition
         lanes->curves[(size_t) id].fill (value);
     }
 
-    /** Renders the input in blocks from build beat startBeat (running), like the host's playback. */
+    /** Renders the input in blocks from build beat startBeat (running), like the host's playback:
+        each block's beat comes from the host's sample count. */
     juce::AudioBuffer<float> render (const juce::AudioBuffer<float>& input, int block = 512, double startBeat = 0.0,
                                      bool running = true)
     {
         const int num = input.getNumSamples();
         juce::AudioBuffer<float> out (2, num);
         out.clear();
-        const double bps = bpm / 60.0 / sr;
         for (int pos = 0; pos < num; pos += block)
         {
             const int n = std::min (block, num - pos);
-            const double beat = startBeat + pos * bps;
+            const double beat = startBeat + (double) pos / sr * bpm / 60.0;
             engine.process (out, pos, n, beat, bpm, running, s, *lanes, &input, beat);
         }
         return out;

@@ -49,7 +49,7 @@ struct EffectRig
         CallRequest r;
         r.sampleRate = sampleRate;
         r.num = num;
-        r.buildBeat = startBeat;
+        r.originBeat = startBeat;
         r.bpm = bpm;
         r.running = running;
         r.holdPos = holdPos;

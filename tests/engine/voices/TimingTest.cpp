@@ -39,32 +39,50 @@ TEST (EngineTiming, ChainLatencyIsZeroOrTheLookahead)
 
 TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
 {
+    // Tempos where every sixteenth falls exactly on a sample, and ones where none do. The host
+    // works out each block's song position from its sample count; some hosts' positions also
+    // wobble by a fraction of a sample from block to block.
     struct Case
     {
         double sampleRate, bpm;
+        double wobbleSamples;
     };
 
-    for (const auto c : { Case { 48000.0, 120.0 }, Case { 44100.0, 125.0 }, Case { 48000.0, 137.0 } })
+    const Case cases[] = { { 48000.0, 120.0, 0.0 }, { 44100.0, 147.0, 0.0 }, { 44100.0, 125.0, 0.0 },
+                           { 48000.0, 137.0, 0.0 }, { 48000.0, 120.0, 0.3 }, { 44100.0, 147.0, 0.3 } };
+
+    for (const auto& c : cases)
     {
         const int latency = chainLatency (c.sampleRate);
-        const std::vector<double> times { 0.0, 0.5, 1.25, 2.0, 3.0625 };
         const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;
 
-        for (int block : { 1, 17, 32, 100, 512 })
+        for (int block : { 1, 7, 32, 100, 512 })
         {
+            SCOPED_TRACE ("rate " + std::to_string (c.sampleRate) + " bpm " + std::to_string (c.bpm) + " wobble "
+                          + std::to_string (c.wobbleSamples) + " block " + std::to_string (block));
             ql::Engine e;
             e.prepare (c.sampleRate, 512);
             auto s = neutralSettings();
+            s.bars = 4;
+            s.pattern = (int) ql::Pattern::straight16;
             e.setSample (0, makeBurst (100, c.sampleRate));
-            e.setCustomPattern (customHits (s, times));
+            const auto lanes = neutralLanes();
 
-            const int total = (int) (3.5 * samplesPerBeat);
-            const auto o = relativeOnsets (render (e, s, neutralLanes(), total, block, c.bpm), latency);
+            const int total = (int) (16.0 * samplesPerBeat);
+            juce::AudioBuffer<float> out (2, total);
+            out.clear();
+            for (int pos = 0; pos < total; pos += block)
+            {
+                const int n = std::min (block, total - pos);
+                const double wobble = c.wobbleSamples * std::sin (0.37 * pos) / samplesPerBeat;
+                const double beat = (double) pos / c.sampleRate * c.bpm / 60.0 + wobble;
+                e.process (out, pos, n, beat, c.bpm, true, s, lanes, nullptr, -1.0e9);
+            }
+            const auto o = relativeOnsets (out, latency);
 
-            ASSERT_EQ (o.size(), times.size()) << "block " << block;
-            for (size_t i = 0; i < times.size(); ++i)
-                EXPECT_EQ (o[i], (int) std::floor (times[i] * samplesPerBeat + 1e-6))
-                    << "rate " << c.sampleRate << " bpm " << c.bpm << " block " << block << " hit " << i;
+            ASSERT_EQ (o.size(), 64u);
+            for (size_t i = 0; i < o.size(); ++i)
+                ASSERT_EQ (o[i], (int) std::floor (0.25 * (double) i * samplesPerBeat + 1e-6)) << "hit " << i;
         }
     }
 }
