@@ -26,6 +26,15 @@ inline juce::AudioBuffer<float> tone (double hz, double sampleRate, int numSampl
     return b;
 }
 
+/** Both sides holding one value throughout. */
+inline juce::AudioBuffer<float> constant (int numSamples, float value)
+{
+    juce::AudioBuffer<float> b (2, numSamples);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, numSamples);
+    return b;
+}
+
 /** RMS of one channel over [from, to). */
 inline double rms (const juce::AudioBuffer<float>& b, int channel, int from, int to)
 {

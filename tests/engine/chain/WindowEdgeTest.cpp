@@ -47,9 +47,7 @@ TEST (EngineWindowEdges, LandOnTheSameSampleWhateverTheBlockSize)
     {
         const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;
         const int num = (int) (4.0 * samplesPerBeat) - 64; // one bar, stopping before the loop point
-        juce::AudioBuffer<float> dc (2, num);
-        for (int ch = 0; ch < 2; ++ch)
-            juce::FloatVectorOperations::fill (dc.getWritePointer (ch), 0.25f, num);
+        const auto dc = constant (num, 0.25f);
 
         for (const auto& edge : edges)
         {
