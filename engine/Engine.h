@@ -85,6 +85,7 @@ public:
 
     /** Message thread: an idle renderer for 44100 Hz with no samples and no patterns. */
     Engine();
+    /** Message thread, no render running: releases the lines and the shared objects. */
     ~Engine();
 
     /** Message thread, no render running (allocates): sizes and clears everything for a sample

@@ -9,8 +9,6 @@
 namespace ql
 {
 
-static_assert (controlChunkSize == 32, "send buffers are sized for one control chunk");
-
 EffectChain::EffectChain() = default;
 EffectChain::~EffectChain() = default;
 

@@ -37,6 +37,7 @@
     becomes the tail engine) and the meters (read, then compMeter := 0 and limiterMeter := 1).
 */
 
+#include "engine/ChunkContext.h"
 #include "engine/dsp/LinearRamp.h"
 #include "engine/fx/BandWidth.h"
 #include "engine/fx/CaptureRing.h"
@@ -51,8 +52,6 @@
 
 namespace ql
 {
-
-struct ChunkContext;
 
 /** The effect chain of one engine: state of every stage after the voices, sized in prepare. */
 class EffectChain
@@ -121,7 +120,7 @@ private:
     double sampleRate = 44100.0;
 
     // Send buffers of the current chunk, filled by the band stage.
-    std::array<float, 32> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
+    std::array<float, controlChunkSize> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
 
     // A chunk that reaches the gap or crosses the loop point takes a new volume target from that sample on.
     int volumeSwitchAt = -1;

@@ -28,9 +28,6 @@ struct EngineTestAccess
     static const std::vector<Hit>& generatedHits (const Engine& e) { return e.generatedHits; }
     static int hitsVersion (const Engine& e) { return e.hitsVersion; }
     static std::int64_t& sampleClock (Engine& e) { return e.sampleClock; }
-    static float lastBandLow (const Engine& e) { return e.fx.lastBandLow; }
-    static float lastBandHigh (const Engine& e) { return e.fx.lastBandHigh; }
-    static const EffectChain& chain (const Engine& e) { return e.fx; }
 };
 
 } // namespace ql

@@ -143,3 +143,20 @@ TEST (EngineRates, HitsLandOnTheirSamples)
             EXPECT_EQ (o[i], (int) i * r.sixteenth + r.lookahead) << i;
     }
 }
+
+TEST (EngineRates, BandSplitStaysStableAtVeryLowRates)
+{
+    // At 4 kHz the crossover rule asks for 2 and 3 kHz, at and above Nyquist.
+    ql::Engine e;
+    e.prepare (4000.0, 64);
+    e.setSample (0, enginetest::makeBurst (4000, 4000.0));
+    auto s = enginetest::neutralSettings();
+    s.bandLow = 2000.0f;
+    s.bandHigh = 5000.0f;
+    s.revBand[0] = false;  // forces the band split
+    s.scOn = s.scMulti = true;
+    const auto out = enginetest::render (e, s, enginetest::neutralLanes(), 4000, 64);
+
+    EXPECT_TRUE (testaudio::allFinite (out));
+    EXPECT_GT (testaudio::peak (out), 0.01f);
+}

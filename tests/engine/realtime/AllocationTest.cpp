@@ -143,6 +143,8 @@ void vary (Scenario& sc, int k)
     s.gateS = 0.5f;
     s.voiceGateMix = 0.5f;
     s.input = (k / 120) % 2 == 0 ? 0.8f : 0.0f;
+    s.revPre = (k / 95) % 2 == 0 ? 30.0f : 0.0f;
+    s.delay = 0.6f;
     s.rateGate = s.pattern == ql::ratePatternIndex;
 
     for (int m = 0; m < ql::numModSlots; ++m)
@@ -220,7 +222,10 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
         customs.push_back (cp);
     }
 
+    // Every lane on and off its rest value, so every effect stage works on real signal.
     auto scenario = std::make_unique<Scenario>();
+    for (int lane = 1; lane < ql::numLanes; ++lane)
+        scenario->lanes.curves[(size_t) lane].fill (0.6f);
     for (int slot = 0; slot < ql::numSlots; ++slot)
     {
         engine->setSample (slot, samples[(size_t) slot]);

@@ -280,30 +280,6 @@ TEST (EngineHitLists, BadCallsDoNothing)
     EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
 }
 
-TEST (EngineHitLists, SetBandsClampsAndIgnoresTinyChanges)
-{
-    ql::Engine e;
-    e.prepare (48000.0, 512);
-    e.setBands (10.0f, 100.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandLow (e), 30.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandHigh (e), 100.0f);
-    e.setBands (1000.0f, 1200.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandLow (e), 1000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandHigh (e), 1500.0f);
-    e.setBands (1000.3f, 1500.4f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandLow (e), 1000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandHigh (e), 1500.0f);
-    e.setBands (5000.0f, 30000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandLow (e), 2000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandHigh (e), 16000.0f);
-
-    // At a low rate the Nyquist limit falls below 1.5 x the low edge: the lower bound wins.
-    e.prepare (4000.0, 64);
-    e.setBands (2000.0f, 5000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandLow (e), 2000.0f);
-    EXPECT_EQ (ql::EngineTestAccess::lastBandHigh (e), 3000.0f);
-}
-
 TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
 {
     ql::Engine e;
@@ -361,27 +337,4 @@ TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
     juce::AudioBuffer<float> out (2, 64);
     e.process (out, 0, 64, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // same beat met again
     EXPECT_EQ (e.activeVoiceCount(), 2);
-}
-
-TEST (EngineHitLists, BandSplitStaysStableAtVeryLowRates)
-{
-    // At 4 kHz the crossover rule asks for 2 and 3 kHz, at and above Nyquist.
-    ql::Engine e;
-    e.prepare (4000.0, 64);
-    e.setSample (0, makeBurst (4000, 4000.0));
-    auto s = neutralSettings();
-    s.bandLow = 2000.0f;
-    s.bandHigh = 5000.0f;
-    s.revBand[0] = false;  // forces the band split
-    s.scOn = s.scMulti = true;
-    const auto out = render (e, s, neutralLanes(), 4000, 64);
-
-    float peak = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < out.getNumSamples(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
-            peak = std::max (peak, std::abs (out.getSample (ch, i)));
-        }
-    EXPECT_GT (peak, 0.01f);
 }

@@ -28,13 +28,12 @@ int chainLatency (double sampleRate)
 }
 } // namespace
 
-TEST (EngineTiming, ChainLatencyIsZeroOrTheLookahead)
+TEST (EngineTiming, AHitAtTheBuildStartSoundsExactlyTheLookaheadLate)
 {
     ql::Engine e;
     e.prepare (48000.0, 512);
-    const int latency = chainLatency (48000.0);
-    EXPECT_TRUE (latency == 0 || latency == e.lookahead) << latency;
     EXPECT_EQ (e.lookahead, 72);
+    EXPECT_EQ (chainLatency (48000.0), e.lookahead);
 }
 
 TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
