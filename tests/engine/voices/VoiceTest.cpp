@@ -510,3 +510,24 @@ TEST (EngineVoices, BrokenSampleOrSlotValuesEndTheVoiceSafely)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i)));
     }
 }
+
+TEST (EngineVoices, VoiceSumLevelFollowsTheCurrentHitLength)
+{
+    // The voice sum is scaled by 2 x clamp(length^0.4, 0.35, 1.25): a lone hit of a one-bar build
+    // (four beats) plays at 2.5, a sixteenth at 2 x 0.25^0.4.
+    const auto firstHitLevel = [] (std::vector<double> times)
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        e.setSample (0, makeConstant (96000, 0.25f));
+        e.setCustomPattern (customHits (s, times));
+        const auto out = render (e, s, neutralLanes(), 4000, 512);
+        return out.getSample (0, 3000 + e.lookahead);
+    };
+
+    const float whole = firstHitLevel ({ 0.0 });
+    const float sixteenth = firstHitLevel ({ 0.0, 0.25 });
+    ASSERT_GT (sixteenth, 0.0f);
+    EXPECT_NEAR (whole / sixteenth, 2.5 / (2.0 * std::pow (0.25, 0.4)), 1e-4);
+}
