@@ -118,8 +118,10 @@ public:
 
     /** Render thread: renders samples [start, start + num) of out.
 
-        buildBeat: build position of sample `start` (wrapped into the build here); bpm: tempo;
-        running: the build advances; input: the incoming track or null; songBeat: host song
+        buildBeat: build position of sample `start` (wrapped into the build here); while it follows
+        on from the previous call within half a sample, the engine goes on counting its own
+        samples instead, so a sample's position never depends on how the calls are cut. bpm:
+        tempo; running: the build advances; input: the incoming track or null; songBeat: host song
         position in quarter notes, or -1e9 when there is none. A negative num, or a range
         outside the buffer, does nothing. */
     void process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,

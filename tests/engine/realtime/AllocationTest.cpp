@@ -26,6 +26,13 @@ inline void noteAllocation() noexcept
 }
 } // namespace
 
+// A sanitizer build brings its own allocator, which these replacements would bypass: there the
+// scenario still runs (for the sanitizer to watch) but nothing is counted.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocationsCounted = false;
+#else
+constexpr bool allocationsCounted = true;
+
 // glibc's own entry points, so the replacements below can forward to them.
 extern "C" void* __libc_malloc (size_t);
 extern "C" void* __libc_calloc (size_t, size_t);
@@ -83,6 +90,7 @@ void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+#endif
 
 namespace
 {
@@ -299,9 +307,11 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
     }
 
     counting = false;
+    EXPECT_GT (ql::EngineTestAccess::sampleClock (*engine), 0);
+    if (! allocationsCounted)
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
 
     EXPECT_EQ (allocations.load(), 0);
-    EXPECT_GT (ql::EngineTestAccess::sampleClock (*engine), 0);
 
     // Sanity: the counters do count.
     static int* volatile probe = nullptr;
