@@ -1,5 +1,6 @@
-// Cost of the effect chain. Each benchmark prints its real-time factor (audio time / CPU time)
-// and its slowest 512-sample block against that block's real-time budget at 48 kHz.
+// Cost of the effect chain. Each benchmark reports its real-time factor (audio time / render time)
+// as a median over repetitions with its spread, and its slowest 512-sample block as a share of
+// that block's real-time budget at 48 kHz.
 //   chainAllEffects      the effect chain alone, every stage busy (multiband shaper, band split,
 //                        Dimension width, Tape echo, reverb, chop rows, tape stop, dynamics)
 //   chainTypical         the effect chain alone with default settings and moving sends
@@ -13,11 +14,12 @@
 #include "engine/Engine.h"
 #include "engine/effects/EffectRig.h"
 
+#include "bench/RealTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
-#include <iostream>
 
 namespace
 {
@@ -25,31 +27,33 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr double blockBudgetMs = 1000.0 * block / rate;
 
-using Clock = std::chrono::steady_clock;
-
+/** Times the blocks of one iteration one by one: their sum is the iteration's time, the slowest
+    is reported against its real-time budget. */
 struct Timing
 {
-    double seconds = 0.0, worstMs = 0.0;
-    long long samples = 0;
+    double iterationSeconds = 0.0, audioSeconds = 0.0, worstMs = 0.0;
 
     template <typename Fn>
     void time (int n, Fn&& fn)
     {
-        const auto t0 = Clock::now();
+        const auto t0 = benchrt::Clock::now();
         fn();
-        const double s = std::chrono::duration<double> (Clock::now() - t0).count();
-        seconds += s;
+        const double s = std::chrono::duration<double> (benchrt::Clock::now() - t0).count();
+        iterationSeconds += s;
         worstMs = std::max (worstMs, 1000.0 * s);
-        samples += n;
+        audioSeconds += n / rate;
     }
 
-    void report (benchmark::State& state, const char* name) const
+    void endIteration (benchmark::State& state)
     {
-        const double factor = (double) samples / rate / std::max (seconds, 1e-12);
-        state.counters["realtime_factor"] = factor;
-        state.counters["worst_block_ms"] = worstMs;
-        std::cout << name << ": " << factor << "x real time, worst block " << worstMs << " ms of "
-                  << blockBudgetMs << " ms (" << 100.0 * worstMs / blockBudgetMs << "% of its budget)\n";
+        state.SetIterationTime (iterationSeconds);
+        iterationSeconds = 0.0;
+    }
+
+    void report (benchmark::State& state) const
+    {
+        benchrt::reportRealTime (state, audioSeconds);
+        state.counters["worst_block_pct_of_budget"] = 100.0 * worstMs / blockBudgetMs;
     }
 };
 
@@ -118,6 +122,7 @@ void runChainBench (benchmark::State& state, bool everything)
     int chunk = 0;
 
     for (auto _ : state)
+    {
         for (int pos = 0; pos < total; pos += block)
         {
             for (int i = 0; i < block; ++i)
@@ -128,7 +133,9 @@ void runChainBench (benchmark::State& state, bool everything)
             });
             benchmark::DoNotOptimize (l.data());
         }
-    timing.report (state, everything ? "effect chain, all effects on" : "effect chain, typical settings");
+        timing.endIteration (state);
+    }
+    timing.report (state);
 }
 
 void chainAllEffects (benchmark::State& state) { runChainBench (state, true); }
@@ -172,6 +179,7 @@ void renderEngine (benchmark::State& state, ql::Engine& engine, const ql::Settin
     int fullBlocks = 0, blocks = 0;
 
     for (auto _ : state)
+    {
         for (int pos = 0; pos < total; pos += block)
         {
             const double beat = pos * bpm / 60.0 / rate;
@@ -180,9 +188,11 @@ void renderEngine (benchmark::State& state, ql::Engine& engine, const ql::Settin
             ++blocks;
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
-    timing.report (state, name);
+        timing.endIteration (state);
+    }
+    timing.report (state);
     if (! s.noVoices)
-        std::cout << "  blocks with all 96 voices busy: " << 100.0 * fullBlocks / std::max (blocks, 1) << "%\n";
+        state.counters["blocks_with_96_voices_pct"] = 100.0 * fullBlocks / std::max (blocks, 1);
 }
 
 void engineFullBuild (benchmark::State& state)
@@ -202,7 +212,7 @@ void engineFullBuild (benchmark::State& state)
     }
     auto chops = std::make_shared<ql::ChopPattern>();
     ql::generateChops (5, 4, 99u, *chops);
-    engine.chopPattern = chops;
+    engine.setChopPattern (chops);
     auto lanes = std::make_unique<ql::Lanes>();
     busyLanes (*lanes);
     renderEngine (state, engine, s, *lanes, nullptr, "full build, 96 voices + all effects");
@@ -239,6 +249,7 @@ void effectEdition (benchmark::State& state)
     juce::AudioBuffer<float> out (2, block);
     Timing timing;
     for (auto _ : state)
+    {
         for (int pos = 0; pos + block <= total; pos += block)
         {
             for (int ch = 0; ch < 2; ++ch)
@@ -247,7 +258,9 @@ void effectEdition (benchmark::State& state)
             timing.time (block, [&] { engine.process (out, 0, block, beat, 120.0, true, s, *lanes, &blockInput, beat); });
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
-    timing.report (state, "effect edition over a stereo input");
+        timing.endIteration (state);
+    }
+    timing.report (state);
 }
 
 void shifterWorstCase (benchmark::State& state)
@@ -266,13 +279,14 @@ void shifterWorstCase (benchmark::State& state)
     std::vector<float> in ((size_t) total);
     for (int i = 0; i < total; ++i)
         in[(size_t) i] = 0.4f * (float) std::sin (i * 0.031);
-    rig.setInput (in, in);
-    std::vector<float> l ((size_t) block), r ((size_t) block);
+    std::vector<float> l ((size_t) block), r ((size_t) block), slice ((size_t) block);
     Timing timing;
     for (auto _ : state)
+    {
         for (int pos = 0; pos + block <= total; pos += block)
         {
-            rig.inputL = rig.inputR = in.data() + pos;
+            std::copy (in.begin() + pos, in.begin() + pos + block, slice.begin());
+            rig.setInput (slice, slice);
             std::fill (l.begin(), l.end(), 0.0f);
             std::fill (r.begin(), r.end(), 0.0f);
             timing.time (block, [&]
@@ -286,13 +300,16 @@ void shifterWorstCase (benchmark::State& state)
             });
             benchmark::DoNotOptimize (l.data());
         }
-    timing.report (state, capped ? "input shifter at ratio 256, searches capped" : "input shifter at ratio 256, uncapped");
-    std::cout << "  lag searches: " << rig.chain.input.searchesDone << "\n";
+        timing.endIteration (state);
+    }
+    timing.report (state);
+    state.counters["lag_searches"] = rig.chain.input.searchesDone;
+    state.SetLabel (capped ? "searches capped" : "uncapped");
 }
 } // namespace
 
-BENCHMARK (chainAllEffects)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (chainTypical)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (engineFullBuild)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (effectEdition)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (shifterWorstCase)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (chainAllEffects)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (chainTypical)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (engineFullBuild)->Apply ([] (auto* b) { benchrt::realTime (b, 1, 7); });
+BENCHMARK (effectEdition)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (shifterWorstCase)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1, 7); });

@@ -1,16 +1,18 @@
-// Whole-engine cost: 32 bars at 48 kHz in 512-sample blocks, five slots in all three playback
-// modes, every lane on with its LFO, MOD slots and the dynamics running, and the 96 voices kept
-// busy by sixteenths of four-second samples. Reports the real-time factor (audio time / CPU time).
+// Whole-engine cost: a 32-bar build at 48 kHz in 512-sample blocks (8 bars a render), five slots
+// in all three playback modes, every lane on with its LFO, MOD slots and the dynamics running, and
+// the 96 voices kept busy by sixteenths of four-second samples; and a typical default build.
+// Reports the real-time factor (audio time / render time) as a median over repetitions.
 
 #include "engine/ChopPatterns.h"
 #include "engine/Engine.h"
 #include "engine/sounds/Builtins.h"
 
+#include "bench/RealTime.h"
+
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <iostream>
+#include <string>
 
 namespace
 {
@@ -84,7 +86,7 @@ struct Rig
 
         auto cp = std::make_shared<ql::ChopPattern>();
         ql::generateChops (5, 4, 99u, *cp);
-        engine.chopPattern = cp;
+        engine.setChopPattern (cp);
     }
 };
 
@@ -92,40 +94,36 @@ void renderBuild (benchmark::State& state)
 {
     constexpr double rate = 48000.0, bpm = 120.0;
     constexpr int block = 512;
-    const int total = (int) (32 * 4 * 60.0 / bpm * rate);
+    const int total = (int) (8 * 4 * 60.0 / bpm * rate); // 8 bars of the 32-bar build a render
 
     Rig rig ((int) state.range (0));
     juce::AudioBuffer<float> out (2, block);
-    double seconds = 0.0;
-    int busyBlocks = 0, blocks = 0;
+    int busyBlocks = 0, blocks = 0, pos = 0;
+    double audioSeconds = 0.0;
 
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-
-        for (int pos = 0; pos < total; pos += block)
+        benchrt::timeRender (state, total / rate, audioSeconds, [&]
         {
-            const int n = std::min (block, total - pos);
-            rig.engine.process (out, 0, n, pos * bpm / 60.0 / rate, bpm, true, rig.settings, rig.lanes, nullptr,
-                                pos * bpm / 60.0 / rate);
-            busyBlocks += rig.engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
-            ++blocks;
-        }
-
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            for (int end = pos + total; pos < end; pos += block)
+            {
+                const double beat = pos * bpm / 60.0 / rate;
+                rig.engine.process (out, 0, block, beat, bpm, true, rig.settings, rig.lanes, nullptr, beat);
+                busyBlocks += rig.engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
+                ++blocks;
+            }
+        });
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
 
-    const double audioSeconds = (double) total / rate * (double) state.iterations();
-    state.counters["realtime_factor"] = audioSeconds / seconds;
+    benchrt::reportRealTime (state, audioSeconds);
     state.counters["blocks_with_96_voices"] = (double) busyBlocks / std::max (blocks, 1);
- std::cout << "engine real-time factor (" << (state.range (0) < 0 ? "mixed modes" : "all slots in mode " + std::to_string (state.range (0))) << "): " << audioSeconds / seconds << "x (" << 100.0 * busyBlocks / std::max (blocks, 1)
-              << "% of blocks with all 96 voices busy)\n";
+    state.SetLabel (state.range (0) < 0 ? "mixed modes" : "all slots in mode " + std::to_string (state.range (0)));
 }
 } // namespace
 
 // Argument: -1 mixes Repitch, Warp and Formant over the slots; 0, 1 or 2 puts every slot in that mode.
-BENCHMARK (renderBuild)->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (renderBuild)->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 
 namespace
 {
@@ -146,24 +144,23 @@ void typicalBuild (benchmark::State& state)
 
     const int total = (int) (settings.bars * 4 * 60.0 / bpm * rate);
     juce::AudioBuffer<float> out (2, block);
-    double seconds = 0.0;
+    double audioSeconds = 0.0;
 
     for (auto _ : state)
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int pos = 0; pos < total; pos += block)
+        benchrt::timeRender (state, total / rate, audioSeconds, [&]
         {
-            const double beat = pos * bpm / 60.0 / rate;
-            engine.process (out, 0, std::min (block, total - pos), beat, bpm, true, settings, lanes, nullptr, beat);
-        }
-        seconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+            for (int pos = 0; pos < total; pos += block)
+            {
+                const double beat = pos * bpm / 60.0 / rate;
+                engine.process (out, 0, std::min (block, total - pos), beat, bpm, true, settings, lanes, nullptr, beat);
+            }
+        });
         benchmark::DoNotOptimize (out.getReadPointer (0));
     }
 
-    const double audioSeconds = (double) total / rate * (double) state.iterations();
-    state.counters["realtime_factor"] = audioSeconds / seconds;
-    std::cout << "typical build real-time factor: " << audioSeconds / seconds << "x\n";
+    benchrt::reportRealTime (state, audioSeconds);
 }
 } // namespace
 
-BENCHMARK (typicalBuild)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (typicalBuild)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });

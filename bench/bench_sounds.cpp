@@ -4,6 +4,8 @@
 #include "engine/sounds/Builtins.h"
 #include "engine/sounds/Normalise.h"
 
+#include "bench/RealTime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,18 +18,22 @@ void allBuiltins (benchmark::State& state)
     double audioSeconds = 0.0;
     for (auto _ : state)
     {
+        double made = 0.0;
+        const auto t0 = benchrt::Clock::now();
         for (int id = 0; id < ql::numBuiltins; ++id)
         {
             auto sound = ql::makeBuiltin (id);
-            audioSeconds += sound->audio.getNumSamples() / sound->sampleRate;
+            made += sound->audio.getNumSamples() / sound->sampleRate;
             benchmark::DoNotOptimize (sound);
         }
+        state.SetIterationTime (std::chrono::duration<double> (benchrt::Clock::now() - t0).count());
+        audioSeconds += made;
     }
     state.SetItemsProcessed (state.iterations() * ql::numBuiltins);
-    // Seconds of audio made per second of wall time.
-    state.counters["xRealtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    // Seconds of audio made per second of rendering.
+    benchrt::reportRealTime (state, audioSeconds);
 }
-BENCHMARK (allBuiltins)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (allBuiltins)->Apply ([] (auto* b) { benchrt::realTime (b, 2); });
 
 /** One library category at a time, to see where the time goes. */
 void categoryBuiltins (benchmark::State& state)

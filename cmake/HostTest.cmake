@@ -21,7 +21,7 @@ function(vellicor_add_host_test target name filter)
     # A skipped case (no Ardour) stays skipped even where a failure is expected.
     set_tests_properties(hosttest.${name} PROPERTIES
         LABELS hosttest
-        TIMEOUT 900
+        TIMEOUT 400
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 

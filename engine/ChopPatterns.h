@@ -8,7 +8,7 @@ namespace ql
 /** Number of chop action codes (0 = empty row, 1..12 actions). */
 inline constexpr int numChopActions = 13;
 /** Number of rows in a chop step (one family of actions each). */
-inline constexpr int numChopRows = 5;
+inline constexpr int numChopRows = ChopStep::numRows;
 /** Number of chop styles, "None" included. */
 inline constexpr int numChopStyles = 23;
 /** Number of end-fill choices, "Off" included. */

@@ -7,6 +7,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 /** What the engine hands each stage of a control chunk: the values derived once per render
@@ -31,8 +33,14 @@ struct CallValues
 
     double totalBeats = 32.0;        // 4 x bars
     double beatsPerSample = 0.0;     // max (bpm, 1) / 60 / sampleRate
-    double startBeat = 0.0;          // holdPos when holding, else the call's build beat
     double advance = 0.0;            // build beats per output sample; 0 while holding
+
+    // Where positions are counted from: sample k of the call lies originSample + k samples after
+    // the (unwrapped) build beat originBeat. Computing every position from this one origin with
+    // an integer count puts a given sample at the same position however the calls are cut.
+    double originBeat = 0.0;
+    std::int64_t originSample = 0;
+    double startBeat = 0.0;          // unwrapped build position of the call's first sample
     double songPos = 0.0;            // host song position of the call's first sample (build beat when none)
 
     // Input of the effect edition, already offset to the call's first sample; both null without input.
@@ -58,15 +66,28 @@ struct CallValues
     float echoToneCoeff = 0.35f;     // feedback tone coefficient
     bool echoToneOn = false;         // the tone filter acts (Tape character or tone below 0.995)
 
-    // Crossover frequencies last applied by Engine::setBands (low: band filters 0 and 3; high: 1, 2, 4
-    // and 5). They change only when a new value moved by more than 0.5 Hz; the band filters follow
-    // them without clearing their state.
-    float crossoverLowHz = 150.0f;
-    float crossoverHighHz = 2500.0f;
-
     double shaperBeats = 1.0;        // sidechain shaper cycle in beats
     float shaperSmooth = 0.0f;       // per-sample smoothing of the shaper gains
 };
+
+/** What a render call asks for, besides the settings: the inputs of the per-call values. */
+struct CallRequest
+{
+    double sampleRate = 44100.0;
+    int start = 0;                   // first sample of the segment in the output buffer
+    int num = 0;                     // samples in the segment
+    double originBeat = 0.0;         // the segment's first sample lies originSample samples after this build beat
+    std::int64_t originSample = 0;
+    double bpm = 120.0;
+    bool running = false;
+    double holdPos = -1.0;           // >= 0: the position is frozen there (a tail rings out)
+    double songBeat = -1.0e9;        // host song position, below -1e8 when there is none
+    const juce::AudioBuffer<float>* input = nullptr;
+};
+
+/** The per-call values of a render call: the one place they are derived, for the engine and
+    for anything that drives the effect chain without an engine. */
+CallValues computeCallValues (const CallRequest& request, const Settings& settings) noexcept;
 
 //==============================================================================
 /** The control values of one chunk, recomputed at every chunk start. */
@@ -122,12 +143,14 @@ struct ChunkContext
 
     // The output segment of this chunk: samples [start, start + length) of `out`.
     juce::AudioBuffer<float>* out = nullptr;
+    int callStart = 0;               // index of the render call's first sample in `out`
     int numOutChannels = 0;          // 1 or 2 (channels beyond 2 are not rendered)
     float* outL = nullptr;           // first sample of the chunk, left
     float* outR = nullptr;           // first sample of the chunk, right; null for a one-channel output
     int start = 0;                   // index of the chunk's first sample in `out`
     int offset = 0;                  // index of the chunk's first sample within the render call
     int length = 0;                  // 1..controlChunkSize
+    double cycleStart = 0.0;         // unwrapped beat where the build cycle of the chunk's first sample began
 
     // Input of this chunk (effect edition), offset to the chunk's first sample; null without input.
     const float* inL = nullptr;
@@ -136,6 +159,24 @@ struct ChunkContext
     // The hit list the triggers play (sorted by time) and the chop pattern (null when none).
     const std::vector<Hit>* playedHits = nullptr;
     const ChopPattern* chopPattern = nullptr;
+
+    /** Points the context at the chunk of `length` samples that starts `offset` samples into the
+        render call, and sets its build position. `out` and `callStart` must be set. */
+    void beginChunk (int offset, int length) noexcept;
+
+    /** Unwrapped build beat of sample i of the chunk (i may lie outside the chunk). */
+    double beatAt (int i) const noexcept
+    {
+        return call.originBeat + (double) (call.originSample + offset + i) * call.advance;
+    }
+
+    /** Build position of sample i of the chunk, in [0, totalBeats): past the loop point the next
+        build has begun. The same sample has the same position whatever the block size. */
+    double positionAt (int i) const noexcept
+    {
+        const double t = beatAt (i) - cycleStart;
+        return t < call.totalBeats ? t : std::fmod (t, call.totalBeats);
+    }
 };
 
 } // namespace ql

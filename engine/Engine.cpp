@@ -25,13 +25,25 @@ void Engine::prepare (double newSampleRate, int blockSize)
     for (auto& v : voices)
         v.active = false;
 
+    // A re-prepared engine starts from the caller's position: no frozen tail, no stale notes
+    // or pending catch-up from before.
+    holdPos = -1.0;
+    resyncPending = false;
+    noteCount = 0;
+
     lastTriggerBeat = -1.0;
     lastTriggerSample = -(std::int64_t (1) << 40);
     lastTriggerCount = 0;
+    originValid = false;
     lastChunkPos = -1.0;
     lfoPhase = 0.0;
     lfoCycles = 0;
     modPhase.fill (0.0);
+    liveBuild = 0.0f;
+
+    hitEnvLevel = 0.0f;
+    hitEnvHitBeat = -1.0;
+    hitEnvAttackCount = 0;
 }
 
 void Engine::setBands (float low, float high)
@@ -39,56 +51,52 @@ void Engine::setBands (float low, float high)
     fx.setBands (low, high);
 }
 
-void Engine::setSample (int slot, std::shared_ptr<const SampleData> sample)
+void Engine::setSample (int index, std::shared_ptr<const SampleData> sample)
 {
-    if (slot < 0 || slot >= numSlots)
+    if (index < 0 || index >= numSlots)
         return;
 
-    if (const auto* old = slots[(size_t) slot].get())
+    if (const auto* old = slots[(size_t) index].get())
         for (auto& v : voices)
             if (v.active && v.sample == old)
                 v.active = false;
 
-    slots[(size_t) slot] = std::move (sample);
+    slots[(size_t) index] = std::move (sample);
+}
+
+const std::shared_ptr<const SampleData>& Engine::slot (int index) const noexcept
+{
+    static const std::shared_ptr<const SampleData> none;
+    return index >= 0 && index < numSlots ? slots[(size_t) index] : none;
+}
+
+std::shared_ptr<const CustomPattern> Engine::setCustomPattern (std::shared_ptr<const CustomPattern> pattern) noexcept
+{
+    // The played-list cache keys on addresses: a new object at a reused address must still
+    // rebuild it, so every different pointer advances the version.
+    if (pattern != customPattern)
+        ++hitsVersion;
+    customPattern.swap (pattern);
+    return pattern;
+}
+
+std::shared_ptr<const NotePattern> Engine::setNotePattern (std::shared_ptr<const NotePattern> pattern) noexcept
+{
+    if (pattern != notePattern)
+        ++hitsVersion;
+    notePattern.swap (pattern);
+    return pattern;
+}
+
+std::shared_ptr<const ChopPattern> Engine::setChopPattern (std::shared_ptr<const ChopPattern> pattern) noexcept
+{
+    chopPattern.swap (pattern);
+    return pattern;
 }
 
 int Engine::activeVoiceCount() const noexcept
 {
     return (int) std::count_if (voices.begin(), voices.end(), [] (const Voice& v) { return v.active; });
-}
-
-std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept
-{
-    std::size_t lo = 0, hi = hits.size();
-
-    while (lo < hi)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-
-        if (hits[mid].time < t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-
-    return lo;
-}
-
-long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept
-{
-    std::size_t lo = 0, hi = hits.size();
-
-    while (lo < hi)
-    {
-        const auto mid = lo + (hi - lo) / 2;
-
-        if (hits[mid].time <= t)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-
-    return (long) lo - 1;
 }
 
 } // namespace ql

@@ -19,13 +19,14 @@ namespace ql
     The real-time renderer of one build.
 
     Owns every piece of audio-side state: the hit lists, the 96 one-shot voices, the control
-    state and (through `fx`) the effect chain. After prepare(), process() renders one segment
-    of output in control chunks of at most 32 samples and never allocates, locks or does I/O.
+    state and the effect chain. After prepare(), process() renders one segment of output in
+    control chunks of at most 32 samples and never allocates, locks or does I/O.
 
-    Threads: every call comes from one thread at a time (the audio thread, or the message
-    thread for an offline render with an engine of its own). The processor reaches the public
-    members between calls on that same thread (note queue, voice release, resync flag, tail
-    hold, meters) and swaps the pattern pointers under its own spin lock.
+    Threads: every call comes from one thread at a time: the audio thread, or the message
+    thread for an offline render with an engine of its own. The setters that replace a shared
+    object run under the processor's spin lock, which the audio thread only tries, so they
+    never overlap a process() call. The public members below are the ones the processor
+    touches between process() calls on the audio thread; everything else is private.
 */
 class Engine
 {
@@ -82,6 +83,94 @@ public:
         int midiNote = -1;             // note holding the voice, -1 when none
     };
 
+    /** Message thread: an idle renderer for 44100 Hz with no samples and no patterns. */
+    Engine();
+    /** Message thread, no render running: releases the lines and the shared objects. */
+    ~Engine();
+
+    /** Message thread, no render running (allocates): sizes and clears everything for a sample
+        rate and resets the whole playing state (voices, position, tail hold, queued notes,
+        resync, effect state); keeps the hit lists, patterns and samples. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Render thread (process() calls it): sets the band crossovers (clamped; a change under
+        0.5 Hz is ignored). */
+    void setBands (float lowHz, float highHz);
+
+    /** Under the processor's spin lock, or before rendering: replaces a slot's sample (slot 0..4;
+        others are ignored). Voices playing the old sample stop at once. */
+    void setSample (int index, std::shared_ptr<const SampleData> sample);
+
+    /** Any thread that owns the engine: the sample a slot holds (empty for none or a slot
+        outside 0..4). */
+    const std::shared_ptr<const SampleData>& slot (int index) const noexcept;
+
+    /** Under the processor's spin lock, or before rendering: replaces the custom pattern (empty
+        for none) and hands the old one back, for the caller to release after leaving its lock.
+        A different pointer invalidates the cached played list. */
+    std::shared_ptr<const CustomPattern> setCustomPattern (std::shared_ptr<const CustomPattern> pattern) noexcept;
+
+    /** As setCustomPattern, for the MIDI sequencer's note pattern. */
+    std::shared_ptr<const NotePattern> setNotePattern (std::shared_ptr<const NotePattern> pattern) noexcept;
+
+    /** As setCustomPattern, for the chop pattern (which the played list does not depend on). */
+    std::shared_ptr<const ChopPattern> setChopPattern (std::shared_ptr<const ChopPattern> pattern) noexcept;
+
+    /** Render thread: renders samples [start, start + num) of out.
+
+        buildBeat: build position of sample `start` (wrapped into the build here); while it follows
+        on from the previous call within half a sample, the engine goes on counting its own
+        samples instead, so a sample's position never depends on how the calls are cut. bpm:
+        tempo; running: the build advances; input: the incoming track or null; songBeat: host song
+        position in quarter notes, or -1e9 when there is none. A negative num, or a range
+        outside the buffer, does nothing. */
+    void process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
+                  const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
+                  double songBeat) noexcept;
+
+    /** Render thread: the sample rate of the last prepare() (44100 before it). */
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** Render thread: number of voices currently active. */
+    int activeVoiceCount() const noexcept;
+
+    //==============================================================================
+    // What the processor touches between process() calls, on the render thread.
+
+    /** -1: the build position follows the caller; >= 0: frozen at this beat while a tail rings out. */
+    double holdPos = -1.0;
+    /** Set on transport start and song-position jumps: the next running chunk catches hits up. */
+    bool resyncPending = false;
+    /** Beat of the last hit that started voices (-1: none); reset on transport stop. */
+    double lastTriggerBeat = -1.0;
+    /** MIDI notes waiting to be played in MIDI-only mode; noteCount entries are in use. */
+    std::array<NoteEvent, maxQueuedNotes> noteQueue {};
+    int noteCount = 0;
+    /** The voices, released or dropped on note-off, all-notes-off and transport stop. */
+    std::array<Voice, numVoices> voices {};
+    /** Build amount of the last chunk rendered, for the editor. */
+    float liveBuild = 0.0f;
+
+private:
+    /** Every stage after the voices. Declared before the forwarded members below. */
+    EffectChain fx;
+
+public:
+    /** Look-ahead of the limiter in samples: the latency the plug-in reports. */
+    const int& lookahead = fx.lookahead;
+    /** Largest compressor reduction in dB since the processor last set it to 0. */
+    float& compMeter = fx.compMeter;
+    /** Lowest limiter gain since the processor last set it to 1. */
+    float& limiterMeter = fx.limiterMeter;
+    /** Samples of the tail engine's input fade-out; the processor sets it to 0 when the engine becomes the tail engine. */
+    std::int64_t& inputFadeCount = fx.inputFadeCount;
+
+    Engine (const Engine&) = delete;
+    Engine& operator= (const Engine&) = delete;
+
+private:
+    friend struct EngineTestAccess; // tests reach the internal steps through this one type
+
     /** What the cached played list was built from. */
     struct PlayedKey
     {
@@ -95,106 +184,26 @@ public:
         double totalBeats = -1.0;
     };
 
-    Engine();
-    ~Engine();
-
-    /** Sizes and clears everything for a sample rate; keeps hit lists, patterns and samples. */
-    void prepare (double sampleRate, int blockSize);
-
-    /** Sets the band crossovers (clamped; a change under 0.5 Hz is ignored). */
-    void setBands (float lowHz, float highHz);
-
-    /** Replaces a slot's sample (slot 0..4; others are ignored). Voices playing the old sample stop at once. */
-    void setSample (int slot, std::shared_ptr<const SampleData> sample);
-
-    /** Renders samples [start, start + num) of out.
-
-        buildBeat: build position of sample `start` (wrapped into the build here); bpm: tempo;
-        running: the build advances; input: the incoming track or null; songBeat: host song
-        position in quarter notes, or -1e9 when there is none. A negative num, or a range
-        outside the buffer, does nothing. */
-    void process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                  const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
-                  double songBeat);
-
     /** The list the triggers play: the source list itself, or the cached list with notes and swing applied. */
     const std::vector<Hit>& playedHits (const Settings& settings, const std::vector<Hit>& source, double totalBeats);
 
-    /** Starts the voices of every hit with from <= time < to. */
-    void trigger (double from, double to, double chunkBeat, double beatsPerSample, float pitchSemis, float gate,
-                  const Settings& settings, double totalBeats, std::int64_t chunkClock, const std::vector<Hit>& hits);
+    /** Starts the voices of the hits that land on the chunk's samples. */
+    void triggerChunk (ChunkContext& ctx, std::int64_t chunkClock);
+
+    /** Starts the voices of one hit, offset samples into the chunk, unless it has just started. */
+    void triggerHit (const std::vector<Hit>& hits, std::size_t index, int offset, ChunkContext& ctx,
+                     std::int64_t chunkClock);
 
     /** Takes a voice (a free one, else the one that has sounded longest) and sets it up for a hit. */
     Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
 
-    /** Number of voices currently active. */
-    int activeVoiceCount() const noexcept;
-
-    //==============================================================================
-    // State (public: the processor and the tests reach it between calls).
-
-    double sampleRate = 44100.0;
-    std::array<std::shared_ptr<const SampleData>, numSlots> slots;
-    std::shared_ptr<const CustomPattern> customPattern;
-    std::shared_ptr<const ChopPattern> chopPattern;
-    std::shared_ptr<const NotePattern> notePattern;
-
-    std::vector<Hit> generatedHits;
-    int lastPattern = numPatterns;
-    int lastBars = -1;
-    std::uint64_t lastRateKey = 0;   // hash of every input of the rate hits
-    bool rateKeyValid = false;
-    int hitsVersion = 0;
-
-    std::vector<Hit> playedList;
-    PlayedKey playedKey;
-
-    double lastTriggerBeat = -1.0;
-    std::int64_t lastTriggerSample = -(std::int64_t (1) << 40);
-    int lastTriggerCount = 0;      // how many hits sharing lastTriggerBeat have started
-    bool resyncPending = false;
-    std::array<NoteEvent, maxQueuedNotes> noteQueue {};
-    int noteCount = 0;
-    std::array<Voice, numVoices> voices {};
-
-    double lastChunkPos = -1.0;
-    double lfoPhase = 0.0;
-    std::int64_t lfoCycles = 0;
-    std::array<double, numModSlots> modPhase {};
-    float liveBuild = 0.0f;
-
-    double holdPos = -1.0;
-    std::int64_t sampleClock = 0;
-
-    float hitEnvLevel = 0.0f;
-    double hitEnvHitBeat = -1.0;
-    std::int64_t hitEnvAttackCount = 0;
-
-    /** Every stage after the voices. */
-    EffectChain fx;
-
-    // Crossovers last applied: the effect chain owns the filters they set.
-    const float& lastBandLow = fx.lastBandLow;
-    const float& lastBandHigh = fx.lastBandHigh;
-
-    // Output-stage members the processor reads, forwarded from the effect chain.
-    int& lookahead = fx.lookahead;
-    float& compMeter = fx.compMeter;
-    float& limiterMeter = fx.limiterMeter;
-    std::int64_t& inputFadeCount = fx.inputFadeCount;
-
-    Engine (const Engine&) = delete;
-    Engine& operator= (const Engine&) = delete;
-
-private:
+    void followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
                             bool useNotes, float swing);
     void sortPlayedList() noexcept;
-    void computeCallValues (CallValues& cv, int start, int num, double buildBeat, double bpm, double songBeat,
-                            bool running, const Settings& settings, const juce::AudioBuffer<float>* input) const;
 
     void computeControls (ChunkContext& ctx);
     void computeGlobalLfo (ChunkContext& ctx);
@@ -210,15 +219,47 @@ private:
     void renderVoice (Voice& v, ChunkContext& ctx);
     void applyHitEnvelope (ChunkContext& ctx);
 
+    double sampleRate = 44100.0;
+    std::array<std::shared_ptr<const SampleData>, numSlots> slots;
+    std::shared_ptr<const CustomPattern> customPattern;
+    std::shared_ptr<const ChopPattern> chopPattern;
+    std::shared_ptr<const NotePattern> notePattern;
+
+    std::vector<Hit> generatedHits;
+    int lastPattern = numPatterns;
+    int lastBars = -1;
+    std::uint64_t lastRateKey = 0;   // hash of every input of the rate hits
+    bool rateKeyValid = false;
+    int hitsVersion = 0;             // advances whenever the hit source or the note pattern changes
+
+    std::vector<Hit> playedList;
+    PlayedKey playedKey;
+
+    std::int64_t lastTriggerSample = -(std::int64_t (1) << 40);
+    int lastTriggerCount = 0;      // how many hits sharing lastTriggerBeat have started
+
+    // The origin positions are counted from (see CallValues): kept while the caller's build
+    // beat follows on from the previous call, so a sample's position never depends on the
+    // host's block size.
+    double originBeat = 0.0;
+    double originBeatsPerSample = 0.0;
+    std::int64_t samplesSinceOrigin = 0;
+    bool originValid = false;
+
+    double lastChunkPos = -1.0;
+    double lfoPhase = 0.0;
+    std::int64_t lfoCycles = 0;
+    std::array<double, numModSlots> modPhase {};
+
+    std::int64_t sampleClock = 0;
+
+    float hitEnvLevel = 0.0f;
+    double hitEnvHitBeat = -1.0;
+    std::int64_t hitEnvAttackCount = 0;
+
     std::vector<Hit> sortScratch;
     bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };
-
-/** Index of the first hit with time >= t in a sorted list (bisection). */
-std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept;
-
-/** Index of the last hit with time <= t in a sorted list, or -1 when none. */
-long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept;
 
 } // namespace ql

@@ -62,7 +62,7 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     {
         if (s.lfoSync)
         {
-            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, (k.buildPos + i * ctx.call.advance) * k.lfoSyncCycles);
+            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, ctx.positionAt (i) * k.lfoSyncCycles);
         }
         else
         {
@@ -93,15 +93,8 @@ void Engine::computeControls (ChunkContext& ctx)
     const double bpm = cv.bpm;
     const double total = cv.totalBeats;
 
-    // 1. Position.
-    double pos = std::fmod (cv.startBeat + ctx.offset * cv.advance, total);
-    if (pos < 0.0)
-        pos += total;
-    if (! (pos < total) || ! (pos >= 0.0))
-        pos = 0.0;
-
-    k.buildPos = pos;
-    k.buildFrac = pos / total;
+    // 1. Position (set by ChunkContext::beginChunk); a jump back restarts the free LFO's phase.
+    const double pos = k.buildPos;
 
     if (lastChunkPos - 1e-9 > pos)
         lfoPhase = 0.0;

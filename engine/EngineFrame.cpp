@@ -289,79 +289,35 @@ void Engine::sortPlayedList() noexcept
 }
 
 //==============================================================================
-void Engine::computeCallValues (CallValues& cv, int start, int num, double buildBeat, double bpm, double songBeat,
-                                bool running, const Settings& s, const juce::AudioBuffer<float>* input) const
+void Engine::followCallerPosition (double buildBeat, double beatsPerSample) noexcept
 {
-    const double sr = sampleRate;
-    cv.sampleRate = sr;
-    cv.bpm = bpm;
-    cv.running = running;
-    cv.holdPos = holdPos;
-
-    cv.totalBeats = 4.0 * s.bars;
-    cv.beatsPerSample = std::max (bpm, 1.0) / 60.0 / sr;
-    cv.startBeat = holdPos >= 0.0 ? holdPos : buildBeat;
-    cv.advance = holdPos >= 0.0 ? 0.0 : cv.beatsPerSample;
-    cv.songPos = songBeat >= -1.0e8 ? songBeat : buildBeat;
-
-    cv.inputL = cv.inputR = nullptr;
-    cv.hasInput = false;
-
-    if (input != nullptr && input->getNumChannels() >= 1 && input->getNumSamples() >= start + num
-        && s.input > 0.0001f)
+    // The caller's build beat carries its own rounding (and the host's): while it follows on
+    // from where the last call ended, within half a sample, the engine goes on counting samples
+    // from its origin instead. A jump, or a tempo change, starts a new origin; a tempo change
+    // starts it where the old count had got to, so nothing moves.
+    if (originValid)
     {
-        cv.inputL = input->getReadPointer (0, start);
-        cv.inputR = input->getNumChannels() > 1 ? input->getReadPointer (1, start) : cv.inputL;
-        cv.hasInput = true;
+        const double expected = originBeat + (double) samplesSinceOrigin * originBeatsPerSample;
+        const bool continues = std::abs (buildBeat - expected) <= 0.5 * beatsPerSample;
+
+        if (continues && beatsPerSample == originBeatsPerSample)
+            return;
+
+        originBeat = continues ? expected : buildBeat;
+    }
+    else
+    {
+        originBeat = buildBeat;
     }
 
-    cv.bandSplitNeeded = ! (s.revBand[0] && s.revBand[1] && s.revBand[2])
-                      || ! (s.echoBand[0] && s.echoBand[1] && s.echoBand[2])
-                      || ! (s.widthBand[0] && s.widthBand[1] && s.widthBand[2]);
-    cv.ceilingGain = s.ceiling > -100.0f ? std::pow (10.0f, s.ceiling / 20.0f) : 0.0f;
-    cv.compSlope = 1.0f - 1.0f / std::max (s.compRatio, 1.0f);
-
-    cv.gapStart = cv.totalBeats - s.dropGap;
-    cv.gapStep = (juce::int64) std::floor (4.0 * cv.gapStart + 0.000001);
-
-    double tapeBeats = s.tapeStop;
-    if (s.endFill == 1)
-        tapeBeats = std::max (tapeBeats, 4.0);
-    cv.hasTapeStop = tapeBeats > 0.0;
-    cv.tapeStart = cv.hasTapeStop ? std::max (0.0, cv.gapStart - tapeBeats) : 0.0;
-
-    cv.reverbRow = std::clamp (s.revType, 0, 6);
-
-    const int preDelayLength = (int) (0.2 * sr) + 1;
-    cv.preDelaySamples = std::clamp ((int) (s.revPre * 0.001 * sr), 0, std::max (0, preDelayLength - 2));
-
-    const double echoLength = (double) ((int) (4.0 * sr) + 1);
-    const double d = echoTimeBeats[(size_t) std::clamp (s.echoTime, 0, 7)] / cv.beatsPerSample;
-    cv.echoDelaySamples = d < 1.0 ? 1.0 : std::min (d, echoLength - 4.0);
-
-    const auto srf = (float) sr;
-    const float nyq = 0.45f * srf;
-    const float twoPi = juce::MathConstants<float>::twoPi;
-    cv.echoLpCoeff = 1.0f - std::exp (-twoPi * std::min (s.echoLp, nyq) / srf);
-    const float hpHz = s.echoHp < 20.0f ? 20.0f : std::min (s.echoHp, 2000.0f);
-    cv.echoHpCoeff = 1.0f - std::exp (-twoPi * hpHz / srf);
-    cv.echo600Coeff = 1.0f - std::exp (-twoPi * 600.0f / srf);
-    cv.echoToneCoeff = s.echoTone < 0.995f
-                         ? 1.0f - std::exp (-twoPi * std::min (600.0f * std::pow (30.0f, s.echoTone), nyq) / srf)
-                         : 0.35f;
-    cv.echoToneOn = s.echoType == 3 || s.echoTone < 0.995f;
-
-    cv.crossoverLowHz = lastBandLow;
-    cv.crossoverHighHz = lastBandHigh;
-
-    cv.shaperBeats = scLengthBeats[(size_t) std::clamp (s.scLen, 0, 7)];
-    cv.shaperSmooth = (float) (1.0 - std::exp (-1.0 / (0.0008 * sr)));
+    originBeatsPerSample = beatsPerSample;
+    samplesSinceOrigin = 0;
+    originValid = true;
 }
 
-//==============================================================================
 void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
                       const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
-                      double songBeat)
+                      double songBeat) noexcept
 {
     if (num < 0 || start < 0 || (std::int64_t) start + num > out.getNumSamples() || out.getNumChannels() < 1)
         return;
@@ -389,30 +345,39 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     ChunkContext ctx;
     ctx.settings = &settings;
     ctx.lanes = &lanes;
-    computeCallValues (ctx.call, start, num, buildBeat, bpm, songBeat, running, settings, input);
+
+    if (holdPos >= 0.0)
+        originValid = false; // a tail engine's position is frozen; the count starts afresh after it
+    else if (num > 0)
+        followCallerPosition (buildBeat, std::max (bpm, 1.0) / 60.0 / sampleRate);
+
+    CallRequest request;
+    request.sampleRate = sampleRate;
+    request.start = start;
+    request.num = num;
+    request.originBeat = originValid ? originBeat : buildBeat;
+    request.originSample = originValid ? samplesSinceOrigin : 0;
+    request.bpm = bpm;
+    request.running = running;
+    request.holdPos = holdPos;
+    request.songBeat = songBeat;
+    request.input = input;
+    ctx.call = computeCallValues (request, settings);
     setBands (settings.bandLow, settings.bandHigh);
-    ctx.call.crossoverLowHz = lastBandLow;
-    ctx.call.crossoverHighHz = lastBandHigh;
 
     // Before prepare() there are no effect lines to render through: the segment stays silent.
     if (num == 0 || totalBeats <= 0.0 || ! prepared)
         return;
 
     ctx.out = &out;
+    ctx.callStart = start;
     ctx.numOutChannels = std::min (2, out.getNumChannels());
     ctx.playedHits = currentPlayed;
     ctx.chopPattern = chopPattern.get();
 
     for (int c = 0; c < num; c += controlChunkSize)
     {
-        const int n = std::min (controlChunkSize, num - c);
-        ctx.offset = c;
-        ctx.start = start + c;
-        ctx.length = n;
-        ctx.outL = out.getWritePointer (0, start + c);
-        ctx.outR = ctx.numOutChannels > 1 ? out.getWritePointer (1, start + c) : nullptr;
-        ctx.inL = ctx.call.hasInput ? ctx.call.inputL + c : nullptr;
-        ctx.inR = ctx.call.hasInput ? ctx.call.inputR + c : nullptr;
+        ctx.beginChunk (c, std::min (controlChunkSize, num - c));
 
         computeControls (ctx);
         triggerStep (ctx);
@@ -421,17 +386,12 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
         renderVoices (ctx);
         applyHitEnvelope (ctx);
 
-        fx.inputPath (ctx);
-        fx.filters (ctx);
-        fx.chopGate (ctx);
-        fx.bandWidthSends (ctx);
-        fx.echoReverb (ctx);
-        fx.capture (ctx);
-        fx.volume (ctx);
-        fx.outputStage (ctx);
+        fx.processChunk (ctx);
     }
 
     sampleClock += num;
+    if (originValid)
+        samplesSinceOrigin += num;
 }
 
 } // namespace ql

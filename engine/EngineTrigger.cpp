@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/HitPatterns.h"
 
 #include <limits>
 
@@ -146,53 +147,79 @@ int rankAmongEqualTimes (const std::vector<Hit>& hits, size_t i) noexcept
 } // namespace
 
 //==============================================================================
-void Engine::trigger (double from, double to, double chunkBeat, double beatsPerSample, float pitchSemis, float gate,
-                      const Settings& s, double totalBeats, std::int64_t chunkClock, const std::vector<Hit>& hits)
+void Engine::triggerHit (const std::vector<Hit>& hits, std::size_t index, int offset, ChunkContext& ctx,
+                         std::int64_t chunkClock)
 {
-    if (s.noVoices)
+    const auto& s = *ctx.settings;
+    const auto& cv = ctx.call;
+    const auto& h = hits[index];
+
+    // Hits inside the drop gap never sound.
+    if (h.time >= cv.totalBeats - s.dropGap - 1e-9)
         return;
 
     const int n = countActiveSlots (s);
-    if (n == 0)
+    if (s.noVoices || n == 0)
         return;
 
+    // The same hit never starts twice within half a beat, whichever window meets it. Hits that
+    // share a time (a chord of the note sequencer) are told apart by their place among them,
+    // so every note of a chord sounds once.
+    const std::int64_t clock = chunkClock + offset;
+    const int rank = rankAmongEqualTimes (hits, index);
+    if (std::abs (h.time - lastTriggerBeat) < 1e-6
+        && std::abs ((double) (clock - lastTriggerSample)) < 0.5 / cv.beatsPerSample
+        && rank < lastTriggerCount)
+        return;
+
+    lastTriggerBeat = h.time;
+    lastTriggerSample = clock;
+    lastTriggerCount = rank + 1;
+
+    const float hitPitch = hitPitchOf (h, s);
     const float gain = densityGain (n);
 
-    for (auto i = firstHitAtOrAfter (hits, from); i < hits.size() && hits[i].time < to; ++i)
+    for (int slot = 0; slot < numSlots; ++slot)
     {
-        const auto& h = hits[i];
+        const auto& settings = s.slots[(size_t) slot];
+        if (slotSounds (slots[(size_t) slot], settings))
+            startVoice (*slots[(size_t) slot], h, offset, ctx.ctl.pitchSemis, hitPitch, ctx.ctl.gateAmount,
+                        settings.level * gain, cv.beatsPerSample, settings);
+    }
+}
 
-        // Hits inside the drop gap never sound.
-        if (h.time >= totalBeats - s.dropGap - 1e-9)
+void Engine::triggerChunk (ChunkContext& ctx, std::int64_t chunkClock)
+{
+    const auto& cv = ctx.call;
+    const auto& hits = *ctx.playedHits;
+    const double adv = cv.advance;
+    const double total = cv.totalBeats;
+
+    if (! (adv > 0.0) || hits.empty())
+        return;
+
+    // A hit lands on the sample floor((its unwrapped beat - origin) / advance), give or take a
+    // millionth of a sample for hits that fall exactly on one. That is a whole number fixed by
+    // the hit and the origin alone, so however the calls and chunks are cut, every hit starts on
+    // the same sample, and exactly one chunk meets it. The chunk may reach into the next build
+    // cycle; it looks at the hits of both.
+    const std::int64_t first = cv.originSample + ctx.offset;
+    const std::int64_t end = first + ctx.length;
+    const double from = ctx.beatAt (0), to = ctx.beatAt (ctx.length);
+
+    for (const double cycle : { ctx.cycleStart, ctx.cycleStart + total })
+    {
+        const double lo = from - cycle - 2.0 * adv;
+        const double hi = to - cycle + 2.0 * adv;
+        if (hi < 0.0 || lo >= total)
             continue;
 
-        // The tiny bias keeps a hit that falls exactly on a sample from landing one sample early
-        // through rounding of the chunk position.
-        const double exact = (h.time - chunkBeat) / beatsPerSample + 1e-6;
-        const int offset = (int) std::clamp (exact, -1.0e9, 1.0e9);
-        const std::int64_t clock = chunkClock + offset;
-
-        // The same hit never starts twice within half a beat, whichever window meets it. Hits that
-        // share a time (a chord of the note sequencer) are told apart by their place among them,
-        // so every note of a chord sounds once.
-        const int rank = rankAmongEqualTimes (hits, i);
-        if (std::abs (h.time - lastTriggerBeat) < 1e-6
-            && std::abs ((double) (clock - lastTriggerSample)) < 0.5 / beatsPerSample
-            && rank < lastTriggerCount)
-            continue;
-
-        lastTriggerBeat = h.time;
-        lastTriggerSample = clock;
-        lastTriggerCount = rank + 1;
-
-        const float hitPitch = hitPitchOf (h, s);
-
-        for (int slot = 0; slot < numSlots; ++slot)
+        for (auto i = firstHitAtOrAfter (hits, lo); i < hits.size() && hits[i].time < hi; ++i)
         {
-            const auto& settings = s.slots[(size_t) slot];
-            if (slotSounds (slots[(size_t) slot], settings))
-                startVoice (*slots[(size_t) slot], h, offset, pitchSemis, hitPitch, gate, settings.level * gain,
-                            beatsPerSample, settings);
+            const double x = (cycle + hits[i].time - cv.originBeat) / adv;
+            const auto sample = (std::int64_t) std::floor (x + 1e-6);
+            if (sample >= first && sample < end)
+                triggerHit (hits, i, (int) (sample - first), ctx, chunkClock);
         }
     }
 }
@@ -223,8 +250,7 @@ void Engine::catchUp (ChunkContext& ctx, std::int64_t chunkClock, int activeSlot
             // Slightly late hits start at the chunk's first sample.
             const double late = buildPos - h.time;
             if (late > 1e-9 && late < maxLate)
-                trigger (h.time, h.time + 1e-7, h.time, bps, k.pitchSemis, k.gateAmount, s, cv.totalBeats,
-                         chunkClock, hits);
+                triggerHit (hits, i, 0, ctx, chunkClock);
             continue;
         }
 
@@ -340,15 +366,8 @@ void Engine::triggerStep (ChunkContext& ctx)
     if (s.midiOnly)
         return;
 
-    // 4, 5. The chunk's own window, and the part past the loop point.
-    const auto& hits = *ctx.playedHits;
-    const double end = k.buildPos + ctx.length * cv.advance;
-    trigger (k.buildPos, std::min (cv.totalBeats, end), k.buildPos, cv.beatsPerSample, k.pitchSemis, k.gateAmount, s,
-             cv.totalBeats, chunkClock, hits);
-
-    if (end > cv.totalBeats)
-        trigger (0.0, end - cv.totalBeats, k.buildPos - cv.totalBeats, cv.beatsPerSample, k.pitchSemis,
-                 k.gateAmount, s, cv.totalBeats, chunkClock, hits);
+    // 4, 5. The hits on the chunk's own samples, also past the loop point.
+    triggerChunk (ctx, chunkClock);
 }
 
 } // namespace ql

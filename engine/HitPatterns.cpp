@@ -391,4 +391,39 @@ void finaliseHits (std::vector<Hit>& hits, double totalBeats, bool flat)
     }
 }
 
+//==============================================================================
+std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept
+{
+    std::size_t lo = 0, hi = hits.size();
+
+    while (lo < hi)
+    {
+        const auto mid = lo + (hi - lo) / 2;
+
+        if (hits[mid].time < t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+
+    return lo;
+}
+
+long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept
+{
+    std::size_t lo = 0, hi = hits.size();
+
+    while (lo < hi)
+    {
+        const auto mid = lo + (hi - lo) / 2;
+
+        if (hits[mid].time <= t)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+
+    return (long) lo - 1;
+}
+
 } // namespace ql

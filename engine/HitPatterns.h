@@ -43,4 +43,10 @@ void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm,
     0.06 on whole beats, at most 1. Duration, pitch and hasPitch are kept. */
 void finaliseHits (std::vector<Hit>& hits, double totalBeats, bool flat);
 
+/** Index of the first hit with time >= t in a list sorted by time (its size when none). */
+std::size_t firstHitAtOrAfter (const std::vector<Hit>& hits, double t) noexcept;
+
+/** Index of the last hit with time <= t in a list sorted by time, or -1 when none. */
+long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept;
+
 } // namespace ql

@@ -11,7 +11,7 @@ namespace ql
 {
 namespace
 {
-using Curve = float[shaperCurvePoints];
+using Curve = float[shaperResolution];
 
 /** One breakpoint; exponent shapes the segment that ends here (the first point's is unused). */
 struct Breakpoint
@@ -27,7 +27,7 @@ void drawBreakpoints (Curve& curve, std::initializer_list<Breakpoint> points)
     const Breakpoint* p = points.begin();
     const int count = (int) points.size();
 
-    for (int k = 0; k < shaperCurvePoints; ++k)
+    for (int k = 0; k < shaperResolution; ++k)
     {
         const float x = (float) k * pointStep;
 
@@ -48,7 +48,7 @@ void drawGate (Curve& curve, const char* cells)
 {
     const int n = (int) std::strlen (cells);
 
-    for (int k = 0; k < shaperCurvePoints; ++k)
+    for (int k = 0; k < shaperResolution; ++k)
     {
         const float pos = (float) k * pointStep * (float) n;
         const int i = (int) pos;
@@ -76,14 +76,14 @@ void drawGate (Curve& curve, const char* cells)
 
 void drawCosine (Curve& curve)
 {
-    for (int k = 0; k < shaperCurvePoints; ++k)
+    for (int k = 0; k < shaperResolution; ++k)
         curve[k] = 0.5f + 0.5f * std::cos ((float) k * juce::MathConstants<float>::twoPi * pointStep);
 }
 
 const Breakpoint pump[] = { { 0.0f, 0.0f, 1.0f }, { 0.5f, 1.0f, 0.6f }, { 1.0f, 1.0f, 1.0f } };
 } // namespace
 
-void shaperCurves (int preset, float (&curves)[shaperBands][shaperCurvePoints])
+void shaperCurves (int preset, float (&curves)[numBands][shaperResolution])
 {
     for (auto& band : curves)
         std::fill (std::begin (band), std::end (band), 1.0f);
@@ -120,7 +120,7 @@ void shaperCurves (int preset, float (&curves)[shaperBands][shaperCurvePoints])
             drawBreakpoints (high, { { 0, 0.6f, 1 }, { 0.4f, 1, 0.6f }, { 1, 1, 1 } });
             break;
         case 12:
-            for (int k = 0; k < shaperCurvePoints; ++k)
+            for (int k = 0; k < shaperResolution; ++k)
             {
                 low[k] = 1.0f - (float) k / 256.0f;
                 mid[k] = (float) k / 256.0f;
@@ -144,12 +144,12 @@ void shaperCurves (int preset, float (&curves)[shaperBands][shaperCurvePoints])
     }
 }
 
-void shaperCurves (int preset, std::array<std::array<float, shaperCurvePoints>, shaperBands>& curves)
+void shaperCurves (int preset, std::array<std::array<float, shaperResolution>, numBands>& curves)
 {
-    float drawn[shaperBands][shaperCurvePoints];
+    float drawn[numBands][shaperResolution];
     shaperCurves (preset, drawn);
 
-    for (int b = 0; b < shaperBands; ++b)
+    for (int b = 0; b < numBands; ++b)
         std::copy (std::begin (drawn[b]), std::end (drawn[b]), curves[(size_t) b].begin());
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/HitPatterns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,9 +398,7 @@ void Engine::applyHitEnvelope (ChunkContext& ctx)
 
     for (int j = 0; j < ctx.length; ++j)
     {
-        double b = std::fmod (ctx.ctl.buildPos + j * cv.advance, cv.totalBeats);
-        if (b < 0.0)
-            b += cv.totalBeats;
+        const double b = ctx.positionAt (j);
 
         float target = 0.0f;
         const auto i = lastHitAtOrBefore (hits, b);

@@ -58,7 +58,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     // The engine writes its output over the buffer, so the effect edition keeps the incoming
     // track aside first; blocks longer than the prepared size go through in pieces.
     const int piece = dryInput.getNumSamples();
-    const double beatsPerSample = juce::jmax (bpm, 1.0) / 60.0 / currentEngine->sampleRate;
+    const double beatsPerSample = juce::jmax (bpm, 1.0) / 60.0 / currentEngine->getSampleRate();
     const int inputChannels = getTotalNumInputChannels();
 
     for (int start = 0; start < numSamples; start += piece)

@@ -12,31 +12,24 @@
 namespace
 {
 template <typename Pattern>
-using EngineMember = std::shared_ptr<const Pattern> ql::Engine::*;
+using EngineSetter = std::shared_ptr<const Pattern> (ql::Engine::*) (std::shared_ptr<const Pattern>) noexcept;
 
-/** Replaces the processor's pattern and both engines' copies under the lock. A custom or note
-    pattern shapes the played hits, so an engine given a new one rebuilds them. The replaced
-    records are released after the lock is left, so nothing is freed while the audio thread may
-    be waiting for it. */
+/** Replaces the processor's pattern and both engines' copies under the lock (the engines' setters
+    keep their played-hit caches honest). The replaced records are released after the lock is left,
+    so nothing is freed while the audio thread may be waiting for it. */
 template <typename Pattern>
 void publish (juce::SpinLock& lock, std::shared_ptr<const Pattern>& own, ql::Engine& a, ql::Engine& b,
-              EngineMember<Pattern> member, std::shared_ptr<const Pattern> pattern, bool shapesHits)
+              EngineSetter<Pattern> setter, std::shared_ptr<const Pattern> pattern)
 {
     std::shared_ptr<const Pattern> replaced[3];
     {
         const juce::SpinLock::ScopedLockType held (lock);
         replaced[0] = std::exchange (own, pattern);
-
-        ql::Engine* engines[] { &a, &b };
-        for (int e = 0; e < 2; ++e)
-        {
-            auto& engine = *engines[e];
-            if (shapesHits && engine.*member != pattern)
-                ++engine.hitsVersion;
-            replaced[e + 1] = std::exchange (engine.*member, pattern);
-        }
+        replaced[1] = (a.*setter) (pattern);
+        replaced[2] = (b.*setter) (pattern);
     }
 }
+
 /** Patterns 19 to 24 play flat velocities; edited hits of those patterns keep them flat. */
 bool playsFlat (int pattern) noexcept
 {
@@ -49,19 +42,19 @@ constexpr double epsilon = 0.000001;
 
 void QuillonAudioProcessor::setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern)
 {
-    publish (modelLock, customPattern, engineA, engineB, &ql::Engine::customPattern, std::move (pattern), true);
+    publish (modelLock, customPattern, engineA, engineB, &ql::Engine::setCustomPattern, std::move (pattern));
     ++hitsCounter;
 }
 
 void QuillonAudioProcessor::setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern)
 {
-    publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::chopPattern, std::move (pattern), false);
+    publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::setChopPattern, std::move (pattern));
     ++chopsCounter;
 }
 
 void QuillonAudioProcessor::setNotePattern (std::shared_ptr<const ql::NotePattern> pattern)
 {
-    publish (modelLock, notePattern, engineA, engineB, &ql::Engine::notePattern, std::move (pattern), true);
+    publish (modelLock, notePattern, engineA, engineB, &ql::Engine::setNotePattern, std::move (pattern));
 }
 
 //==============================================================================

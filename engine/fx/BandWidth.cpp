@@ -2,6 +2,7 @@
 
 #include "engine/Settings.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/StateGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,7 +76,7 @@ void BandWidth::setHighCrossover (float hz)
 float BandWidth::readLine (const std::vector<float>& line, float ms) const noexcept
 {
     const double d = std::clamp ((double) ms * 0.001 * sampleRate, 1.0, (double) (lineLength - 3));
-    return readDelayed (line, widthWrite, d);
+    return readDelayed (line.data(), lineLength, widthWrite, d);
 }
 
 void BandWidth::process (float* left, float* right, int n, const Settings& s, bool split,
@@ -100,8 +101,10 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
         {
             if (split)
             {
+                // A runaway sample reaches the crossovers as silence, so the bands' state (and
+                // the echo and reverb tails fed from the bands) carry on as if it had never come.
                 float low1 = 0, upper = 0;
-                lowSplit.processSample (c, b[c].full, low1, upper);
+                lowSplit.processSample (c, silenceIfRunaway (b[c].full), low1, upper);
                 highSplit.processSample (c, upper, b[c].mid, b[c].high);
                 b[c].low = lowAllpass.processSample (c, low1);
             }
@@ -194,17 +197,19 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
         if (stereo)
             right[i] = b[1].full;
 
+        // The sends feed the echo line and the reverb, which would keep a runaway value (or its
+        // absence from their tails) for ever: they take it as silence.
         if (split)
         {
-            sends.echoL[i] = selected (s.echoBand, b[0]);
-            sends.revL[i] = selected (s.revBand, b[0]);
-            sends.echoR[i] = stereo ? selected (s.echoBand, b[1]) : sends.echoL[i];
-            sends.revR[i] = stereo ? selected (s.revBand, b[1]) : sends.revL[i];
+            sends.echoL[i] = silenceIfRunaway (selected (s.echoBand, b[0]));
+            sends.revL[i] = silenceIfRunaway (selected (s.revBand, b[0]));
+            sends.echoR[i] = stereo ? silenceIfRunaway (selected (s.echoBand, b[1])) : sends.echoL[i];
+            sends.revR[i] = stereo ? silenceIfRunaway (selected (s.revBand, b[1])) : sends.revL[i];
         }
         else
         {
-            sends.echoL[i] = sends.revL[i] = b[0].full;
-            sends.echoR[i] = sends.revR[i] = stereo ? b[1].full : b[0].full;
+            sends.echoL[i] = sends.revL[i] = silenceIfRunaway (b[0].full);
+            sends.echoR[i] = sends.revR[i] = stereo ? silenceIfRunaway (b[1].full) : sends.revL[i];
         }
     }
 

@@ -62,7 +62,7 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
         captureLine[0][(size_t) captureWrite] = inL;
         captureLine[1][(size_t) captureWrite] = inR;
 
-        const double t = samplePosition (ctx.ctl.buildPos, i, call.advance, call.totalBeats);
+        const double t = ctx.positionAt (i);
 
         if (call.hasTapeStop && call.running && t >= call.tapeStart && t < call.gapStart)
         {

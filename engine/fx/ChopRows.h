@@ -119,15 +119,4 @@ struct ChopRowResolver
     }
 };
 
-/**
-    Build position of sample i of a chunk. A chunk that crosses the end of the build
-    continues from the build start after the loop point, so those samples are not taken
-    for the drop gap or the tape stop of the build that just ended.
-*/
-inline double samplePosition (double buildPos, int i, double advance, double totalBeats) noexcept
-{
-    const double t = buildPos + i * advance;
-    return t >= totalBeats ? t - totalBeats : t;
-}
-
 } // namespace ql

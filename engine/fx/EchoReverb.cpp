@@ -1,7 +1,7 @@
 #include "engine/fx/EchoReverb.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/dsp/DelayLine.h"
 
 #include <algorithm>
@@ -13,10 +13,10 @@ namespace ql
 void EchoReverb::prepare (double sr)
 {
     sampleRate = sr;
-    echoLength = (int) std::floor (4.0 * sr) + 1;
+    echoLength = echoLineLengthFor (sr);
     for (auto& line : echoLine)
         line.assign ((size_t) echoLength, 0.0f);
-    preLength = (int) std::floor (0.2 * sr) + 1;
+    preLength = preDelayLineLengthFor (sr);
     for (auto& line : preDelayLine)
         line.assign ((size_t) preLength, 0.0f);
 
@@ -109,8 +109,8 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
             d = D * (1.0 + 0.004 * wowS);
         }
 
-        const float dL = readDelayed (echoLine[0], echoWrite, d);
-        const float dR = readDelayed (echoLine[1], echoWrite, d);
+        const float dL = readDelayed (echoLine[0].data(), L, echoWrite, d);
+        const float dR = readDelayed (echoLine[1].data(), L, echoWrite, d);
 
         float f[2];
         if (type == pingPong)
@@ -227,7 +227,7 @@ void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noe
         }
     }
 
-    reverb.setParameters (reverbParameters (s.revType, ctx.ctl.reverbSize, s.revTone));
+    reverb.setParameters (reverbParameters (ctx.call.reverbRow, ctx.ctl.reverbSize, s.revTone));
     reverb.processStereo (revL, revR, n);
 
     const float kRev = 1.0f - 0.5f * y - 0.25f * y4;

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace ql
@@ -48,8 +49,10 @@ public:
     /** Room size, damping, wet and width the reverb gets for a type, size and tone. */
     static juce::Reverb::Parameters reverbParameters (int revType, float reverbSize, float revTone) noexcept;
 
-    int echoLineLength() const noexcept { return echoLength; }
-    int preDelayLineLength() const noexcept { return preLength; }
+    /** Echo line length for a rate: 4 s and one sample. */
+    static int echoLineLengthFor (double sampleRate) noexcept { return (int) std::floor (4.0 * sampleRate) + 1; }
+    /** Pre-delay line length for a rate: 200 ms and one sample. */
+    static int preDelayLineLengthFor (double sampleRate) noexcept { return (int) std::floor (0.2 * sampleRate) + 1; }
 
     float echoWetLast = 0.0f;
     float reverbWetLast = 0.0f;

@@ -9,8 +9,6 @@
 namespace ql
 {
 
-static_assert (controlChunkSize == 32, "send buffers are sized for one control chunk");
-
 EffectChain::EffectChain() = default;
 EffectChain::~EffectChain() = default;
 
@@ -93,8 +91,6 @@ void EffectChain::processChunk (ChunkContext& ctx)
 
 void EffectChain::inputPath (ChunkContext& ctx)
 {
-    // Chunks are at most one control chunk long; the per-chunk buffers are sized for that.
-    ctx.length = std::min (ctx.length, controlChunkSize);
     input.process (ctx, smoothersSnap, inputFadeCount);
 }
 
@@ -110,12 +106,9 @@ void EffectChain::chopGate (ChunkContext& ctx)
 
 void EffectChain::bandWidthSends (ChunkContext& ctx)
 {
-    // The engine hands over the crossovers it settled on for this call; they only move on a real change.
-    setBands (ctx.call.crossoverLowHz, ctx.call.crossoverHighHz);
-
+    // The crossovers were set once for the call (setBands); the send buffers hold one control chunk.
+    jassert (ctx.length <= controlChunkSize);
     const BandWidth::Sends sends { echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data() };
-    // The send buffers hold one control chunk; a longer run would be a caller's error.
-    ctx.length = std::min (ctx.length, controlChunkSize);
     bandWidth.process (ctx.outL, ctx.outR, ctx.length, *ctx.settings, ctx.call.bandSplitNeeded,
                        ctx.ctl.widthUp, ctx.ctl.widthDown, sends);
 }
@@ -156,21 +149,18 @@ void EffectChain::volume (ChunkContext& ctx)
         output.volumeGain.setTarget (target);
     }
 
-    // Samples past the loop point belong to the next build, which does not start in the gap.
+    // The gap's silence starts on the gap's first sample, and ends on the loop point's (the next
+    // build does not start in the gap), wherever the chunk boundaries fall.
     volumeSwitchAt = -1;
     if (call.advance > 0.0)
     {
+        const bool silentAtStart = silentAt (ctx.ctl.buildPos);
         for (int i = 1; i < ctx.length; ++i)
         {
-            const double t = ctx.ctl.buildPos + i * call.advance;
-            if (t >= call.totalBeats)
+            if (silentAt (ctx.positionAt (i)) != silentAtStart)
             {
-                const float after = targetAt (t - call.totalBeats);
-                if (after != target)
-                {
-                    volumeSwitchAt = i;
-                    volumeTargetAfterLoop = after;
-                }
+                volumeSwitchAt = i;
+                volumeTargetAfterSwitch = targetAt (ctx.positionAt (i));
                 break;
             }
         }
@@ -205,7 +195,7 @@ void EffectChain::outputStage (ChunkContext& ctx)
     p.beatsPerSample = call.beatsPerSample;
     p.shaperSmooth = call.shaperSmooth;
     p.volumeSwitchAt = volumeSwitchAt;
-    p.volumeTargetAfter = volumeTargetAfterLoop;
+    p.volumeTargetAfter = volumeTargetAfterSwitch;
 
     output.process (ctx.outL, ctx.outR, ctx.length, p, compMeter, limiterMeter);
 }

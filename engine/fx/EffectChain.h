@@ -10,9 +10,9 @@
                                          "snap" so the first chunk starts at its ramp targets.
       reset()                            clears all audio state without allocating.
       setBands (low, high)               the crossover rule of Engine::setBands (clamping and the
-                                         0.5 Hz change test); bandWidthSends applies
-                                         ctx.call.crossoverLowHz / crossoverHighHz through it.
-      per control chunk, after the voices have been added into ctx.outL / ctx.outR:
+                                         0.5 Hz change test), once per render call.
+      processChunk (ctx)                 per control chunk, after the voices have been added into
+                                         ctx.outL / ctx.outR, runs these stages in order:
         inputPath (ctx)        incoming audio: pitch shifter, hit envelope, blend, tail fade,
                                then the mix point (voice sum × voice level + input × `input`)
         filters (ctx)          LP/HP sweeps with bypass cross-fade and closed mute
@@ -25,7 +25,8 @@
         outputStage (ctx)      per sample: pan, auto-gain, compressor, gains, sidechain shaper,
                                look-ahead limiter (delays everything by `lookahead` samples);
                                reads ctx.ctl.lfoValues for the global LFO's Volume and Pan targets
-      Or simply processChunk (ctx), which runs all eight in that order.
+    The stages are public so that each can be tested on its own; the engine only ever calls
+    processChunk.
 
     The stages read ChunkContext's settings, lanes (shaper curves), the CallValues and
     ChunkControls, outL / outR / length / offset, inL / inR, playedHits and chopPattern.
@@ -36,6 +37,7 @@
     becomes the tail engine) and the meters (read, then compMeter := 0 and limiterMeter := 1).
 */
 
+#include "engine/ChunkContext.h"
 #include "engine/dsp/LinearRamp.h"
 #include "engine/fx/BandWidth.h"
 #include "engine/fx/CaptureRing.h"
@@ -50,8 +52,6 @@
 
 namespace ql
 {
-
-struct ChunkContext;
 
 /** The effect chain of one engine: state of every stage after the voices, sized in prepare. */
 class EffectChain
@@ -120,11 +120,11 @@ private:
     double sampleRate = 44100.0;
 
     // Send buffers of the current chunk, filled by the band stage.
-    std::array<float, 32> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
+    std::array<float, controlChunkSize> echoSendL {}, echoSendR {}, revSendL {}, revSendR {};
 
-    // A chunk that crosses the loop point may need a different volume target from that sample on.
+    // A chunk that reaches the gap or crosses the loop point takes a new volume target from that sample on.
     int volumeSwitchAt = -1;
-    float volumeTargetAfterLoop = 1.0f;
+    float volumeTargetAfterSwitch = 1.0f;
 };
 
 } // namespace ql

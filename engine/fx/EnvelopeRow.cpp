@@ -1,7 +1,7 @@
 #include "engine/fx/EnvelopeRow.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/fx/ChopRows.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const double t = samplePosition (ctx.ctl.buildPos, i, call.advance, call.totalBeats);
+        const double t = ctx.positionAt (i);
 
         if (! call.running || (call.hasTapeStop && t >= call.tapeStart))
         {
@@ -97,14 +97,12 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
     // Gap-tail gate: the dry mix fades out in the gap while the sends' tails ring on.
     if (s.gapTail || gapGate < 1.0f)
     {
+        // The gate closes on the gap's first sample (after the loop point the new build's
+        // position counts).
         const bool gateable = s.gapTail && s.dropGap > 0.0 && call.running;
-        const bool chunkInGap = gateable && ctx.ctl.buildPos >= call.gapStart;
         for (int i = 0; i < n; ++i)
         {
-            bool inGap = chunkInGap;
-            const double t = ctx.ctl.buildPos + i * call.advance;
-            if (gateable && t >= call.totalBeats)
-                inGap = t - call.totalBeats >= call.gapStart; // after the loop point: the new build's position
+            const bool inGap = gateable && ctx.positionAt (i) >= call.gapStart;
             const float target = inGap ? 0.0f : 1.0f;
             gapGate += (target - gapGate) * gapCoeff;
             if (target > 0.5f && gapGate > 0.9995f)

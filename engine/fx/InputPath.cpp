@@ -1,7 +1,8 @@
 #include "engine/fx/InputPath.h"
 
 #include "engine/ChunkContext.h"
-#include "engine/dsp/Denormals.h"
+#include "engine/HitPatterns.h"
+#include "engine/dsp/StateGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,12 +59,15 @@ void InputPath::reset()
     searchesDone = 0;
 }
 
-const Hit* InputPath::lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept
+namespace
 {
-    auto it = std::upper_bound (hits.begin(), hits.end(), t,
-                                [] (double value, const Hit& h) { return value < h.time; });
-    return it == hits.begin() ? nullptr : &*(it - 1);
+/** The last hit at or before t, or null. */
+const Hit* lastHitAt (const std::vector<Hit>& hits, double t) noexcept
+{
+    const auto i = lastHitAtOrBefore (hits, t);
+    return i >= 0 ? &hits[(size_t) i] : nullptr;
 }
+} // namespace
 
 double InputPath::chunkRatio (const ChunkContext& ctx) noexcept
 {
@@ -73,11 +77,7 @@ double InputPath::chunkRatio (const ChunkContext& ctx) noexcept
 
     if (s.seqOn && ctx.call.running && hits != nullptr && ! hits->empty())
     {
-        double t = std::fmod (ctx.ctl.buildPos, ctx.call.totalBeats);
-        if (t < 0.0)
-            t += ctx.call.totalBeats;
-
-        if (const Hit* h = lastHitAtOrBefore (*hits, t))
+        if (const Hit* h = lastHitAt (*hits, ctx.ctl.buildPos))
         {
             double semis = 0.0;
             if (h->hasPitch)
@@ -200,7 +200,8 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
 
         for (int i = 0; i < n; ++i)
         {
-            const float xL = ctx.inL[i], xR = inR[i];
+            // The host's audio enters here: what is not a number, or absurdly loud, is silence.
+            const float xL = silenceIfRunaway (ctx.inL[i]), xR = silenceIfRunaway (inR[i]);
 
             grainLine[0][(size_t) grainWrite] = xL;
             grainLine[1][(size_t) grainWrite] = xR;
@@ -247,10 +248,8 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
             float target = 1.0f;
             if (gated)
             {
-                double t = std::fmod (ctx.ctl.buildPos + i * ctx.call.advance, ctx.call.totalBeats);
-                if (t < 0.0)
-                    t += ctx.call.totalBeats;
-                const Hit* h = lastHitAtOrBefore (*hits, t);
+                const double t = ctx.positionAt (i);
+                const Hit* h = lastHitAt (*hits, t);
                 const double hold = h == nullptr ? 0.0
                                   : h->duration > 1e-6 ? h->duration : std::max (0.55 * h->length, 0.03);
                 if (h == nullptr || t >= ctx.call.gapStart || t - h->time >= hold)

@@ -53,7 +53,6 @@ public:
 private:
     int searchBestLag (int w, double referenceDelay, int base) noexcept;
     float readGrain (const std::vector<float>& line, double q) const noexcept;
-    static const Hit* lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> grainLine[2];

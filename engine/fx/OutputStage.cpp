@@ -1,6 +1,6 @@
 #include "engine/fx/OutputStage.h"
 
-#include "engine/dsp/Denormals.h"
+#include "engine/dsp/StateGuards.h"
 #include "engine/fx/VolumePan.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@ namespace
 float onePole (double seconds, double sr) { return (float) (1.0 - std::exp (-1.0 / (seconds * sr))); }
 }
 
-int OutputStage::lookaheadFor (double sr) noexcept
+int lookaheadSamples (double sr) noexcept
 {
     return std::max (1, (int) std::lround (0.0015 * sr));
 }
@@ -31,7 +31,7 @@ void OutputStage::prepare (double sr, int maxBlock)
     cCompAttack = onePole (0.02, sr);
     cCompRelease = onePole (0.25, sr);
 
-    lookahead = lookaheadFor (sr);
+    lookahead = lookaheadSamples (sr);
     limAttack = (float) (1.0 - std::exp (-5.0 / (double) lookahead));
     limRelease = onePole (0.08, sr);
     autoGainCountdown = std::max (1, (int) (0.004 * sr));
@@ -132,8 +132,9 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
 
     for (int j = 0; j < n; ++j)
     {
-        float l = left[j];
-        float r = stereo ? right[j] : l;
+        // Every follower below reads the sample: a runaway one is silence (and is not played).
+        float l = silenceIfRunaway (left[j]);
+        float r = stereo ? silenceIfRunaway (right[j]) : l;
         const float v = p.lfoValues != nullptr ? p.lfoValues[j] : 1.0f;
         if (j == p.volumeSwitchAt)
             volumeGain.setTarget (p.volumeTargetAfter);
@@ -182,11 +183,11 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
         if (p.scOn && p.shaper != nullptr)
         {
             const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
-            const double x = (phi - std::floor (phi)) * 256.0;
-            const int i = std::clamp ((int) x, 0, 255);
-            const int i2 = (i + 1) & 255;
+            const double x = (phi - std::floor (phi)) * shaperResolution;
+            const int i = std::clamp ((int) x, 0, shaperResolution - 1);
+            const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
             const float f = (float) (x - i);
-            const int bands = p.scMulti ? 3 : 1;
+            const int bands = p.scMulti ? numBands : 1;
             for (int b = 0; b < bands; ++b)
             {
                 const auto& curve = (*p.shaper)[(size_t) b];

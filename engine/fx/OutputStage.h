@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Settings.h"
 #include "engine/dsp/LinearRamp.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -9,6 +10,10 @@
 
 namespace ql
 {
+
+/** Look-ahead of the limiter for a sample rate: 1.5 ms rounded (halves away from zero), at
+    least one sample. Every sample the engine renders comes out this late: the plug-in's latency. */
+int lookaheadSamples (double sampleRate) noexcept;
 
 /**
     The per-sample end of every control chunk: pan, automatic gain, RMS compressor,
@@ -37,13 +42,13 @@ public:
         bool scOn = false;
         bool scMulti = false;
         float scFollow = 1.0f;          // build amount when the shaper follows it, else 1
-        std::array<float, 3> scDepth { 1.0f, 1.0f, 1.0f };
-        const std::array<std::array<float, 256>, 3>* shaper = nullptr; // low, mid, high gain curves
+        std::array<float, numBands> scDepth { 1.0f, 1.0f, 1.0f };
+        const std::array<std::array<float, shaperResolution>, numBands>* shaper = nullptr; // low, mid, high gain curves
         double shaperBeats = 1.0;
         double songPos = 0.0;
         double beatsPerSample = 0.0;
         double shaperSmooth = 0.0;
-        int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (loop point), -1 none
+        int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (gap start, loop point), -1 none
         float volumeTargetAfter = 1.0f;
     };
 
@@ -60,8 +65,6 @@ public:
     void process (float* left, float* right, int n, const ChunkParams& p,
                   float& compMeter, float& limiterMeter) noexcept;
 
-    static int lookaheadFor (double sampleRate) noexcept;
-
     LinearRamp volumeGain;        // 5 ms, target set once per chunk by the volume stage
     LinearRamp lfoGainSmoother;   // 1.5 ms, global LFO on Volume
     int lookahead = 1;
@@ -70,7 +73,7 @@ public:
     float autoGainLevel = 0.0f, autoGainPeak = 0.0f, autoGainFactor = 1.0f;
     int autoGainState = -1;
     float compLevel = 0.0f, compReduction = 0.0f;
-    std::array<float, 3> shaperGains { 1.0f, 1.0f, 1.0f };
+    std::array<float, numBands> shaperGains { 1.0f, 1.0f, 1.0f };
     int limiterHold = 0;
     float limiterTarget = 1.0f, limiterGain = 1.0f;
 

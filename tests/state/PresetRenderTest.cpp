@@ -71,7 +71,7 @@ TEST (PresetRender, EveryFactoryPresetConvertsFiniteAndPlaysAudibly)
         ql::Engine engine;
         engine.prepare (sr, block);
         engine.setSample (0, sound);
-        engine.chopPattern = ql::presetChops (preset, index);
+        engine.setChopPattern (ql::presetChops (preset, index));
 
         juce::AudioBuffer<float> out (2, block);
         const double beatsPerSample = bpm / 60.0 / sr;

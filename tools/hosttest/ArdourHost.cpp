@@ -9,7 +9,7 @@ namespace hosttest
 namespace
 {
 constexpr const char* marker = "vellicor-hosttest: ";
-constexpr int hostTimeoutMs = 300000;
+constexpr int hostTimeoutMs = 120000; // a normal session takes under 30 s
 
 juce::File findInPath (const juce::String& program)
 {
@@ -30,7 +30,10 @@ struct Process
     the test's own environment stays untouched. */
 Process run (const juce::StringPairArray& environment, const juce::StringArray& command, int timeoutMs)
 {
-    juce::StringArray args { "/usr/bin/env" };
+    // The pipe read below blocks while a hung host prints nothing, so the time limit is
+    // enforced from outside by timeout(1); the deadline check only covers a chatty host.
+    juce::StringArray args { "/usr/bin/timeout", "--kill-after=10", juce::String (juce::jmax (1, timeoutMs / 1000)),
+                             "/usr/bin/env" };
     for (const auto& key : environment.getAllKeys())
         args.add (key + "=" + environment[key]);
     args.addArray (command);

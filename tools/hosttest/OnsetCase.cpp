@@ -105,7 +105,7 @@ OnsetCaseResult runOnsetCase (const HostSetup& setup, const juce::File& renderTo
     const auto shorter = (std::int64_t) juce::jmin (hostAudio.getNumSamples(), referenceAudio.getNumSamples());
     // The headless host compensates the plug-in's latency; Ardour 7.3's export
     // of an instrument track was measured not to. Either is a constant shift.
-    const std::vector<std::int64_t> allowed { 0, (std::int64_t) ql::OutputStage::lookaheadFor (OnsetCase::sampleRate) };
+    const std::vector<std::int64_t> allowed { 0, (std::int64_t) ql::lookaheadSamples (OnsetCase::sampleRate) };
     result.comparison = compareOnsets (detector.detect (referenceAudio), detector.detect (hostAudio), allowed,
                                        OnsetCase::toleranceSamples, OnsetCase::searchWindowSamples,
                                        shorter - OnsetCase::searchWindowSamples);

@@ -1,5 +1,9 @@
 #include "EffectRig.h"
 
+#include "engine/Engine.h"
+#include "engine/dsp/DelayLine.h"
+#include "support/TestAudio.h"
+
 #include <gtest/gtest.h>
 
 using namespace ql;
@@ -54,6 +58,65 @@ TEST (Echo, DelayInSamplesFollowsTempoAndDivision)
         EXPECT_GE (p, 64 + (int) std::floor (c.samples)) << c.bpm;
         EXPECT_LE (p, 64 + (int) std::ceil (c.samples)) << c.bpm;
     }
+}
+
+TEST (Echo, ReadsStayInsideTheLineAtEveryTempoAndTime)
+{
+    // A delay a hair above a whole number of samples puts the wrapped read position a hair
+    // below the line's length, where it must still read inside the line. The line here is a
+    // constant with a loud guard value just past its end, so any read outside shows.
+    for (double sr : { 44100.0, 48000.0 })
+    {
+        const int length = EchoReverb::echoLineLengthFor (sr);
+        std::vector<float> line ((size_t) length + 1, 0.25f);
+        line[(size_t) length] = 1.0e30f;
+
+        int outside = 0;
+        for (int bpm = 20; bpm <= 999; ++bpm)
+        {
+            for (int time = 0; time < (int) echoTimeBeats.size(); ++time)
+            {
+                Settings s;
+                s.echoTime = time;
+                CallRequest r;
+                r.sampleRate = sr;
+                r.bpm = bpm;
+                const double d = computeCallValues (r, s).echoDelaySamples;
+                const int whole = (int) d;
+                for (int w : { 0, whole - 1, whole, whole + 1, length - 1 })
+                    if (w >= 0 && w < length && readDelayed (line.data(), length, w, d) != 0.25f)
+                        if (++outside <= 5)
+                            ADD_FAILURE() << sr << " Hz, " << bpm << " bpm, time " << time << ", write index " << w;
+            }
+        }
+        EXPECT_EQ (outside, 0) << sr;
+    }
+
+    // The same case through the engine (an address sanitizer build sees any stray read): 144 bpm
+    // at 48 kHz with the default echo time, echo fully up with feedback.
+    Engine e;
+    e.prepare (48000.0, 512);
+    Settings s;
+    s.noVoices = true;
+    s.input = 1.0f;
+    s.delay = 1.0f;
+    s.echoFb = 0.8f;
+    Lanes lanes;
+    lanes.curves[laneBuild].fill (1.0f);
+    lanes.on[laneDelay] = true;
+    lanes.curves[laneDelay].fill (1.0f);
+    const int num = 48000;
+    juce::AudioBuffer<float> input (2, num), out (2, num);
+    input.clear();
+    for (int i = 0; i < 2000; ++i)
+        input.setSample (0, i, 0.5f * (float) std::sin (i * 0.07));
+    for (int pos = 0; pos < num; pos += 512)
+    {
+        const int n = std::min (512, num - pos);
+        e.process (out, pos, n, pos * 144.0 / 60.0 / 48000.0, 144.0, true, s, lanes, &input, -1.0e9);
+    }
+    EXPECT_TRUE (testaudio::allFinite (out));
+    EXPECT_LT (testaudio::peak (out), 4.0f);
 }
 
 TEST (Echo, PingPongAlternatesSides)

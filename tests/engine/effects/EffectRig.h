@@ -12,8 +12,9 @@ namespace ql::test
 {
 
 /**
-    An effect chain with a hand-filled chunk context, so the stages can be run without an
-    engine. Settings start with every effect, dynamics stage and automatic gain off.
+    An effect chain driven without an engine, so one stage can be run on its own: the per-call
+    values and the chunk setup are the engine's own; the control values of each chunk are the
+    test's to set. Settings start with every effect, dynamics stage and automatic gain off.
 */
 struct EffectRig
 {
@@ -41,41 +42,21 @@ struct EffectRig
         refreshCall();
     }
 
-    /** Recomputes the per-call values from the settings, the tempo and the running flag. */
-    void refreshCall()
+    /** Recomputes the per-call values from the settings, the tempo, the running flag, the
+        hold and the input, through the engine's own function; sets the crossovers. */
+    void refreshCall (double startBeat = 0.0, int num = 0)
     {
-        auto& c = ctx.call;
-        c.sampleRate = sampleRate;
-        c.bpm = bpm;
-        c.running = running;
-        c.holdPos = holdPos;
-        c.totalBeats = 4.0 * s.bars;
-        c.beatsPerSample = std::max (bpm, 1.0) / 60.0 / sampleRate;
-        c.advance = holdPos >= 0.0 ? 0.0 : c.beatsPerSample;
-        c.songPos = 0.0;
-        c.bandSplitNeeded = ! (s.revBand[0] && s.revBand[1] && s.revBand[2])
-                         || ! (s.echoBand[0] && s.echoBand[1] && s.echoBand[2])
-                         || ! (s.widthBand[0] && s.widthBand[1] && s.widthBand[2]);
-        c.ceilingGain = s.ceiling > -100.0f ? std::pow (10.0f, s.ceiling / 20.0f) : 0.0f;
-        c.compSlope = 1.0f - 1.0f / std::max (s.compRatio, 1.0f);
-        c.gapStart = c.totalBeats - s.dropGap;
-        c.gapStep = (juce::int64) std::floor (4.0 * c.gapStart + 1e-6);
-        double ts = s.tapeStop;
-        if (s.endFill == 1)
-            ts = std::max (ts, 4.0);
-        c.hasTapeStop = ts > 0.0;
-        c.tapeStart = c.hasTapeStop ? std::max (0.0, c.gapStart - ts) : 0.0;
-        c.preDelaySamples = std::clamp ((int) (s.revPre * 0.001 * sampleRate), 0, (int) (0.2 * sampleRate) + 1 - 2);
-        const double d = echoTimeBeats[(size_t) std::clamp (s.echoTime, 0, 7)] / c.beatsPerSample;
-        c.echoDelaySamples = d < 1.0 ? 1.0 : std::min (d, (double) ((int) (4.0 * sampleRate) + 1) - 4.0);
-        const float sr = (float) sampleRate, nyq = 0.45f * sr, twoPi = 6.2831853f;
-        c.echoLpCoeff = 1.0f - std::exp (-twoPi * std::min (s.echoLp, nyq) / sr);
-        c.echoHpCoeff = 1.0f - std::exp (-twoPi * (s.echoHp < 20.0f ? 20.0f : std::min (s.echoHp, 2000.0f)) / sr);
-        c.echo600Coeff = 1.0f - std::exp (-twoPi * 600.0f / sr);
-        c.echoToneCoeff = s.echoTone < 0.995f ? 1.0f - std::exp (-twoPi * std::min (600.0f * std::pow (30.0f, s.echoTone), nyq) / sr) : 0.35f;
-        c.echoToneOn = s.echoType == 3 || s.echoTone < 0.995f;
-        c.shaperBeats = scLengthBeats[(size_t) std::clamp (s.scLen, 0, 7)];
-        c.shaperSmooth = (float) (1.0 - std::exp (-1.0 / (0.0008 * sampleRate)));
+        CallRequest r;
+        r.sampleRate = sampleRate;
+        r.num = num;
+        r.originBeat = startBeat;
+        r.bpm = bpm;
+        r.running = running;
+        r.holdPos = holdPos;
+        r.songBeat = 0.0;
+        r.input = input.getNumSamples() > 0 ? &input : nullptr;
+        ctx.call = computeCallValues (r, s);
+        chain.setBands (s.bandLow, s.bandHigh);
     }
 
     using Stage = std::function<void (EffectChain&, ChunkContext&)>;
@@ -89,25 +70,22 @@ struct EffectRig
               const std::function<void (ChunkContext&)>& perChunk = {})
     {
         const int num = (int) left.size();
-        for (int c = 0; c < num; c += 32)
+        refreshCall (startBeat, num);
+
+        float* channels[2] = { left.data(), right != nullptr ? right->data() : nullptr };
+        juce::AudioBuffer<float> out (channels, right != nullptr ? 2 : 1, num);
+        ctx.out = &out;
+        ctx.callStart = 0;
+        ctx.numOutChannels = out.getNumChannels();
+
+        for (int c = 0; c < num; c += controlChunkSize)
         {
-            const int n = std::min (32, num - c);
-            double pos = std::fmod (startBeat + (holdPos >= 0.0 ? 0.0 : c * ctx.call.beatsPerSample), ctx.call.totalBeats);
-            if (holdPos >= 0.0)
-                pos = holdPos;
-            ctx.ctl.buildPos = pos;
-            ctx.offset = c;
-            ctx.start = c;
-            ctx.length = n;
-            ctx.outL = left.data() + c;
-            ctx.outR = right != nullptr ? right->data() + c : nullptr;
-            ctx.numOutChannels = right != nullptr ? 2 : 1;
-            ctx.inL = inputL != nullptr ? inputL + c : nullptr;
-            ctx.inR = inputR != nullptr ? inputR + c : nullptr;
+            ctx.beginChunk (c, std::min (controlChunkSize, num - c));
             if (perChunk)
                 perChunk (ctx);
             stage (chain, ctx);
         }
+        ctx.out = nullptr;
     }
 
     /** Whole chain over the buffers. */
@@ -123,13 +101,16 @@ struct EffectRig
         return [fn] (EffectChain& ch, ChunkContext& cx) { (ch.*fn) (cx); };
     }
 
+    /** The incoming track of the effect edition, at full input level. */
     void setInput (const std::vector<float>& l, const std::vector<float>& r)
     {
-        inputL = l.data();
-        inputR = r.data();
+        input.setSize (2, (int) l.size());
+        std::copy (l.begin(), l.end(), input.getWritePointer (0));
+        std::copy (r.begin(), r.end(), input.getWritePointer (1));
         s.input = 1.0f;
-        ctx.call.hasInput = true;
     }
+
+    void clearInput() { input.setSize (0, 0); }
 
     double sampleRate;
     double bpm = 120.0;
@@ -140,8 +121,7 @@ struct EffectRig
     std::vector<Hit> hits;
     EffectChain chain;
     ChunkContext ctx;
-    const float* inputL = nullptr;
-    const float* inputR = nullptr;
+    juce::AudioBuffer<float> input;
 };
 
 /** A sine of the given frequency and amplitude. */

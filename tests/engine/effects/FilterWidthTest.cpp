@@ -103,6 +103,35 @@ TEST (SweepFilters, ClosedFilterMutes)
     EXPECT_EQ (peak (l2, ramp, 2400), 0.0);
 }
 
+TEST (BandSplit, CrossoversClampAndIgnoreTinyChanges)
+{
+    EffectChain chain;
+    chain.prepare (48000.0, 512);
+    struct Step
+    {
+        float low, high, expectedLow, expectedHigh;
+    };
+
+    const Step steps[] = {
+        { 10.0f, 100.0f, 30.0f, 100.0f },
+        { 1000.0f, 1200.0f, 1000.0f, 1500.0f },   // the high edge stays 1.5 x above the low one
+        { 1000.3f, 1500.4f, 1000.0f, 1500.0f },   // changes under 0.5 Hz are ignored
+        { 5000.0f, 30000.0f, 2000.0f, 16000.0f },
+    };
+    for (const auto& step : steps)
+    {
+        chain.setBands (step.low, step.high);
+        EXPECT_EQ (chain.lastBandLow, step.expectedLow);
+        EXPECT_EQ (chain.lastBandHigh, step.expectedHigh);
+    }
+
+    // At a low rate the Nyquist limit falls below 1.5 x the low edge: the lower bound wins.
+    chain.prepare (4000.0, 64);
+    chain.setBands (2000.0f, 5000.0f);
+    EXPECT_EQ (chain.lastBandLow, 2000.0f);
+    EXPECT_EQ (chain.lastBandHigh, 3000.0f);
+}
+
 TEST (BandSplit, SendsCarryOnlyTheChosenBandsAndTheDryStaysWhole)
 {
     struct Case { double hz; bool inEcho; };

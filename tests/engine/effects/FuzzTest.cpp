@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 using namespace ql;
 using namespace ql::test;
@@ -106,9 +108,6 @@ TEST (EffectChainFuzz, NoNaNInfinityOrDenormalsAcrossRandomSettings)
         rig.ctx.chopPattern = pattern.get();
         for (int h = 0; h < 16; ++h)
             rig.hits.push_back ({ h * 0.25 * rig.s.bars, 0.25 * rig.s.bars, 1.0f, 0.0, (float) f.pick (-24, 24), f.coin() });
-        rig.refreshCall();
-        rig.ctx.call.crossoverLowHz = std::clamp (rig.s.bandLow, 30.0f, 2000.0f);
-        rig.ctx.call.crossoverHighHz = std::max (1.5f * rig.ctx.call.crossoverLowHz, std::min (rig.s.bandHigh, 16000.0f));
 
         const int num = (int) rig.sampleRate * 2;
         std::vector<float> inL ((size_t) num), inR ((size_t) num);
@@ -121,22 +120,37 @@ TEST (EffectChainFuzz, NoNaNInfinityOrDenormalsAcrossRandomSettings)
         auto l = inL, r = inR;
         const bool mono = seed % 4 == 0;
         const double startBeat = f.uni (0, 4.0f * rig.s.bars);
+        // The output's own clamp hides what its followers do: check they stay in their ranges
+        // after every chunk.
+        std::string outOfRange;
+        const auto checkFollowers = [&] (int offset)
+        {
+            const auto& o = rig.chain.output;
+            const bool ok = o.limiterGain > 0.0f && o.limiterGain <= 1.0f && o.compReduction >= 0.0f
+                         && o.compReduction < 200.0f && o.autoGainFactor >= 0.5f && o.autoGainFactor <= 2.8f
+                         && std::all_of (o.shaperGains.begin(), o.shaperGains.end(),
+                                         [] (float g) { return g >= 0.0f && g <= 1.0f; });
+            if (! ok && outOfRange.empty())
+                outOfRange = "at sample " + std::to_string (offset) + ": limiter " + std::to_string (o.limiterGain)
+                           + ", compressor " + std::to_string (o.compReduction) + " dB, auto-gain "
+                           + std::to_string (o.autoGainFactor);
+        };
         rig.runChain (l, mono ? nullptr : &r, startBeat, [&] (ChunkContext& cx)
         {
+            checkFollowers (cx.offset);
             if (cx.offset % 512 == 0)
                 randomiseControls (cx, f);
         });
+        EXPECT_EQ (outOfRange, "") << "seed " << seed;
         for (int i = 0; i < num; ++i)
         {
             ASSERT_TRUE (clean (l[(size_t) i])) << "seed " << seed << " sample " << i << " " << l[(size_t) i];
-            ASSERT_LE (std::abs (l[(size_t) i]), 4.0f);
             if (! mono)
                 ASSERT_TRUE (clean (r[(size_t) i])) << "seed " << seed << " sample " << i;
         }
 
         // Then a long silence: tails and followers decay without turning denormal.
-        rig.inputL = rig.inputR = nullptr;
-        rig.ctx.call.hasInput = false;
+        rig.clearInput();
         std::vector<float> sl ((size_t) num * 3, 0.0f), sr ((size_t) num * 3, 0.0f);
         rig.runChain (sl, mono ? nullptr : &sr, 0.0);
         for (size_t i = 0; i < sl.size(); ++i)

@@ -5,6 +5,7 @@
 #include "engine/ChopPatterns.h"
 #include "engine/Engine.h"
 #include "engine/HitPatterns.h"
+#include "support/EngineTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,13 @@ inline void noteAllocation() noexcept
         allocations.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
+
+// A sanitizer build brings its own allocator, which these replacements would bypass: there the
+// scenario still runs (for the sanitizer to watch) but nothing is counted.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocationsCounted = false;
+#else
+constexpr bool allocationsCounted = true;
 
 // glibc's own entry points, so the replacements below can forward to them.
 extern "C" void* __libc_malloc (size_t);
@@ -82,6 +90,7 @@ void operator delete (void* p) noexcept { __libc_free (p); }
 void operator delete[] (void* p) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
+#endif
 
 namespace
 {
@@ -142,6 +151,8 @@ void vary (Scenario& sc, int k)
     s.gateS = 0.5f;
     s.voiceGateMix = 0.5f;
     s.input = (k / 120) % 2 == 0 ? 0.8f : 0.0f;
+    s.revPre = (k / 95) % 2 == 0 ? 30.0f : 0.0f;
+    s.delay = 0.6f;
     s.rateGate = s.pattern == ql::ratePatternIndex;
 
     for (int m = 0; m < ql::numModSlots; ++m)
@@ -219,7 +230,10 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
         customs.push_back (cp);
     }
 
+    // Every lane on and off its rest value, so every effect stage works on real signal.
     auto scenario = std::make_unique<Scenario>();
+    for (int lane = 1; lane < ql::numLanes; ++lane)
+        scenario->lanes.curves[(size_t) lane].fill (0.6f);
     for (int slot = 0; slot < ql::numSlots; ++slot)
     {
         engine->setSample (slot, samples[(size_t) slot]);
@@ -256,15 +270,13 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
 
         if (k % 250 == 0)
         {
-            engine->notePattern = notePatterns[(size_t) ((k / 250) % notePatterns.size())];
-            ++engine->hitsVersion;
+            engine->setNotePattern (notePatterns[(size_t) ((k / 250) % notePatterns.size())]);
         }
         if (k % 180 == 0)
-            engine->chopPattern = chopPatterns[(size_t) ((k / 180) % chopPatterns.size())];
+            engine->setChopPattern (chopPatterns[(size_t) ((k / 180) % chopPatterns.size())]);
         if (k % 400 == 0)
         {
-            engine->customPattern = customs[(size_t) ((k / 400) % customs.size())];
-            ++engine->hitsVersion;
+            engine->setCustomPattern (customs[(size_t) ((k / 400) % customs.size())]);
         }
 
         if (k % 9 == 0 && engine->noteCount < ql::Engine::maxQueuedNotes)
@@ -295,9 +307,11 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
     }
 
     counting = false;
+    EXPECT_GT (ql::EngineTestAccess::sampleClock (*engine), 0);
+    if (! allocationsCounted)
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
 
     EXPECT_EQ (allocations.load(), 0);
-    EXPECT_GT (engine->sampleClock, 0);
 
     // Sanity: the counters do count.
     static int* volatile probe = nullptr;

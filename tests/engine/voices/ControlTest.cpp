@@ -20,10 +20,10 @@ juce::AudioBuffer<float> heldTail (float lfoDepth, double holdBeat)
     s.pattern = 20;
 
     const auto dc = makeConstant (96000, 0.25f);
-    e.slots[0] = dc;
+    e.setSample (0, dc);
     ql::Hit h;
     h.length = 1.0;
-    e.startVoice (*dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
+    ql::EngineTestAccess::startVoice (e, *dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
     e.holdPos = holdBeat;
 
     return render (e, s, neutralLanes(), 16384, 512, 120.0, 0.0, false);
@@ -135,10 +135,10 @@ TEST (EngineControl, ChopPitchRowAndEndFillChangeTheReadRate)
         s.endFill = c.endFill;
         s.chopRow[1] = c.pitchRow;
         const auto sample = makeBurst (96000);
-        e.slots[0] = sample;
+        e.setSample (0, sample);
         ql::Hit h;
         h.length = 4.0;
-        auto& v = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
+        auto& v = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
         s.pattern = 21; // "Steady Offbeat": no hit at the rendered positions
         const double before = v.pos;
 
@@ -161,13 +161,13 @@ TEST (EngineControl, ChopStepThresholdGatesThePitchAction)
         chops->steps.resize (16);
         chops->steps[0].rows[1] = 6; // "Pitch +12"
         chops->steps[0].threshold = 0.5f;
-        e.chopPattern = chops;
+        e.setChopPattern (chops);
 
         const auto sample = makeBurst (96000);
-        e.slots[0] = sample;
+        e.setSample (0, sample);
         ql::Hit h;
         h.length = 4.0;
-        e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
+        ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
         s.pattern = 21;
 
         render (e, s, neutralLanes(), 32, 32, 120.0, 0.01);

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/HitPatterns.h"
+#include "support/EngineTestAccess.h"
 
 #include <cmath>
 #include <memory>
@@ -86,19 +87,20 @@ inline std::shared_ptr<const ql::CustomPattern> customHits (const ql::Settings& 
     return p;
 }
 
-/** Renders numSamples from build beat startBeat in blocks of blockSize, running, stereo. */
+/** Renders numSamples from build beat startBeat in blocks of blockSize, running, stereo. Each
+    block's beat is worked out as a host works out its song position: from its sample count. */
 inline juce::AudioBuffer<float> render (ql::Engine& e, const ql::Settings& s, const ql::Lanes& l, int numSamples,
                                         int blockSize, double bpm = 120.0, double startBeat = 0.0,
                                         bool running = true)
 {
     juce::AudioBuffer<float> out (2, numSamples);
     out.clear();
-    const double bps = bpm / 60.0 / e.sampleRate;
 
     for (int pos = 0; pos < numSamples; pos += blockSize)
     {
         const int n = std::min (blockSize, numSamples - pos);
-        e.process (out, pos, n, startBeat + pos * bps, bpm, running, s, l, nullptr, -1.0e9);
+        const double beat = startBeat + (double) pos / e.getSampleRate() * bpm / 60.0;
+        e.process (out, pos, n, beat, bpm, running, s, l, nullptr, -1.0e9);
     }
 
     return out;

@@ -38,17 +38,17 @@ TEST (EngineHitLists, GeneratedHitsAreRebuiltOnlyWhenTheirInputsChange)
     const auto lanes = neutralLanes();
 
     processZero (e, s, lanes);
-    const int v0 = e.hitsVersion;
-    EXPECT_EQ (e.sampleClock, 0);
-    EXPECT_FALSE (e.generatedHits.empty());
+    const int v0 = ql::EngineTestAccess::hitsVersion (e);
+    EXPECT_EQ (ql::EngineTestAccess::sampleClock (e), 0);
+    EXPECT_FALSE (ql::EngineTestAccess::generatedHits (e).empty());
 
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0);
 
     s.bars = 16;
     processZero (e, s, lanes);
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0 + 1);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 1);
 }
 
 TEST (EngineHitLists, RateHitsFollowEveryPointOfTheLinesTheyRead)
@@ -63,32 +63,32 @@ TEST (EngineHitLists, RateHitsFollowEveryPointOfTheLinesTheyRead)
     lanes.curves[ql::laneHitRate].fill (0.5f);
 
     processZero (e, s, lanes);
-    const int v0 = e.hitsVersion;
+    const int v0 = ql::EngineTestAccess::hitsVersion (e);
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0);
 
     // A point whose index is not a multiple of 4 still counts.
     lanes.curves[ql::laneHitRate][5] = 0.9f;
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0 + 1);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 1);
 
     // Lane LFO fields, the build knob in macro mode and the tempo of a free rate all count.
     s.laneLfos[ql::laneHitRate].curve = 0.5f;
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0 + 2);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 2);
 
     s.macroMode = true;
     s.build = 0.3f;
     processZero (e, s, lanes);
-    EXPECT_EQ (e.hitsVersion, v0 + 3);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 3);
 
     processZero (e, s, lanes, 130.0); // synced: the tempo does not matter
-    EXPECT_EQ (e.hitsVersion, v0 + 3);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 3);
 
     s.hitSync = false;
     processZero (e, s, lanes, 130.0);
     processZero (e, s, lanes, 140.0);
-    EXPECT_EQ (e.hitsVersion, v0 + 5);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), v0 + 5);
 }
 
 TEST (EngineHitLists, SwingMovesOnlyTheOffGridHits)
@@ -97,7 +97,7 @@ TEST (EngineHitLists, SwingMovesOnlyTheOffGridHits)
     auto s = neutralSettings();
     s.swing = 0.5f;
     const auto source = sixteenths (4.0);
-    const auto& played = e.playedHits (s, source, 4.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, source, 4.0);
 
     ASSERT_EQ (played.size(), 16u);
     for (size_t i = 0; i < played.size(); ++i)
@@ -112,7 +112,7 @@ TEST (EngineHitLists, SwingMovesOnlyTheOffGridHits)
 
     // Without swing or notes the triggers play the source list itself.
     s.swing = 0.0f;
-    EXPECT_EQ (&e.playedHits (s, source, 4.0), &source);
+    EXPECT_EQ (&ql::EngineTestAccess::playedHits (e, s, source, 4.0), &source);
 }
 
 TEST (EngineHitLists, SwingOnTheEighthGrid)
@@ -122,7 +122,7 @@ TEST (EngineHitLists, SwingOnTheEighthGrid)
     s.swing = 1.0f;
     s.swingGrid = 1;
     const auto source = sixteenths (4.0);
-    const auto& played = e.playedHits (s, source, 4.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, source, 4.0);
 
     // Hits at 0.5, 1.5, ... move by 1/3 beat; the sixteenths in between stay, so the order changes.
     ASSERT_EQ (played.size(), 16u);
@@ -139,10 +139,10 @@ TEST (EngineHitLists, NotesKeepTheHitsUnderThemPitched)
     s.seqOn = true;
     s.seqMode = 1;
     s.bars = 2;
-    e.notePattern = notes (1, { { 0.0, 1.0, 5 } });
+    e.setNotePattern (notes (1, { { 0.0, 1.0, 5 } }));
 
     const auto source = sixteenths (8.0);
-    const auto& played = e.playedHits (s, source, 8.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, source, 8.0);
 
     ASSERT_EQ (played.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
@@ -161,10 +161,10 @@ TEST (EngineHitLists, EveryNoteStartSoundsEvenWithoutHits)
     s.seqOn = true;
     s.seqMode = 1;
     s.bars = 2;
-    e.notePattern = notes (0, { { 0.5, 1.0, -3 }, { 2.0, 0.5, 7 } }); // bars 0 repeats every 4 beats
+    e.setNotePattern (notes (0, { { 0.5, 1.0, -3 }, { 2.0, 0.5, 7 } })); // bars 0 repeats every 4 beats
 
     const std::vector<ql::Hit> none;
-    const auto& played = e.playedHits (s, none, 8.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, none, 8.0);
 
     ASSERT_EQ (played.size(), 4u);
     const double times[] = { 0.5, 2.0, 4.5, 6.0 };
@@ -186,12 +186,12 @@ TEST (EngineHitLists, NoteStartNextToAPitchedHitIsNotAddedTwice)
     s.seqOn = true;
     s.seqMode = 1;
     s.bars = 4;
-    e.notePattern = notes (1, { { 0.0, 1.0, 0 }, { 2.0, 1.0, 3 } });
+    e.setNotePattern (notes (1, { { 0.0, 1.0, 0 }, { 2.0, 1.0, 3 } }));
 
     std::vector<ql::Hit> source (2);
     source[0].time = 2.0;
     source[1].time = 10.0;
-    const auto& played = e.playedHits (s, source, 16.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, source, 16.0);
 
     std::vector<double> times;
     for (const auto& h : played)
@@ -207,17 +207,17 @@ TEST (EngineHitLists, PlayedListIsCachedUntilItsKeyChanges)
     s.swing = 0.3f;
     const auto source = sixteenths (4.0);
 
-    const auto* first = e.playedHits (s, source, 4.0).data();
-    const double moved = e.playedList[1].time;
-    e.playedList[1].time = 123.0; // a rebuild would restore it
+    const auto* first = ql::EngineTestAccess::playedHits (e, s, source, 4.0).data();
+    const double moved = ql::EngineTestAccess::playedList (e)[1].time;
+    ql::EngineTestAccess::playedList (e)[1].time = 123.0; // a rebuild would restore it
 
-    e.playedHits (s, source, 4.0);
-    EXPECT_EQ (e.playedList[1].time, 123.0);
-    EXPECT_EQ (e.playedList.data(), first);
+    ql::EngineTestAccess::playedHits (e, s, source, 4.0);
+    EXPECT_EQ (ql::EngineTestAccess::playedList (e)[1].time, 123.0);
+    EXPECT_EQ (ql::EngineTestAccess::playedList (e).data(), first);
 
-    ++e.hitsVersion; // e.g. a new custom or note pattern
-    e.playedHits (s, source, 4.0);
-    EXPECT_EQ (e.playedList[1].time, moved);
+    e.setNotePattern (std::make_shared<ql::NotePattern>()); // e.g. a new custom or note pattern
+    ql::EngineTestAccess::playedHits (e, s, source, 4.0);
+    EXPECT_EQ (ql::EngineTestAccess::playedList (e)[1].time, moved);
 }
 
 TEST (EngineHitLists, CustomPatternAppliesOnlyToItsPatternAndLength)
@@ -228,7 +228,7 @@ TEST (EngineHitLists, CustomPatternAppliesOnlyToItsPatternAndLength)
     s.pattern = 3;
     s.bars = 8;
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 1.0 });
+    e.setCustomPattern (customHits (s, { 1.0 }));
 
     // Bars 16: the generated pattern plays (its first hit is at 0).
     s.bars = 16;
@@ -239,7 +239,7 @@ TEST (EngineHitLists, CustomPatternAppliesOnlyToItsPatternAndLength)
     ql::Engine e2;
     e2.prepare (48000.0, 512);
     e2.setSample (0, makeBurst (48000));
-    e2.customPattern = customHits (s, { 1.0 });
+    e2.setCustomPattern (customHits (s, { 1.0 }));
     render (e2, s, neutralLanes(), 256, 256);
     EXPECT_EQ (e2.activeVoiceCount(), 0);
 }
@@ -257,8 +257,8 @@ TEST (EngineHitLists, BadCallsDoNothing)
     e.process (out, 0, -5, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
     e.process (out, 60, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // past the buffer end
     e.process (out, -1, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
-    EXPECT_EQ (e.sampleClock, 0);
-    EXPECT_EQ (e.hitsVersion, 0);
+    EXPECT_EQ (ql::EngineTestAccess::sampleClock (e), 0);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), 0);
     EXPECT_EQ (e.activeVoiceCount(), 0);
 
     // Before prepare() a render leaves the segment silent instead of touching unsized lines.
@@ -276,32 +276,8 @@ TEST (EngineHitLists, BadCallsDoNothing)
     // A mono buffer renders its one channel.
     juce::AudioBuffer<float> mono (1, 256);
     e.process (mono, 0, 256, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
-    EXPECT_EQ (e.sampleClock, 256);
+    EXPECT_EQ (ql::EngineTestAccess::sampleClock (e), 256);
     EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
-}
-
-TEST (EngineHitLists, SetBandsClampsAndIgnoresTinyChanges)
-{
-    ql::Engine e;
-    e.prepare (48000.0, 512);
-    e.setBands (10.0f, 100.0f);
-    EXPECT_EQ (e.lastBandLow, 30.0f);
-    EXPECT_EQ (e.lastBandHigh, 100.0f);
-    e.setBands (1000.0f, 1200.0f);
-    EXPECT_EQ (e.lastBandLow, 1000.0f);
-    EXPECT_EQ (e.lastBandHigh, 1500.0f);
-    e.setBands (1000.3f, 1500.4f);
-    EXPECT_EQ (e.lastBandLow, 1000.0f);
-    EXPECT_EQ (e.lastBandHigh, 1500.0f);
-    e.setBands (5000.0f, 30000.0f);
-    EXPECT_EQ (e.lastBandLow, 2000.0f);
-    EXPECT_EQ (e.lastBandHigh, 16000.0f);
-
-    // At a low rate the Nyquist limit falls below 1.5 x the low edge: the lower bound wins.
-    e.prepare (4000.0, 64);
-    e.setBands (2000.0f, 5000.0f);
-    EXPECT_EQ (e.lastBandLow, 2000.0f);
-    EXPECT_EQ (e.lastBandHigh, 3000.0f);
 }
 
 TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
@@ -312,12 +288,12 @@ TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
     s.seqMode = 1;
     s.swing = 0.5f;
     // Two notes over the same beat: each hit is played twice, in note order.
-    e.notePattern = notes (1, { { 0.0, 1.0, 1 }, { 0.0, 1.0, 2 } });
+    e.setNotePattern (notes (1, { { 0.0, 1.0, 1 }, { 0.0, 1.0, 2 } }));
 
     std::vector<ql::Hit> source (2);
     source[0].time = 0.25; // swings to 1/3, past the hit at 0.3
     source[1].time = 0.3;
-    const auto& played = e.playedHits (s, source, 4.0);
+    const auto& played = ql::EngineTestAccess::playedHits (e, s, source, 4.0);
 
     // The note start at 0 sounds once (the second note there is within 1/64 beat of the first).
     ASSERT_EQ (played.size(), 5u);
@@ -330,15 +306,15 @@ TEST (EngineHitLists, EqualTimesKeepTheirOrderAndTheListKeepsItsReservation)
     }
 
     // A list that would outgrow the reservation is cut short instead of reallocating.
-    const auto capacity = e.playedList.capacity();
+    const auto capacity = ql::EngineTestAccess::playedList (e).capacity();
     std::vector<ql::Hit> dense (9000);
     for (size_t i = 0; i < dense.size(); ++i)
         dense[i].time = 0.0001 * (double) i;
-    e.playedHits (s, dense, 4.0);
-    EXPECT_EQ (e.playedList.capacity(), capacity);
-    EXPECT_EQ (e.playedList.size(), capacity);
-    for (size_t i = 1; i < e.playedList.size(); ++i)
-        ASSERT_LE (e.playedList[i - 1].time, e.playedList[i].time);
+    ql::EngineTestAccess::playedHits (e, s, dense, 4.0);
+    EXPECT_EQ (ql::EngineTestAccess::playedList (e).capacity(), capacity);
+    EXPECT_EQ (ql::EngineTestAccess::playedList (e).size(), capacity);
+    for (size_t i = 1; i < ql::EngineTestAccess::playedList (e).size(); ++i)
+        ASSERT_LE (ql::EngineTestAccess::playedList (e)[i - 1].time, ql::EngineTestAccess::playedList (e)[i].time);
 }
 
 TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
@@ -351,8 +327,8 @@ TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
     auto s = neutralSettings();
     s.seqOn = true;
     s.seqMode = 1;
-    e.customPattern = customHits (s, { 0.0 });
-    e.notePattern = notes (1, { { 0.0, 1.0, 0 }, { 0.0, 1.0, 7 } });
+    e.setCustomPattern (customHits (s, { 0.0 }));
+    e.setNotePattern (notes (1, { { 0.0, 1.0, 0 }, { 0.0, 1.0, 7 } }));
     const auto lanes = neutralLanes();
 
     render (e, s, lanes, 256, 64);
@@ -361,27 +337,4 @@ TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
     juce::AudioBuffer<float> out (2, 64);
     e.process (out, 0, 64, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // same beat met again
     EXPECT_EQ (e.activeVoiceCount(), 2);
-}
-
-TEST (EngineHitLists, BandSplitStaysStableAtVeryLowRates)
-{
-    // At 4 kHz the crossover rule asks for 2 and 3 kHz, at and above Nyquist.
-    ql::Engine e;
-    e.prepare (4000.0, 64);
-    e.setSample (0, makeBurst (4000, 4000.0));
-    auto s = neutralSettings();
-    s.bandLow = 2000.0f;
-    s.bandHigh = 5000.0f;
-    s.revBand[0] = false;  // forces the band split
-    s.scOn = s.scMulti = true;
-    const auto out = render (e, s, neutralLanes(), 4000, 64);
-
-    float peak = 0.0f;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < out.getNumSamples(); ++i)
-        {
-            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
-            peak = std::max (peak, std::abs (out.getSample (ch, i)));
-        }
-    EXPECT_GT (peak, 0.01f);
 }

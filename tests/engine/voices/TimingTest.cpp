@@ -21,50 +21,67 @@ int chainLatency (double sampleRate)
     e.prepare (sampleRate, 512);
     auto s = neutralSettings();
     e.setSample (0, makeBurst (100, sampleRate));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
     const auto out = render (e, s, neutralLanes(), 2048, 512);
     const auto o = onsets (out);
     return o.empty() ? -1 : o.front();
 }
 } // namespace
 
-TEST (EngineTiming, ChainLatencyIsZeroOrTheLookahead)
+TEST (EngineTiming, AHitAtTheBuildStartSoundsExactlyTheLookaheadLate)
 {
     ql::Engine e;
     e.prepare (48000.0, 512);
-    const int latency = chainLatency (48000.0);
-    EXPECT_TRUE (latency == 0 || latency == e.lookahead) << latency;
     EXPECT_EQ (e.lookahead, 72);
+    EXPECT_EQ (chainLatency (48000.0), e.lookahead);
 }
 
 TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
 {
+    // Tempos where every sixteenth falls exactly on a sample, and ones where none do. The host
+    // works out each block's song position from its sample count; some hosts' positions also
+    // wobble by a fraction of a sample from block to block.
     struct Case
     {
         double sampleRate, bpm;
+        double wobbleSamples;
     };
 
-    for (const auto c : { Case { 48000.0, 120.0 }, Case { 44100.0, 125.0 }, Case { 48000.0, 137.0 } })
+    const Case cases[] = { { 48000.0, 120.0, 0.0 }, { 44100.0, 147.0, 0.0 }, { 44100.0, 125.0, 0.0 },
+                           { 48000.0, 137.0, 0.0 }, { 48000.0, 120.0, 0.3 }, { 44100.0, 147.0, 0.3 } };
+
+    for (const auto& c : cases)
     {
         const int latency = chainLatency (c.sampleRate);
-        const std::vector<double> times { 0.0, 0.5, 1.25, 2.0, 3.0625 };
         const double samplesPerBeat = c.sampleRate * 60.0 / c.bpm;
 
-        for (int block : { 1, 17, 32, 100, 512 })
+        for (int block : { 1, 7, 32, 100, 512 })
         {
+            SCOPED_TRACE ("rate " + std::to_string (c.sampleRate) + " bpm " + std::to_string (c.bpm) + " wobble "
+                          + std::to_string (c.wobbleSamples) + " block " + std::to_string (block));
             ql::Engine e;
             e.prepare (c.sampleRate, 512);
             auto s = neutralSettings();
+            s.bars = 4;
+            s.pattern = (int) ql::Pattern::straight16;
             e.setSample (0, makeBurst (100, c.sampleRate));
-            e.customPattern = customHits (s, times);
+            const auto lanes = neutralLanes();
 
-            const int total = (int) (3.5 * samplesPerBeat);
-            const auto o = relativeOnsets (render (e, s, neutralLanes(), total, block, c.bpm), latency);
+            const int total = (int) (16.0 * samplesPerBeat);
+            juce::AudioBuffer<float> out (2, total);
+            out.clear();
+            for (int pos = 0; pos < total; pos += block)
+            {
+                const int n = std::min (block, total - pos);
+                const double wobble = c.wobbleSamples * std::sin (0.37 * pos) / samplesPerBeat;
+                const double beat = (double) pos / c.sampleRate * c.bpm / 60.0 + wobble;
+                e.process (out, pos, n, beat, c.bpm, true, s, lanes, nullptr, -1.0e9);
+            }
+            const auto o = relativeOnsets (out, latency);
 
-            ASSERT_EQ (o.size(), times.size()) << "block " << block;
-            for (size_t i = 0; i < times.size(); ++i)
-                EXPECT_EQ (o[i], (int) std::floor (times[i] * samplesPerBeat + 1e-6))
-                    << "rate " << c.sampleRate << " bpm " << c.bpm << " block " << block << " hit " << i;
+            ASSERT_EQ (o.size(), 64u);
+            for (size_t i = 0; i < o.size(); ++i)
+                ASSERT_EQ (o[i], (int) std::floor (0.25 * (double) i * samplesPerBeat + 1e-6)) << "hit " << i;
         }
     }
 }
@@ -77,7 +94,7 @@ TEST (EngineTiming, ChunkCrossingTheLoopPointTriggersBothEnds)
     auto s = neutralSettings();
     s.bars = 4;
     e.setSample (0, makeBurst (100));
-    e.customPattern = customHits (s, { 0.005, 8.0, 15.995 });
+    e.setCustomPattern (customHits (s, { 0.005, 8.0, 15.995 }));
 
     // 0.05 beat from 15.99: the hit at 15.995 after 120 samples, the one at 0.005 after 360.
     const auto o = relativeOnsets (render (e, s, neutralLanes(), 1200, 1200, 120.0, 15.99), latency);
@@ -94,7 +111,7 @@ TEST (EngineTiming, HitsInsideTheDropGapNeverStart)
     s.bars = 4;
     s.dropGap = 1.0;
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 14.999, 15.0, 15.5 });
+    e.setCustomPattern (customHits (s, { 14.999, 15.0, 15.5 }));
 
     render (e, s, neutralLanes(), 24000, 512, 120.0, 14.9);
     EXPECT_DOUBLE_EQ (e.lastTriggerBeat, 14.999);
@@ -107,7 +124,7 @@ TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
     e.prepare (48000.0, 512);
     auto s = neutralSettings();
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 1.0 });
+    e.setCustomPattern (customHits (s, { 1.0 }));
 
     const auto lanes = neutralLanes();
     juce::AudioBuffer<float> out (2, 512);
@@ -117,7 +134,7 @@ TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
     EXPECT_EQ (e.activeVoiceCount(), 1);
 
     // The next pass, a bar later, starts it again.
-    e.sampleClock += 96000;
+    ql::EngineTestAccess::sampleClock (e) += 96000;
     e.process (out, 0, 512, 4.99, 120.0, true, s, lanes, nullptr, -1.0e9);
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }
@@ -137,7 +154,7 @@ TEST (EngineTiming, CatchUpStartsOnlySlightlyLateHits)
         e.prepare (48000.0, 512);
         auto s = neutralSettings();
         e.setSample (0, makeBurst (48000));
-        e.customPattern = customHits (s, { 1.0 });
+        e.setCustomPattern (customHits (s, { 1.0 }));
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 16);
@@ -154,7 +171,7 @@ TEST (EngineTiming, CatchUpRestartsAHeldNoteMidway)
     auto s = neutralSettings();
     s.bars = 2;
     e.setSample (0, makeBurst (96000));
-    e.customPattern = customHits (s, { 0.0 }, 4.0);
+    e.setCustomPattern (customHits (s, { 0.0 }, 4.0));
     e.resyncPending = true;
 
     juce::AudioBuffer<float> out (2, 1);
@@ -177,7 +194,7 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
         auto s = neutralSettings();
         s.slots[0].loop = loop;
         e.setSample (0, makeBurst (12000));
-        e.customPattern = customHits (s, { 0.0 }, 3.0);
+        e.setCustomPattern (customHits (s, { 0.0 }, 3.0));
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 1);

@@ -54,7 +54,7 @@ int voiceLifetime (ql::Engine& e, const ql::Settings& s, int limit)
 {
     const auto lanes = neutralLanes();
     juce::AudioBuffer<float> out (2, 1);
-    const double bps = 120.0 / 60.0 / e.sampleRate;
+    const double bps = 120.0 / 60.0 / e.getSampleRate();
 
     for (int i = 0; i < limit; ++i)
     {
@@ -85,7 +85,7 @@ TEST (EngineVoices, PlaybackModesKeepOrChangeTheLength)
         s.slots[0].pitch = 12.0f;
         s.slots[0].mode = c.mode;
         e.setSample (0, makeBurst (4800));
-        e.customPattern = customHits (s, { 0.0 });
+        e.setCustomPattern (customHits (s, { 0.0 }));
 
         EXPECT_NEAR (voiceLifetime (e, s, 20000), c.expectedSamples, 1) << "mode " << c.mode;
     }
@@ -105,7 +105,7 @@ TEST (EngineVoices, PlaybackModesCarryThePitch)
             s.slots[0].pitch = semis;
             s.slots[0].mode = mode;
             e.setSample (0, makeSaw (48000, 240.0));
-            e.customPattern = customHits (s, { 0.0 });
+            e.setCustomPattern (customHits (s, { 0.0 }));
 
             const auto out = render (e, s, neutralLanes(), 12000, 512);
             const int expected = (int) std::lround (240.0 / std::pow (2.0, semis / 12.0));
@@ -132,11 +132,12 @@ TEST (EngineVoices, DensityGainFollowsTheNumberOfSoundingSlots)
             e.setSample (i, sample);
         }
 
-        e.customPattern = customHits (s, { 0.0 });
+        const auto pattern = customHits (s, { 0.0 });
+        e.setCustomPattern (pattern);
         render (e, s, neutralLanes(), 64, 64);
 
         ASSERT_EQ (e.activeVoiceCount(), slotsOn);
-        const float velocity = e.customPattern->hits[0].velocity;
+        const float velocity = pattern->hits[0].velocity;
         for (int i = 0; i < slotsOn; ++i)
             EXPECT_NEAR (e.voices[(size_t) i].amp, 0.5f * expected[slotsOn - 1] * velocity, 1e-4f) << slotsOn;
     }
@@ -153,7 +154,7 @@ TEST (EngineVoices, FullPoolStealsTheLongestSoundingVoice)
 
     for (int i = 0; i < ql::Engine::numVoices; ++i)
     {
-        auto& v = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
+        auto& v = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
         v.age = 100.0 + (i % 7);
     }
 
@@ -161,7 +162,7 @@ TEST (EngineVoices, FullPoolStealsTheLongestSoundingVoice)
     e.voices[40].age = 500.0;
     e.voices[70].age = 500.0;
 
-    auto& stolen = e.startVoice (*sample, h, 3, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
+    auto& stolen = ql::EngineTestAccess::startVoice (e, *sample, h, 3, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
     EXPECT_EQ (&stolen, &e.voices[40]); // oldest, lowest index among equals
     EXPECT_EQ (stolen.age, 0.0);
     EXPECT_EQ (stolen.startDelay, 3);
@@ -169,7 +170,7 @@ TEST (EngineVoices, FullPoolStealsTheLongestSoundingVoice)
 
     // A freed voice is taken before any steal.
     e.voices[12].active = false;
-    EXPECT_EQ (&e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot), &e.voices[12]);
+    EXPECT_EQ (&ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot), &e.voices[12]);
 }
 
 TEST (EngineVoices, ManyHitsNeverExceedThePool)
@@ -200,18 +201,18 @@ TEST (EngineVoices, WindowGateAndEnvelopeSetup)
 
     // Gate 1 on a half-beat hit: release after 0.45 x 0.5 beat.
     ql::SlotSettings slot;
-    auto& v1 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 1.0f, 1.0f, bps, slot);
+    auto& v1 = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 1.0f, 1.0f, bps, slot);
     EXPECT_NEAR (v1.gateSamples, 0.225 * 24000.0, 1e-6);
     EXPECT_FALSE (v1.fadeIn);
     EXPECT_FALSE (v1.fadeOut);
 
     // Gate 0: no gate at all.
-    EXPECT_EQ (e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot).gateSamples, 1.0e12);
+    EXPECT_EQ (ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot).gateSamples, 1.0e12);
 
     // A tiny length still plays 2 % of the rest, at least 64 samples; start 0.5 fades in.
     slot.length = 0.01f;
     slot.start = 0.5f;
-    auto& v2 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    auto& v2 = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
     EXPECT_DOUBLE_EQ (v2.windowStart, 5000.0);
     EXPECT_DOUBLE_EQ (v2.windowEnd, 5100.0);
     EXPECT_TRUE (v2.fadeIn);
@@ -221,14 +222,14 @@ TEST (EngineVoices, WindowGateAndEnvelopeSetup)
     slot = {};
     slot.release = 0.002f;
     slot.decay = 0.5f;
-    auto& v3 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    auto& v3 = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
     EXPECT_NEAR (v3.releaseStep, 1.0 / (0.004 * 48000.0), 1e-12);
     EXPECT_NEAR (std::pow ((double) v3.decayFactor, 24000.0), 1.0e-3, 2.0e-5);
 
     // Reverse starts just inside the window end.
     slot = {};
     slot.reverse = true;
-    auto& v4 = e.startVoice (*sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
+    auto& v4 = ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, bps, slot);
     EXPECT_DOUBLE_EQ (v4.pos, 10000.0 - 1.001);
     EXPECT_EQ (v4.dir, -1.0);
 }
@@ -240,7 +241,7 @@ TEST (EngineVoices, DecayEndsTheVoiceAt80Decibels)
     auto s = neutralSettings();
     s.slots[0].decay = 0.5f;
     e.setSample (0, makeBurst (96000));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
 
     // 1e-4 is reached after 4/3 of the 60 dB time: about 0.667 s.
     EXPECT_NEAR (voiceLifetime (e, s, 40000), 32000, 40);
@@ -252,7 +253,7 @@ TEST (EngineVoices, SetSampleSilencesTheSlotAtOnce)
     e.prepare (48000.0, 512);
     auto s = neutralSettings();
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
     render (e, s, neutralLanes(), 256, 256);
     ASSERT_EQ (e.activeVoiceCount(), 1);
 
@@ -261,7 +262,7 @@ TEST (EngineVoices, SetSampleSilencesTheSlotAtOnce)
 
     e.setSample (7, makeBurst (10)); // ignored
     e.setSample (-1, nullptr);
-    EXPECT_NE (e.slots[0], nullptr);
+    EXPECT_NE (e.slot (0), nullptr);
 }
 
 TEST (EngineVoices, MidiOnlyNotesTransposeAndReleasedNotesSoundBriefly)
@@ -326,7 +327,7 @@ TEST (EngineVoices, PitchLineBomberAndGlide)
     ql::Engine e;
     e.prepare (48000.0, 512);
     e.setSample (0, makeBurst (48000));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
     render (e, s, lanes, 32, 32);
     ASSERT_EQ (e.activeVoiceCount(), 1);
     EXPECT_NEAR (e.voices[0].startRate, 8.0, 1e-6);
@@ -336,7 +337,7 @@ TEST (EngineVoices, PitchLineBomberAndGlide)
     ql::Engine e2;
     e2.prepare (48000.0, 512);
     e2.setSample (0, makeBurst (48000));
-    e2.customPattern = customHits (s, { 0.0 });
+    e2.setCustomPattern (customHits (s, { 0.0 }));
     render (e2, s, lanes, 32, 32);
     EXPECT_NEAR (e2.voices[0].startRate, 16.0, 1e-6);
 }
@@ -356,7 +357,7 @@ TEST (EngineVoices, GlideOffKeepsTheStartPitch)
         ql::Engine e;
         e.prepare (48000.0, 512);
         e.setSample (0, makeBurst (96000 * 2));
-        e.customPattern = customHits (s, { 0.0 });
+        e.setCustomPattern (customHits (s, { 0.0 }));
 
         render (e, s, lanes, 48000, 512); // one beat: the line is up from beat 0.39
         const double before = e.voices[0].pos;
@@ -373,7 +374,7 @@ TEST (EngineVoices, LoopPointCrossfadesWithoutAClick)
     s.slots[0].loop = true;
     // 4800 frames of 441 Hz: the loop span is not a whole number of cycles, so a plain jump clicks.
     e.setSample (0, makeBurst (4800, 48000.0, 441.0));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
 
     const auto out = render (e, s, neutralLanes(), 48000, 512);
     const float* x = out.getReadPointer (0);
@@ -398,7 +399,7 @@ TEST (EngineVoices, TooShortLoopPlaysOnce)
     auto s = neutralSettings();
     s.slots[0].loop = true;
     e.setSample (0, makeBurst (100));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
     EXPECT_EQ (voiceLifetime (e, s, 2000), 99);
 }
 
@@ -409,7 +410,7 @@ TEST (EngineVoices, LongReleaseFadesTheWindowEnd)
     auto s = neutralSettings();
     s.slots[0].release = 0.1f;
     e.setSample (0, makeConstant (9600, 0.25f));
-    e.customPattern = customHits (s, { 0.0 });
+    e.setCustomPattern (customHits (s, { 0.0 }));
 
     const auto out = render (e, s, neutralLanes(), 12000, 512);
     const auto o = onsets (out);
@@ -441,7 +442,7 @@ TEST (EngineVoices, HitEnvelopeShapesTheVoices)
         const auto dc = makeConstant (96000, 0.25f);
         ql::Hit h;
         h.length = 4.0;
-        e.startVoice (*dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
+        ql::EngineTestAccess::startVoice (e, *dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
         auto out = render (e, s, neutralLanes(), 48000, 512);
         e.voices[0].active = false; // the sample goes out of scope with this engine
         return out;
@@ -499,7 +500,7 @@ TEST (EngineVoices, BrokenSampleOrSlotValuesEndTheVoiceSafely)
         auto sample = std::make_shared<ql::SampleData> (*makeBurst (4800));
         sample->sampleRate = c.sampleRate;
         e.setSample (0, sample);
-        e.customPattern = customHits (s, { 0.0 });
+        e.setCustomPattern (customHits (s, { 0.0 }));
 
         const auto out = render (e, s, neutralLanes(), 8192, 256); // longer than the 4800-sample window
         SCOPED_TRACE (c.mode);
@@ -508,4 +509,25 @@ TEST (EngineVoices, BrokenSampleOrSlotValuesEndTheVoiceSafely)
         for (int i = 0; i < out.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (out.getSample (0, i)) && std::isfinite (out.getSample (1, i)));
     }
+}
+
+TEST (EngineVoices, VoiceSumLevelFollowsTheCurrentHitLength)
+{
+    // The voice sum is scaled by 2 x clamp(length^0.4, 0.35, 1.25): a lone hit of a one-bar build
+    // (four beats) plays at 2.5, a sixteenth at 2 x 0.25^0.4.
+    const auto firstHitLevel = [] (std::vector<double> times)
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        e.setSample (0, makeConstant (96000, 0.25f));
+        e.setCustomPattern (customHits (s, times));
+        const auto out = render (e, s, neutralLanes(), 4000, 512);
+        return out.getSample (0, 3000 + e.lookahead);
+    };
+
+    const float whole = firstHitLevel ({ 0.0 });
+    const float sixteenth = firstHitLevel ({ 0.0, 0.25 });
+    ASSERT_GT (sixteenth, 0.0f);
+    EXPECT_NEAR (whole / sixteenth, 2.5 / (2.0 * std::pow (0.25, 0.4)), 1e-4);
 }

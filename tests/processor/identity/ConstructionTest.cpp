@@ -5,6 +5,7 @@
 #include "support/JuceEnvironment.h"
 
 #include "processor/PluginProcessor.h"
+#include "support/EngineTestAccess.h"
 
 #include "engine/LaneShapes.h"
 #include "engine/Melodies.h"
@@ -81,10 +82,10 @@ TEST_P (Construction, LanesAreThoseOfTheStartupPreset)
     for (int lane = 0; lane < ql::numLanes; ++lane)
         EXPECT_EQ (processor.laneDrawn[(size_t) lane].load(), drawn.count (lane) == 1) << ql::laneId[(size_t) lane];
 
-    float curves[ql::shaperBands][ql::shaperCurvePoints];
+    float curves[ql::numBands][ql::shaperResolution];
     ql::shaperCurves (0, curves);
-    for (int band = 0; band < ql::shaperBands; ++band)
-        for (int k = 0; k < ql::shaperCurvePoints; ++k)
+    for (int band = 0; band < ql::numBands; ++band)
+        for (int k = 0; k < ql::shaperResolution; ++k)
             ASSERT_EQ (processor.shaperCurve[(size_t) band][(size_t) k].load(), curves[band][k]) << band << " " << k;
 }
 
@@ -180,10 +181,10 @@ TEST_P (Construction, BothEnginesHoldTheDefaultMelody)
     for (int e = 0; e < 2; ++e)
     {
         const auto& engine = processor.getEngine (e);
-        EXPECT_EQ (engine.notePattern, processor.notePattern);
-        EXPECT_EQ (engine.hitsVersion, 1); // the pointer changed once
-        EXPECT_EQ (engine.customPattern, nullptr);
-        EXPECT_EQ (engine.chopPattern, nullptr);
+        EXPECT_EQ (ql::EngineTestAccess::notePattern (engine), processor.notePattern);
+        EXPECT_EQ (ql::EngineTestAccess::hitsVersion (engine), 1); // the pointer changed once
+        EXPECT_EQ (ql::EngineTestAccess::customPattern (engine), nullptr);
+        EXPECT_EQ (ql::EngineTestAccess::chopPattern (engine), nullptr);
     }
 }
 
@@ -198,7 +199,7 @@ TEST_P (Construction, SlotsPerEdition)
         EXPECT_EQ (processor.slotSamples[s] != nullptr, filled) << slot;
         EXPECT_EQ (processor.slotSources[s], filled ? juce::String ("builtin:0") : juce::String()) << slot;
         for (int e = 0; e < 2; ++e)
-            EXPECT_EQ (processor.getEngine (e).slots[s], processor.slotSamples[s]) << slot;
+            EXPECT_EQ (processor.getEngine (e).slot (s), processor.slotSamples[s]) << slot;
     }
 
     if (! effect)

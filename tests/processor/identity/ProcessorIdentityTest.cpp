@@ -107,6 +107,13 @@ TEST (ProcessorIdentity, LayoutCheckPerEdition)
 
 TEST (ProcessorIdentity, LatencyIsTheEngineLookAheadAndAnnouncedOnlyOnChange)
 {
+    EXPECT_EQ (ql::lookaheadSamples (44100.0), 66);
+    EXPECT_EQ (ql::lookaheadSamples (48000.0), 72);
+    EXPECT_EQ (ql::lookaheadSamples (96000.0), 144);
+    EXPECT_EQ (ql::lookaheadSamples (22050.0), 33); // 33.075
+    EXPECT_EQ (ql::lookaheadSamples (1000.0), 2);   // 1.5: halves away from zero
+    EXPECT_EQ (ql::lookaheadSamples (100.0), 1);    // never below one sample
+
     for (auto edition : { Edition::instrument, Edition::effect })
     {
         QuillonAudioProcessor processor (edition);

@@ -1,5 +1,6 @@
 // Editing the chop steps, loading step-sequencer presets and storing note patterns.
 
+#include "support/EngineTestAccess.h"
 #include "support/JuceEnvironment.h"
 
 #include "ModelTestKit.h"
@@ -63,7 +64,7 @@ TEST (ChopOperations, StoredStepsFillTheBuild)
         // A first pattern has style 0 and seed 1.
         EXPECT_EQ (p.chopPattern->style, 0);
         EXPECT_EQ (p.chopPattern->seed, 1u);
-        EXPECT_EQ (p.getEngine (0).chopPattern, p.chopPattern);
+        EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (0)), p.chopPattern);
     }
 }
 
@@ -220,7 +221,7 @@ TEST (ChopOperations, ClearingLeavesNoPattern)
     p.clearChops();
 
     EXPECT_EQ (p.chopPattern, nullptr);
-    EXPECT_EQ (p.getEngine (1).chopPattern, nullptr);
+    EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (1)), nullptr);
     EXPECT_EQ (p.chopsCounter.load(), published + 1);
 }
 
@@ -283,7 +284,7 @@ TEST (NotePatterns, StoredNotesFitTheirLoop)
     {
         SCOPED_TRACE (c.name);
         QuillonAudioProcessor p (Edition::instrument);
-        const int version = p.getEngine (0).hitsVersion;
+        const int version = ql::EngineTestAccess::hitsVersion (p.getEngine (0));
 
         p.setNotes ({ c.givenBars, c.given });
 
@@ -299,8 +300,8 @@ TEST (NotePatterns, StoredNotesFitTheirLoop)
         }
 
         EXPECT_EQ (p.melodyIndex, -1);
-        EXPECT_EQ (p.getEngine (1).notePattern, p.notePattern);
-        EXPECT_EQ (p.getEngine (0).hitsVersion, version + 1);
+        EXPECT_EQ (ql::EngineTestAccess::notePattern (p.getEngine (1)), p.notePattern);
+        EXPECT_EQ (ql::EngineTestAccess::hitsVersion (p.getEngine (0)), version + 1);
     }
 }
 } // namespace

@@ -2,6 +2,7 @@
 // rebuild their hits when a custom or note pattern changes, the editor's counters move, the
 // replaced records are let go, and a block rendered after an edit plays the edited pattern.
 
+#include "support/EngineTestAccess.h"
 #include "support/JuceEnvironment.h"
 #include "support/TestAudio.h"
 
@@ -64,7 +65,7 @@ std::vector<ql::Hit> denseHits (int bars)
 TEST (HandOver, CustomAndNotePatternsMakeBothEnginesRebuildTheirHits)
 {
     QuillonAudioProcessor p (Edition::instrument);
-    const auto version = [&p] (int e) { return p.getEngine (e).hitsVersion; };
+    const auto version = [&p] (int e) { return ql::EngineTestAccess::hitsVersion (p.getEngine (e)); };
     const int before[] { version (0), version (1) };
 
     auto custom = std::make_shared<const ql::CustomPattern> (ql::CustomPattern { 3, 4, { ql::Hit {} } });
@@ -73,7 +74,7 @@ TEST (HandOver, CustomAndNotePatternsMakeBothEnginesRebuildTheirHits)
     p.setCustomPattern (custom);
     for (int e = 0; e < 2; ++e)
     {
-        EXPECT_EQ (p.getEngine (e).customPattern, custom);
+        EXPECT_EQ (ql::EngineTestAccess::customPattern (p.getEngine (e)), custom);
         EXPECT_EQ (version (e), before[e] + 1);
     }
     EXPECT_EQ (p.customPattern, custom);
@@ -91,8 +92,8 @@ TEST (HandOver, CustomAndNotePatternsMakeBothEnginesRebuildTheirHits)
 
     auto notes = std::make_shared<const ql::NotePattern> (ql::NotePattern { 2, { { 0.0, 1.0, 3 } } });
     p.setNotePattern (notes);
-    EXPECT_EQ (p.getEngine (0).notePattern, notes);
-    EXPECT_EQ (p.getEngine (1).notePattern, notes);
+    EXPECT_EQ (ql::EngineTestAccess::notePattern (p.getEngine (0)), notes);
+    EXPECT_EQ (ql::EngineTestAccess::notePattern (p.getEngine (1)), notes);
     EXPECT_EQ (version (0), before[0] + 3);
     EXPECT_EQ (p.hitsCounter.load(), 3); // note patterns move no editor counter
 }
@@ -100,18 +101,18 @@ TEST (HandOver, CustomAndNotePatternsMakeBothEnginesRebuildTheirHits)
 TEST (HandOver, ChopPatternsLeaveTheHitsAlone)
 {
     QuillonAudioProcessor p (Edition::effect);
-    const auto version = p.getEngine (0).hitsVersion;
+    const auto version = ql::EngineTestAccess::hitsVersion (p.getEngine (0));
 
     auto chops = std::make_shared<const ql::ChopPattern>();
     p.setChopPattern (chops);
-    EXPECT_EQ (p.getEngine (0).chopPattern, chops);
-    EXPECT_EQ (p.getEngine (1).chopPattern, chops);
+    EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (0)), chops);
+    EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (1)), chops);
     EXPECT_EQ (p.chopPattern, chops);
-    EXPECT_EQ (p.getEngine (0).hitsVersion, version);
+    EXPECT_EQ (ql::EngineTestAccess::hitsVersion (p.getEngine (0)), version);
     EXPECT_EQ (p.chopsCounter.load(), 1);
 
     p.setChopPattern (nullptr);
-    EXPECT_EQ (p.getEngine (1).chopPattern, nullptr);
+    EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (1)), nullptr);
     EXPECT_EQ (p.chopsCounter.load(), 2);
 }
 
@@ -126,7 +127,7 @@ TEST (HandOver, SlotsTakeBuiltinSoundsInRangeOnly)
     EXPECT_EQ (p.usedSlots, 3);
     EXPECT_EQ (p.slotsCounter.load(), 1);
     for (int e = 0; e < 2; ++e)
-        EXPECT_EQ (p.getEngine (e).slots[2], p.slotSamples[2]);
+        EXPECT_EQ (p.getEngine (e).slot (2), p.slotSamples[2]);
 
     // Sounds and slots out of range change nothing.
     for (const auto& [slot, n] : { std::pair { 2, 107 }, { 2, -1 }, { 5, 0 }, { -1, 0 } })
@@ -138,7 +139,7 @@ TEST (HandOver, SlotsTakeBuiltinSoundsInRangeOnly)
     std::weak_ptr<const ql::SampleData> old = p.slotSamples[2];
     p.setSlotSample (2, nullptr, {});
     EXPECT_TRUE (old.expired());
-    EXPECT_EQ (p.getEngine (0).slots[2], nullptr);
+    EXPECT_EQ (p.getEngine (0).slot (2), nullptr);
     EXPECT_TRUE (p.slotSources[2].isEmpty());
     EXPECT_EQ (p.usedSlots, 3);
     EXPECT_EQ (p.slotsCounter.load(), 2);
@@ -161,7 +162,7 @@ TEST (HandOver, TheNextBlockPlaysTheEditedHits)
 
     // Back to the generated hits: the engines follow at once as well.
     p.setCustomPattern (nullptr);
-    EXPECT_EQ (p.getEngine (0).customPattern, nullptr);
+    EXPECT_EQ (ql::EngineTestAccess::customPattern (p.getEngine (0)), nullptr);
 }
 
 TEST (HandOver, TheNextBlockPlaysTheEditedChops)
@@ -182,7 +183,7 @@ TEST (HandOver, TheNextBlockPlaysTheEditedChops)
     ql::ChopStep mute;
     mute.rows[3] = 9;
     p.setChopSteps ({ mute });
-    EXPECT_EQ (p.getEngine (0).chopPattern, p.chopPattern);
+    EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (0)), p.chopPattern);
 
     for (int i = 0; i < 12; ++i)
         play.next();
@@ -232,9 +233,9 @@ TEST (HandOver, EditsWhileTheAudioThreadRendersNeverTearAPattern)
     EXPECT_TRUE (finite.load());
     for (int e = 0; e < 2; ++e)
     {
-        EXPECT_EQ (p.getEngine (e).customPattern, p.customPattern);
-        EXPECT_EQ (p.getEngine (e).notePattern, p.notePattern);
-        EXPECT_EQ (p.getEngine (e).chopPattern, p.chopPattern);
+        EXPECT_EQ (ql::EngineTestAccess::customPattern (p.getEngine (e)), p.customPattern);
+        EXPECT_EQ (ql::EngineTestAccess::notePattern (p.getEngine (e)), p.notePattern);
+        EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (e)), p.chopPattern);
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 // MIDI files become the note pattern or the hits. Every file here is written byte by byte by the
 // test, so each case shows exactly what the file holds.
 
+#include "support/EngineTestAccess.h"
 #include "support/JuceEnvironment.h"
 
 #include "ModelTestKit.h"
@@ -183,7 +184,7 @@ TEST (MidiImport, NotesBecomeTheSequencersMelody)
         EXPECT_EQ (param (p, "seqMode"), 1.0f);
         EXPECT_EQ (param (p, "seqOn"), 1.0f);
         EXPECT_EQ (p.melodyIndex, -1);
-        EXPECT_EQ (p.getEngine (0).notePattern, p.notePattern);
+        EXPECT_EQ (ql::EngineTestAccess::notePattern (p.getEngine (0)), p.notePattern);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -26,8 +27,9 @@ struct Levels
     double rms() const { return count > 0 ? std::sqrt (sumSquares / (double) count) : 0.0; }
 };
 
-/** Plays `seconds` of transport through the processor, feeding a 220 Hz tone as input when asked. */
-Levels play (QuillonAudioProcessor& p, double seconds, bool playing, bool feedTone)
+/** Plays `seconds` of transport through the processor, feeding a 220 Hz tone as input when asked;
+    keeps the left output in `left` when given. */
+Levels play (QuillonAudioProcessor& p, double seconds, bool playing, bool feedTone, std::vector<float>* left = nullptr)
 {
     render::SimulatedPlayHead head (rate, bpm, 0.0, playing);
     p.setPlayHead (&head);
@@ -49,6 +51,8 @@ Levels play (QuillonAudioProcessor& p, double seconds, bool playing, bool feedTo
 
         head.setTimelineSample (pos);
         p.processBlock (buffer, midi);
+        if (left != nullptr)
+            left->insert (left->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
 
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
@@ -90,5 +94,34 @@ TEST (ProcessorRender, EffectEditionProcessesTheIncomingTrack)
     EXPECT_TRUE (levels.finite);
     EXPECT_GT (levels.rms(), 0.01);
     EXPECT_LE (levels.peak, std::pow (10.0f, -1.0f / 20.0f) + 1.0e-4f);
+}
+
+TEST (ProcessorRender, EffectEditionSilencesTheTrackInTheDropGap)
+{
+    // A one-bar build with the default drop gap of an eighth: from beat 3.5 to the end of the
+    // bar the build is silent although the track goes on; before it the track plays.
+    QuillonAudioProcessor p (Edition::effect);
+    auto* length = p.apvts.getParameter ("length");
+    length->setValueNotifyingHost (length->convertTo0to1 (0.0f));
+    auto* gap = p.apvts.getParameter ("dropGap");
+    ASSERT_EQ (gap->getCurrentValueAsText(), "1/8");
+
+    std::vector<float> left;
+    play (p, 2.5, true, true, &left);
+
+    const double samplesPerBeat = rate * 60.0 / bpm;
+    const int latency = p.getLatencySamples();
+    const int gapStart = (int) std::ceil (3.5 * samplesPerBeat) + latency;
+    const int barEnd = (int) std::floor (4.0 * samplesPerBeat) + latency;
+    const auto peakIn = [&] (int from, int to)
+    {
+        float m = 0.0f;
+        for (int i = from; i < to; ++i)
+            m = std::max (m, std::abs (left[(size_t) i]));
+        return m;
+    };
+
+    EXPECT_GT (peakIn (gapStart - (int) (0.25 * samplesPerBeat), gapStart), 0.1f);
+    EXPECT_EQ (peakIn (gapStart + (int) (0.01 * rate), barEnd - 64), 0.0f);
 }
 } // namespace
