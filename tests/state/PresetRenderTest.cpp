@@ -1,9 +1,11 @@
+#include "ApplyTestKit.h"
 #include "PresetTestKit.h"
 
 #include "engine/Engine.h"
 #include "engine/sounds/Builtins.h"
 #include "state/PresetContent.h"
 #include "support/TestAudio.h"
+#include "tools/render/SimulatedPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +103,58 @@ TEST (PresetRender, EveryFactoryPresetConvertsFiniteAndPlaysAudibly)
         EXPECT_LE (peak, ceiling + 1.0e-6f) << index << " " << preset.name;
         EXPECT_GT (rmsDb, -50.0) << index << " " << preset.name << " peak " << peak;
     }
+}
+
+// The same through the plug-in: every factory preset applied in turn to one instrument, as a user
+// steps through the list, and two bars of it played by the host from the song's start.
+TEST (PresetRender, EveryFactoryPresetAppliedToTheProcessorPlaysAudibly)
+{
+    const double sr = 48000.0, bpm = 126.0;
+    const int block = 512;
+    const int total = (int) std::ceil (8.0 * 60.0 / bpm * sr);
+
+    QuillonAudioProcessor p (QuillonAudioProcessor::Edition::instrument);
+    render::SimulatedPlayHead head (sr, bpm, 0.0, true);
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (sr, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto& rows = ql::presets();
+
+    for (int index = 0; index < (int) rows.size(); ++index)
+    {
+        p.applyFactoryPreset (index);
+        p.prepareToPlay (sr, block); // the host starts playing afresh: no voices or tails left over
+
+        const float ceiling = std::pow (10.0f, p.makeSettings().ceiling / 20.0f);
+        float peak = 0.0f;
+        double energy = 0.0;
+        bool finite = true;
+
+        for (int pos = 0; pos < total; pos += block)
+        {
+            buffer.clear();
+            head.setTimelineSample (pos);
+            p.processBlock (buffer, midi);
+
+            const int n = std::min (block, total - pos);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float x = buffer.getSample (ch, i);
+                    finite = finite && std::isfinite (x);
+                    peak = std::max (peak, std::abs (x));
+                    energy += (double) x * x;
+                }
+        }
+
+        const auto& name = rows[(size_t) index].name;
+        const double rmsDb = testaudio::toDb (std::sqrt (energy / (2.0 * total)));
+        EXPECT_TRUE (finite) << index << " " << name;
+        EXPECT_LE (peak, ceiling + 1.0e-6f) << index << " " << name;
+        EXPECT_GT (rmsDb, -50.0) << index << " " << name << " peak " << peak;
+    }
+
+    p.setPlayHead (nullptr);
 }
