@@ -9,7 +9,6 @@
 #include "engine/ShaperCurves.h"
 #include "state/PresetContent.h"
 
-#include <climits>
 #include <functional>
 #include <set>
 
@@ -158,19 +157,6 @@ std::vector<float> stepNumbers (const ql::ChopPattern& pattern)
 } // namespace
 
 //==============================================================================
-TEST (FactoryPresetApply, IndexesOutsideTheTableChangeNothing)
-{
-    QuillonAudioProcessor p (Edition::instrument);
-    p.applyFactoryPreset (5);
-    const Snapshot before (p);
-
-    for (int index : { -1, (int) ql::presets().size(), INT_MIN, INT_MAX })
-    {
-        p.applyFactoryPreset (index);
-        EXPECT_TRUE (Snapshot (p) == before) << index;
-    }
-}
-
 TEST (FactoryPresetApply, ProcessorHoldsTheConvertedPresetAndNothingElseChanges)
 {
     QuillonAudioProcessor p (Edition::instrument);

@@ -6,6 +6,7 @@
 #include "state/FactoryPresets.h"
 
 #include <climits>
+#include <functional>
 #include <set>
 
 using namespace applykit;
@@ -263,27 +264,6 @@ TEST (LfoPresets, LaneLfoTakesTheRowAndLeavesTheGlobalLfo)
     }
 }
 
-TEST (LfoPresets, IndexesOutsideTheTableAndLanesPastTheLastChangeNothing)
-{
-    QuillonAudioProcessor p (Edition::instrument);
-    p.laneOnRef[ql::laneLfoDepth].set (0.0f);
-    const Snapshot before (p);
-
-    const int size = (int) ql::lfoPresets().size();
-    for (int lane : { -1, 0, 3, 14 })
-        for (int index : { -1, size, INT_MIN, INT_MAX })
-        {
-            p.applyLfoPreset (lane, index);
-            EXPECT_TRUE (Snapshot (p) == before) << lane << " " << index;
-        }
-
-    for (int lane : { 15, INT_MAX })
-    {
-        p.applyLfoPreset (lane, 0);
-        EXPECT_TRUE (Snapshot (p) == before) << lane;
-    }
-}
-
 //==============================================================================
 TEST (ShaperPresets, EachRowSetsItsCurvesAndSidechainParameters)
 {
@@ -316,16 +296,38 @@ TEST (ShaperPresets, EachRowSetsItsCurvesAndSidechainParameters)
     }
 }
 
-TEST (ShaperPresets, IndexesOutsideTheTableChangeNothing)
+//==============================================================================
+TEST (PresetIndexes, OutsideTheirTablesChangeNothing)
 {
     QuillonAudioProcessor p (Edition::instrument);
+    p.applyFactoryPreset (5);
     p.applyShaperPreset (21);
+    p.laneOnRef[ql::laneLfoDepth].set (0.0f); // a global LFO preset would switch it on
     const Snapshot before (p);
 
-    for (int index : { -1, (int) ql::shaperPresets().size(), INT_MIN, INT_MAX })
+    struct Operation
     {
-        p.applyShaperPreset (index);
-        EXPECT_TRUE (Snapshot (p) == before) << index;
-    }
+        const char* name;
+        int rows;
+        std::function<void (int)> apply;
+    };
+    const Operation operations[] = {
+        { "factory", (int) ql::presets().size(), [&p] (int i) { p.applyFactoryPreset (i); } },
+        { "shaper", (int) ql::shaperPresets().size(), [&p] (int i) { p.applyShaperPreset (i); } },
+        { "global LFO", (int) ql::lfoPresets().size(), [&p] (int i) { p.applyLfoPreset (-1, i); } },
+        { "lane 0 LFO", (int) ql::lfoPresets().size(), [&p] (int i) { p.applyLfoPreset (0, i); } },
+        { "lane 14 LFO", (int) ql::lfoPresets().size(), [&p] (int i) { p.applyLfoPreset (14, i); } },
+        // A row that exists, for lanes that do not.
+        { "lane 15 LFO", 1, [&p] (int) { p.applyLfoPreset (15, 0); } },
+        { "lane INT_MAX LFO", 1, [&p] (int) { p.applyLfoPreset (INT_MAX, 0); } },
+    };
+
+    for (const auto& op : operations)
+        for (int index : { -1, op.rows, INT_MIN, INT_MAX })
+        {
+            op.apply (index);
+            EXPECT_TRUE (Snapshot (p) == before) << op.name << " " << index;
+        }
+
     EXPECT_EQ (p.shaperIndex, 21);
 }
