@@ -199,6 +199,29 @@ public:
         more than one key it also becomes the melody, as importMidi does. Fails as importMidi. */
     ImportResult patternFromMidiFile (const juce::File& file);
 
+    //==============================================================================
+    // Factory content (message thread). Each writes only what its preset names; parameters are
+    // set as automation is, without a change gesture, and patterns go through their setters.
+
+    /** Makes factory preset `index` (0..137) current: its parameters, lane lines, switches and
+        LFOs, sequence, sidechain shaper, chops and, in the instrument edition unless the
+        "Sounds (one-shots)" lock is on, its built-in sound in the first slot. Any other index
+        changes nothing. */
+    void applyFactoryPreset (int index);
+
+    /** The neutral state: every parameter but the host, trigger and output settings and the slot
+        parameters back at its default, every effect switch of the build off, every lane flat with
+        its LFO off, no edited hits, chops or step sequence. */
+    void applyInit();
+
+    /** LFO preset `index` (0..17) onto the global LFO (lane below 0) or one lane's LFO (0..14).
+        An index outside the table changes nothing. */
+    void applyLfoPreset (int lane, int index);
+
+    /** Shaper preset `index` (0..21) into the three sidechain curves and parameters, remembered in
+        shaperIndex. An index outside the table changes nothing. */
+    void applyShaperPreset (int index);
+
     /** Rebuilds presetList and keeps presetIndex on its row. */
     void rescanUserPresets();
 

@@ -1,9 +1,11 @@
+#include "ApplyTestKit.h"
 #include "PresetTestKit.h"
 
 #include "engine/Engine.h"
 #include "engine/sounds/Builtins.h"
 #include "state/PresetContent.h"
 #include "support/TestAudio.h"
+#include "tools/render/SimulatedPlayHead.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,41 @@ bool lanesFinite (const ql::Lanes& l)
                 return false;
     return true;
 }
+
+constexpr double sr = 48000.0, bpm = 126.0;
+constexpr int block = 512;
+const int twoBars = (int) std::ceil (8.0 * 60.0 / bpm * sr);
+
+/** Level of a rendered build, taken block by block. */
+struct Levels
+{
+    float peak = 0.0f;
+    double energy = 0.0;
+    long samples = 0;
+    bool finite = true;
+
+    void add (const juce::AudioBuffer<float>& buffer, int n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                finite = finite && std::isfinite (x);
+                peak = std::max (peak, std::abs (x));
+                energy += (double) x * x;
+                ++samples;
+            }
+    }
+
+    /** Finite, not above the limiter's ceiling, and clearly audible. */
+    void expectPlayable (float ceilingDb, int index, const char* name) const
+    {
+        const double rmsDb = testaudio::toDb (std::sqrt (energy / (double) std::max (samples, 1L)));
+        EXPECT_TRUE (finite) << index << " " << name;
+        EXPECT_LE (peak, std::pow (10.0f, ceilingDb / 20.0f) + 1.0e-6f) << index << " " << name;
+        EXPECT_GT (rmsDb, -50.0) << index << " " << name << " peak " << peak;
+    }
+};
 } // namespace
 
 // Every factory preset, converted and played as the instrument does: its built-in sound in the
@@ -47,10 +84,6 @@ bool lanesFinite (const ql::Lanes& l)
 // from the build start, in blocks of 512 at 48 kHz.
 TEST (PresetRender, EveryFactoryPresetConvertsFiniteAndPlaysAudibly)
 {
-    const double sr = 48000.0, bpm = 126.0;
-    const int block = 512;
-    const int total = (int) std::ceil (8.0 * 60.0 / bpm * sr);
-
     std::map<int, std::shared_ptr<const ql::SampleData>> sounds;
     const auto& rows = ql::presets();
 
@@ -75,30 +108,48 @@ TEST (PresetRender, EveryFactoryPresetConvertsFiniteAndPlaysAudibly)
 
         juce::AudioBuffer<float> out (2, block);
         const double beatsPerSample = bpm / 60.0 / sr;
-        const float ceiling = std::pow (10.0f, c.settings.ceiling / 20.0f);
-        float peak = 0.0f;
-        double energy = 0.0;
-        bool finite = true;
+        Levels levels;
 
-        for (int pos = 0; pos < total; pos += block)
+        for (int pos = 0; pos < twoBars; pos += block)
         {
-            const int n = std::min (block, total - pos);
+            const int n = std::min (block, twoBars - pos);
             engine.process (out, 0, n, pos * beatsPerSample, bpm, true, c.settings, *c.lanes, nullptr, -1.0e9);
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                for (int i = 0; i < n; ++i)
-                {
-                    const float x = out.getSample (ch, i);
-                    finite = finite && std::isfinite (x);
-                    peak = std::max (peak, std::abs (x));
-                    energy += (double) x * x;
-                }
-            }
+            levels.add (out, n);
         }
 
-        const double rmsDb = testaudio::toDb (std::sqrt (energy / (2.0 * total)));
-        EXPECT_TRUE (finite) << index << " " << preset.name;
-        EXPECT_LE (peak, ceiling + 1.0e-6f) << index << " " << preset.name;
-        EXPECT_GT (rmsDb, -50.0) << index << " " << preset.name << " peak " << peak;
+        levels.expectPlayable (c.settings.ceiling, index, preset.name);
     }
+}
+
+// The same through the plug-in: every factory preset applied in turn to one instrument, as a user
+// steps through the list, and two bars of it played by the host from the song's start.
+TEST (PresetRender, EveryFactoryPresetAppliedToTheProcessorPlaysAudibly)
+{
+    QuillonAudioProcessor p (QuillonAudioProcessor::Edition::instrument);
+    render::SimulatedPlayHead head (sr, bpm, 0.0, true);
+    p.setPlayHead (&head);
+    p.setRateAndBufferSizeDetails (sr, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    const auto& rows = ql::presets();
+
+    for (int index = 0; index < (int) rows.size(); ++index)
+    {
+        p.applyFactoryPreset (index);
+        p.prepareToPlay (sr, block); // the host starts playing afresh: no voices or tails left over
+        Levels levels;
+
+        for (int pos = 0; pos < twoBars; pos += block)
+        {
+            buffer.clear();
+            head.setTimelineSample (pos);
+            p.processBlock (buffer, midi);
+            levels.add (buffer, std::min (block, twoBars - pos));
+        }
+
+        levels.expectPlayable (p.makeSettings().ceiling, index, rows[(size_t) index].name);
+    }
+
+    p.setPlayHead (nullptr);
 }
