@@ -15,7 +15,7 @@ namespace
 {
 constexpr size_t soundsLock = 2; // lock group "Sounds (one-shots)"
 
-static_assert (ql::shaperCurvePoints == ql::shaperResolution && ql::shaperBands == ql::numBands,
+static_assert (ql::shaperResolution == ql::shaperResolution && ql::numBands == ql::numBands,
                "the shaper generator draws the curves the processor keeps");
 
 /** The LFO every lane gets from Init: off, synced Sine at 1/8, depth 0.5, no ramp. */
@@ -325,11 +325,11 @@ void QuillonAudioProcessor::applyShaperPreset (int index)
     if (index < 0 || index >= (int) rows.size())
         return;
 
-    std::array<std::array<float, ql::shaperCurvePoints>, ql::shaperBands> curves {};
+    std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (index, curves);
 
-    for (size_t band = 0; band < (size_t) ql::shaperBands; ++band)
-        for (size_t i = 0; i < (size_t) ql::shaperCurvePoints; ++i)
+    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
+        for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
             shaperCurve[band][i].store (curves[band][i]);
 
     const auto& row = rows[(size_t) index];

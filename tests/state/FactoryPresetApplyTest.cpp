@@ -193,10 +193,10 @@ TEST (FactoryPresetApply, ProcessorHoldsTheConvertedPresetAndNothingElseChanges)
         // The shaper list names the row whose curves are loaded: its own, or row 0 for none.
         const int shaperRow = preset.shaper >= 0 ? preset.shaper : 0;
         EXPECT_EQ (p.shaperIndex, shaperRow);
-        std::array<std::array<float, ql::shaperCurvePoints>, ql::shaperBands> curves {};
+        std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
         ql::shaperCurves (shaperRow, curves);
         for (size_t band = 0; band < 3; ++band)
-            for (size_t i = 0; i < (size_t) ql::shaperCurvePoints; ++i)
+            for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
                 ASSERT_EQ (p.shaperCurve[band][i].load(), curves[band][i]) << band << " " << i;
 
         // Parameters the preset does not name keep their values.

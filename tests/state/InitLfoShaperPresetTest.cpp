@@ -45,9 +45,9 @@ float plain (const QuillonAudioProcessor& p, const juce::String& id, float norma
     return p.apvts.getParameter (id)->convertFrom0to1 (normalised);
 }
 
-std::array<std::array<float, ql::shaperCurvePoints>, ql::shaperBands> curvesOf (int row)
+std::array<std::array<float, ql::shaperResolution>, ql::numBands> curvesOf (int row)
 {
-    std::array<std::array<float, ql::shaperCurvePoints>, ql::shaperBands> curves {};
+    std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (row, curves);
     return curves;
 }
@@ -280,7 +280,7 @@ TEST (ShaperPresets, EachRowSetsItsCurvesAndSidechainParameters)
 
         const auto curves = curvesOf (index);
         for (size_t band = 0; band < 3; ++band)
-            for (size_t i = 0; i < (size_t) ql::shaperCurvePoints; ++i)
+            for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
                 ASSERT_EQ (p.shaperCurve[band][i].load(), curves[band][i]) << band << " " << i;
 
         const auto s = p.makeSettings();
