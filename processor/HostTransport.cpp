@@ -92,7 +92,7 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
     {
         // A block without a position after blocks with one: nothing changed since.
         b.bpm = knownBpm.value_or (fallbackBpm);
-        b.playing = knownPlaying && wasPlaying;
+        b.playing = knownPlaying;
         b.ppq = b.playing ? expectedPpq : 0.0;
     }
     else
@@ -102,7 +102,7 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
 
     b.beatsPerSample = b.bpm / 60.0 / sampleRate;
     b.started = b.playing && ! wasPlaying;
-    b.jumped = b.playing && wasPlaying && std::abs (b.ppq - expectedPpq) > jumpBeats;
+    b.jumped = b.playing && wasPlaying && std::abs (b.ppq - expectedPpq) > jumpBeats + 1.0e-9; // 0.02 itself is no jump
     b.stopped = ! b.playing && wasPlaying;
 
     wasPlaying = b.playing;

@@ -170,6 +170,10 @@ public:
         must outlive the processor. */
     void useRenderers (BuildRenderer& first, BuildRenderer& second) noexcept;
 
+    /** The lock the model setters hold while they hand samples and patterns over; tests hold it
+        to play a block the callback cannot render. */
+    juce::SpinLock& getModelLock() noexcept { return modelLock; }
+
     //==============================================================================
     // Editing state of the message side.
     int selectedSlot = 0;

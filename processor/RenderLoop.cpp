@@ -17,6 +17,15 @@ int samplesUntil (double beats, double beatsPerSample, int available) noexcept
     return k < (double) available ? (int) k : available;
 }
 
+/** The song position of a segment's first sample. The segment after the host's pre-roll starts
+    within a rounding error of song position 0: it starts at 0, so the first hit is neither taken
+    for pre-roll nor missed as already past. */
+double songBeatAt (double ppq, int sample, double beatsPerSample) noexcept
+{
+    const double beat = ppq + sample * beatsPerSample;
+    return std::abs (beat) < 1.0e-9 ? 0.0 : beat;
+}
+
 /** The segment's length: all that is left, unless the position p crosses `boundary` within it. */
 int lengthBefore (double boundary, double p, double beatsPerSample, int available) noexcept
 {
@@ -59,7 +68,7 @@ void QuillonAudioProcessor::renderInstrument (int end)
 
         if (b.playing)
         {
-            songBeat = b.ppq + start * bps;
+            songBeat = songBeatAt (b.ppq, start, bps);
 
             if (b.trigMode == 0)
             {
@@ -115,7 +124,7 @@ void QuillonAudioProcessor::renderEffect (int end)
 
         if (b.playing)
         {
-            songBeat = b.ppq + start * bps;
+            songBeat = songBeatAt (b.ppq, start, bps);
 
             if (b.fxMode == 1)
             {
