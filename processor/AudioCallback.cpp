@@ -80,7 +80,10 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
             pendingMidi.add (event.data, event.numBytes);
 
         if (effect)
+        {
             passDelayedDryInput (&buffer);
+            holdBelowCeiling (buffer, 0, b.numSamples);
+        }
     }
 
     midi.clear(); // no MIDI leaves the plug-in

@@ -127,6 +127,8 @@ void QuillonAudioProcessor::mixTail (int start, int n, double songBeat, bool run
         }
     }
 
+    holdBelowCeiling (buffer, start, n);
+
     tailSamples += n;
     if (tailState == 2)
         tailFadeSamples += n;
@@ -143,4 +145,16 @@ void QuillonAudioProcessor::mixTail (int start, int n, double songBeat, bool run
         otherEngine->endTail();
         tailState = 0;
     }
+}
+
+void QuillonAudioProcessor::holdBelowCeiling (juce::AudioBuffer<float>& buffer, int start, int n) const noexcept
+{
+    // Each engine's output stage keeps its own output within its bound (the limiter's ceiling,
+    // else +12 dB), but not the sum of two, nor the input a busy block passes: what leaves the
+    // plug-in keeps the same bound.
+    const auto& s = block.settings;
+    const float ceiling = ! s.limOn ? 4.0f : (s.ceiling > -100.0f ? std::pow (10.0f, s.ceiling / 20.0f) : 0.0f);
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::clip (buffer.getWritePointer (ch, start), buffer.getReadPointer (ch, start),
+                                           -ceiling, ceiling, n);
 }

@@ -366,6 +366,7 @@ private:
     void endWindow();
     void runTail (int start, int n, bool inWindow, bool idle, double buildBeat, double songBeat, bool running);
     void mixTail (int start, int n, double songBeat, bool running);
+    void holdBelowCeiling (juce::AudioBuffer<float>& buffer, int start, int n) const noexcept;
 
     // MidiInput.cpp
     void handleMidi (const juce::uint8* data, int size, int pos);

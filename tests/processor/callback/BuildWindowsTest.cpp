@@ -181,3 +181,21 @@ TEST (BuildWindows, PrepareDropsTheTailAndRestoresTheRoles)
     EXPECT_EQ (rig.a.heldAt, -1.0);
 }
 } // namespace
+
+namespace
+{
+TEST (BuildWindows, TailAndBusyInputStayWithinTheLimitersCeiling)
+{
+    WindowRig rig (1.0f);
+    rig.set ("startBar", 1.0f);
+    rig.a.level = rig.b.level = 0.8f; // each below the default ceiling of -1 dB, not together
+    rig.run (0, 8 * beat + 4 * 512);
+    const float ceiling = std::pow (10.0f, -1.0f / 20.0f);
+    EXPECT_NEAR (rig.buffer.getMagnitude (0, rig.block), ceiling, 1.0e-6f);
+
+    rig.input = [] (int, int) { return 1.5f; };
+    const juce::SpinLock::ScopedLockType held (rig.processor->getModelLock());
+    rig.run (8 * beat + 4 * 512, 8 * beat + 6 * 512);
+    EXPECT_NEAR (rig.buffer.getMagnitude (0, rig.block), ceiling, 1.0e-6f);
+}
+} // namespace
