@@ -50,7 +50,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     lastPattern = pattern;
 
     b.settings = makeSettings();
-    copyLanes (audioLanes);
+    refreshAudioLanes();
     b.buildBeats = b.settings.bars * 4.0;
     b.fxMode = truncatedValue (raw.fxMode);
 
@@ -182,6 +182,21 @@ void QuillonAudioProcessor::followTransport()
             tailState = 2;
             tailFadeSamples = 0;
         }
+    }
+}
+
+void QuillonAudioProcessor::refreshAudioLanes()
+{
+    copyLaneFlags (audioLanes); // switches are parameters: no store count tells of their changes
+
+    // The count is read before the values: a store that lands during the copy is copied again
+    // in the next block.
+    const auto count = LaneValue::storeCount();
+    if (! laneValuesCopied || count != laneValuesCount)
+    {
+        copyLaneValues (audioLanes);
+        laneValuesCount = count;
+        laneValuesCopied = true;
     }
 }
 

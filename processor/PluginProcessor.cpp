@@ -264,6 +264,7 @@ void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     dryDelay.clear();
     dryDelayPos = 0;
 
+    laneValuesCopied = false; // the first block copies the whole lane model
     prepared = true;
 
     // Only a real change is announced: hosts may rebuild their delay compensation on every notice.

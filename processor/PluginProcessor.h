@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "processor/BuildRenderer.h"
 #include "processor/HostTransport.h"
+#include "processor/LaneValue.h"
 #include "processor/ParameterRefs.h"
 #include "processor/PendingMidi.h"
 
@@ -118,6 +119,11 @@ public:
     /** Fills a lane record from the lane model, as the audio side sees it. Any thread. */
     void copyLanes (ql::Lanes& out) const noexcept;
 
+    /** The two halves of copyLanes: the drawn and on flags with the Dry/Wet line switch, and the
+        lane and shaper values. Any thread. */
+    void copyLaneFlags (ql::Lanes& out) const noexcept;
+    void copyLaneValues (ql::Lanes& out) const noexcept;
+
     /** Publishes a pattern or sample to the processor and both engines under modelLock. */
     void setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern);
     void setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern);
@@ -217,8 +223,9 @@ public:
     int theme = 0;        // message thread
     int selectedLane = 0; // message thread
 
-    // Lane model of the message side: values and flags are atomics the audio thread copies every block.
-    std::array<std::array<std::atomic<float>, ql::laneResolution>, numLanes> laneCurve {};
+    // Lane model of the message side: values and flags are atomics the audio thread copies (the
+    // values after a store, the flags every block).
+    std::array<std::array<LaneValue, ql::laneResolution>, numLanes> laneCurve {};
     std::array<std::atomic<bool>, numLanes> laneDrawn {};
     std::array<ParamRef, numLanes> laneOnRef;
     ParamRef masterOnRef;
@@ -242,7 +249,7 @@ public:
     // Lane LFOs, sequencer steps and shaper curves: written by the message thread, read by both.
     std::array<std::array<ParamRef, laneLfoFields>, numLanes> laneLfoRef;
     std::array<std::atomic<int>, numSeqSteps> seqSteps {};
-    std::array<std::array<std::atomic<float>, ql::shaperResolution>, ql::numBands> shaperCurve {};
+    std::array<std::array<LaneValue, ql::shaperResolution>, ql::numBands> shaperCurve {};
 
 private:
     // The renderers. The message thread touches them only in the constructor, prepareToPlay and
@@ -354,6 +361,7 @@ private:
     void applyPendingEngineChanges();
     void passDelayedDryInput (juce::AudioBuffer<float>* out);
     void publishMeters();
+    void refreshAudioLanes();
 
     // RenderLoop.cpp
     void renderSegment (int end);
@@ -388,6 +396,8 @@ private:
     bool resyncPending = false;        // a resync still to be asked of the current engine
     juce::AudioBuffer<float> dryDelay; // effect edition: the input's last `latency` samples
     int dryDelayPos = 0;
+    bool laneValuesCopied = false;     // audioLanes holds the values of laneValuesCount
+    unsigned laneValuesCount = 0;      // LaneValue::storeCount() when they were copied
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -280,6 +280,27 @@ TEST (AudioCallback, MetersKeepTheLargestReductionUntilTaken)
     EXPECT_FLOAT_EQ (p.limiterReduction.load(), 60.0f);
 }
 
+TEST (AudioCallback, LaneEditsReachTheEngineInTheNextBlock)
+{
+    CallbackRig rig (Edition::instrument, true);
+    auto& p = *rig.processor;
+    rig.playAt (0.0);
+    EXPECT_EQ (rig.a.renders.back().dryWetPoint, p.laneCurve[ql::laneBuild][500].load());
+
+    p.laneCurve[ql::laneBuild][500] = 0.123f;
+    p.laneOnRef[ql::lanePitch].set (p.laneOnRef[ql::lanePitch].isOn() ? 0.0f : 1.0f);
+    rig.playAt (512 * bps);
+    EXPECT_EQ (rig.a.renders.back().dryWetPoint, 0.123f);
+    EXPECT_EQ (rig.a.renders.back().pitchLaneOn, p.laneOnRef[ql::lanePitch].isOn());
+
+    // Values another processor stores are no reason to miss this one's.
+    QuillonAudioProcessor other (Edition::effect);
+    other.laneCurve[3][3] = 0.5f;
+    p.laneCurve[ql::laneBuild][500].store (0.75f, std::memory_order_relaxed);
+    rig.playAt (1024 * bps);
+    EXPECT_EQ (rig.a.renders.back().dryWetPoint, 0.75f);
+}
+
 TEST (AudioCallback, EmptyAndUnpreparedBlocksRenderNothing)
 {
     CallbackRig rig (Edition::effect, true);

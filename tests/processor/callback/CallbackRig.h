@@ -32,6 +32,8 @@ public:
         bool effectsOff;     // the window-off settings (the build's effects cleared)
         bool hasInput;
         double heldAt;       // the tail hold, -1 when none
+        float dryWetPoint;   // value 500 of the Dry/Wet lane as the engine got it
+        bool pitchLaneOn;
     };
 
     explicit ScriptedRenderer (float levelToRender) : level (levelToRender) {}
@@ -39,12 +41,12 @@ public:
     void prepare (double, int) override { prepared = true; }
 
     void render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                 const ql::Settings& settings, const ql::Lanes&, const juce::AudioBuffer<float>* input,
+                 const ql::Settings& settings, const ql::Lanes& lanes, const juce::AudioBuffer<float>* input,
                  double songBeat) override
     {
         renders.push_back ({ &out == block, start, num, buildBeat, bpm, running, songBeat, settings.notesHeld,
                              settings.pitch == 0.0f && settings.hp == 0.0f && settings.volStart == 0.0f,
-                             input != nullptr, heldAt });
+                             input != nullptr, heldAt, lanes.curves[ql::laneBuild][500], lanes.on[ql::lanePitch] });
         for (int ch = 0; ch < juce::jmin (2, out.getNumChannels()); ++ch)
             for (int i = start; i < start + num; ++i)
                 out.setSample (ch, i, level);
