@@ -4,7 +4,6 @@
 
 #include "processor/PluginProcessor.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +53,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     b.buildBeats = b.settings.bars * 4.0;
     b.fxMode = truncatedValue (raw.fxMode);
 
-    // Build On switched on: a window from the next whole beat (instrument: the preview restarts).
+    // Build On switched on: a window from the nearest whole beat (stopped: the preview restarts).
     const bool buildOn = switchedOn (raw.buildOn);
     if (buildOn && ! buildOnWas)
     {
