@@ -17,9 +17,15 @@ endforeach()
 list(REMOVE_DUPLICATES VELLICOR_TEST_DIRS)
 list(SORT VELLICOR_TEST_DIRS)
 
+# A build may make only some of them (the ThreadSanitizer build makes one).
+set(VELLICOR_TEST_FOLDERS "" CACHE STRING "Test folders under tests/ to build (empty: all)")
+
 foreach(dir IN LISTS VELLICOR_TEST_DIRS)
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${dir}")
     if(rel MATCHES "^support(/|$)" OR (rel STREQUAL "hosttest" AND NOT TARGET vellicor_hosttest))
+        continue()
+    endif()
+    if(VELLICOR_TEST_FOLDERS AND NOT rel IN_LIST VELLICOR_TEST_FOLDERS)
         continue()
     endif()
     string(REGEX REPLACE "[/ .-]" "_" name "${rel}")
@@ -97,3 +103,7 @@ endforeach()
 # The engine's include rule, checked on every test run.
 add_test(NAME EngineLayer.IncludesOnlyDspModules
     COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake")
+
+if(VELLICOR_TSAN)
+    include(ThreadSanitizer)
+endif()

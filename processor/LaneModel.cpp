@@ -10,7 +10,7 @@
 
 namespace
 {
-using Lane = std::array<std::atomic<float>, ql::laneResolution>;
+using Lane = std::array<LaneValue, ql::laneResolution>;
 
 constexpr float lastIndex = (float) (ql::laneResolution - 1);
 constexpr float hitRateLow = 1.0f / 3.0f;  // the Hit Rate lane's flat default and shape floor
@@ -61,17 +61,27 @@ void setParameterById (juce::AudioProcessorValueTreeState& state, const char* id
 
 void QuillonAudioProcessor::copyLanes (ql::Lanes& out) const noexcept
 {
-    // Plain loads one by one: the copy is not one atomic snapshot, and needs not be.
+    copyLaneFlags (out);
+    copyLaneValues (out);
+}
+
+void QuillonAudioProcessor::copyLaneFlags (ql::Lanes& out) const noexcept
+{
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
         out.drawn[lane] = lane == (size_t) ql::laneBuild || laneDrawn[lane].load (std::memory_order_relaxed);
         out.on[lane] = laneOnRef[lane].isOn();
-
-        for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
-            out.curves[lane][i] = laneCurve[lane][i].load (std::memory_order_relaxed);
     }
 
     out.masterOn = masterOnRef.isOn();
+}
+
+void QuillonAudioProcessor::copyLaneValues (ql::Lanes& out) const noexcept
+{
+    // Plain loads one by one: the copy is not one atomic snapshot, and needs not be.
+    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+        for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
+            out.curves[lane][i] = laneCurve[lane][i].load (std::memory_order_relaxed);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
         for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)

@@ -4,8 +4,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 /** How the processor reaches its host parameters without looking them up by ID: a reference
     for the parameters it also writes, and the cache of value pointers the audio side reads. */
@@ -73,3 +75,16 @@ struct RawValues
     Value endFill, gateMix, gateA, gateD, gateS, gateR;
     Values<ql::ChopStep::numRows> chopRow;
 };
+
+/** A parameter value as a whole number, truncated toward zero; not a number reads as 0. Any thread. */
+inline int truncatedValue (const std::atomic<float>* v) noexcept
+{
+    const float x = v->load (std::memory_order_relaxed);
+    return std::isfinite (x) ? (int) std::clamp (x, -1.0e6f, 1.0e6f) : 0;
+}
+
+/** A switch parameter: on above 0.5. Any thread. */
+inline bool switchedOn (const std::atomic<float>* v) noexcept
+{
+    return v->load (std::memory_order_relaxed) > 0.5f;
+}

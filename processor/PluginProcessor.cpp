@@ -6,6 +6,8 @@
 #include "engine/Melodies.h"
 #include "state/PresetConversion.h"
 
+#include <cmath>
+
 namespace
 {
 bool isMonoOrStereo (const juce::AudioChannelSet& set)
@@ -225,23 +227,47 @@ const juce::String QuillonAudioProcessor::getName() const
 
 void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    engineA.prepare (sampleRate, samplesPerBlock);
-    engineB.prepare (sampleRate, samplesPerBlock);
-
-    // A window tail that was playing is dropped, and the engines take their first roles again.
-    currentEngine = &engineA;
-    otherEngine = &engineB;
-    tailState = 0;
-
+    sampleRateInUse = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
     const int n = juce::jmax (1, samplesPerBlock);
+
+    {
+        // A message-thread setter may be handing a sample to the engines right now.
+        const juce::SpinLock::ScopedLockType lock (modelLock);
+
+        for (auto* r : renderers)
+        {
+            r->prepare (sampleRateInUse, n);
+            r->endTail();
+        }
+
+        // A window tail that was playing is dropped, and the engines take their first roles again.
+        currentEngine = renderers[0];
+        otherEngine = renderers[1];
+        tailState = 0;
+        windowRunning = false;
+        stopPending = false; // the engines were just reset
+    }
+
     for (auto* scratch : { &dryInput, &tailInput, &tailOutput })
         if (scratch->getNumChannels() != 2 || scratch->getNumSamples() != n)
             scratch->setSize (2, n);
 
+    // Everything the callback appends to is sized here: audio triggers (one per 60 ms hold at
+    // most), MIDI kept from busy blocks, and the delay the busy effect passes its input through.
+    const int holdSamples = juce::jmax (1, (int) (0.06 * sampleRateInUse));
+    triggerOffsets.clear();
+    triggerOffsets.reserve ((size_t) juce::jmax (16, n / holdSamples + 2));
+    pendingMidi.reserve (pendingMidiCapacity);
+
+    const auto latency = renderers[0]->lookahead();
+    dryDelay.setSize (2, juce::jmax (1, latency));
+    dryDelay.clear();
+    dryDelayPos = 0;
+
+    laneValuesCopied = false; // the first block copies the whole lane model
     prepared = true;
 
     // Only a real change is announced: hosts may rebuild their delay compensation on every notice.
-    const auto latency = engineA.lookahead;
     if (latency != getLatencySamples())
         setLatencySamples (latency);
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "processor/BuildRenderer.h"
+#include "processor/HostTransport.h"
+#include "processor/LaneValue.h"
 #include "processor/ParameterRefs.h"
+#include "processor/PendingMidi.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,6 +123,11 @@ public:
 
     /** Fills a lane record from the lane model, as the audio side sees it. Any thread. */
     void copyLanes (ql::Lanes& out) const noexcept;
+
+    /** The two halves of copyLanes: the drawn and on flags with the Dry/Wet line switch, and the
+        lane and shaper values. Any thread. */
+    void copyLaneFlags (ql::Lanes& out) const noexcept;
+    void copyLaneValues (ql::Lanes& out) const noexcept;
 
     /** Publishes a pattern or sample to the processor and both engines under modelLock. */
     void setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern);
@@ -312,6 +321,40 @@ public:
     static juce::File userFolder (const juce::String& name);
 
     //==============================================================================
+    // Audio callback: MIDI learn, and the audio side's state for tests and tools.
+
+    /** Message thread: removes every controller mapping of the parameter with this ID. */
+    void clearLearn (const juce::String& parameterId);
+
+    /** The audio side's transport, note and window state as the last block left it. Read it
+        between blocks only (tests, tools). */
+    struct AudioSideView
+    {
+        int heldNotes = 0;
+        int queuedNotes = 0;       // MIDI-only notes waiting in the current engine
+        int pendingMidi = 0;       // events kept from blocks whose lock attempt failed
+        int currentEngine = 0;     // 0 or 1: which renderer plays the build
+        int otherEngine = 1;
+        int tailState = 0;
+        bool triggered = false;
+        double triggerPpq = 0.0;
+        double previewBeat = 0.0;
+        bool buildOnWindow = false;
+        double buildOnStart = 0.0;
+        bool stopPending = false;
+    };
+    AudioSideView getAudioSideView() const noexcept;
+
+    /** Setup thread, before prepareToPlay: the build plays through these instead of the two
+        engines, the first in the first role (tests drive the callback with stand-ins). Both
+        must outlive the processor. */
+    void useRenderers (BuildRenderer& first, BuildRenderer& second) noexcept;
+
+    /** The lock the model setters hold while they hand samples and patterns over; tests hold it
+        to play a block the callback cannot render. */
+    juce::SpinLock& getModelLock() noexcept { return modelLock; }
+
+    //==============================================================================
     // Editing state of the message side.
     int selectedSlot = 0;
     std::array<bool, numLockGroups> locks {};
@@ -354,8 +397,9 @@ public:
     int theme = 0;        // message thread
     int selectedLane = 0; // message thread
 
-    // Lane model of the message side: values and flags are atomics the audio thread copies every block.
-    std::array<std::array<std::atomic<float>, ql::laneResolution>, numLanes> laneCurve {};
+    // Lane model of the message side: values and flags are atomics the audio thread copies (the
+    // values after a store, the flags every block).
+    std::array<std::array<LaneValue, ql::laneResolution>, numLanes> laneCurve {};
     std::array<std::atomic<bool>, numLanes> laneDrawn {};
     std::array<ParamRef, numLanes> laneOnRef;
     ParamRef masterOnRef;
@@ -379,15 +423,18 @@ public:
     // Lane LFOs, sequencer steps and shaper curves: written by the message thread, read by both.
     std::array<std::array<ParamRef, laneLfoFields>, numLanes> laneLfoRef;
     std::array<std::atomic<int>, numSeqSteps> seqSteps {};
-    std::array<std::array<std::atomic<float>, ql::shaperResolution>, ql::numBands> shaperCurve {};
+    std::array<std::array<LaneValue, ql::shaperResolution>, ql::numBands> shaperCurve {};
 
 private:
     // The renderers. The message thread touches them only in the constructor, prepareToPlay and
     // the setters under modelLock; the audio thread renders with them.
     ql::Engine engineA;
     ql::Engine engineB;
-    ql::Engine* currentEngine = &engineA;
-    ql::Engine* otherEngine = &engineB;
+    EngineRenderer rendererA { engineA };
+    EngineRenderer rendererB { engineB };
+    std::array<BuildRenderer*, 2> renderers { &rendererA, &rendererB }; // first and second role
+    BuildRenderer* currentEngine = &rendererA;
+    BuildRenderer* otherEngine = &rendererB;
 
     // Effect edition: the tail of a build window that ended (audio thread).
     int tailState = 0;
@@ -425,8 +472,7 @@ private:
     bool triggered = false;
     bool previewWasOn = false;
     int lastPattern = -1;
-    bool wasPlaying = false;
-    double expectedPpq = 0.0;
+    HostTransport transport; // play state and expected song position of the last block
     float triggerEnv = 0.0f;
     bool triggerArmed = true;
     int triggerHold = 0;
@@ -458,6 +504,78 @@ private:
     juce::StringArray missingParameterIds;   // filled by the constructor only
     std::atomic<float> missingValue { 0.0f }; // what a missing parameter reads
     RawValues raw {}; // the parameters the audio side reads every block, resolved once
+
+    //==============================================================================
+    // The audio callback, split by area: AudioCallback.cpp (the block), RenderLoop.cpp (the
+    // render step), BuildWindows.cpp (the effect edition's windows and tail), MidiInput.cpp.
+
+    /** The values of one block, computed by processBlock and read by the render step. */
+    struct BlockValues
+    {
+        juce::AudioBuffer<float>* buffer = nullptr;
+        int numSamples = 0;
+        bool playing = false;
+        double ppq = 0.0;             // song position at the block's first sample
+        double bpm = 120.0;
+        double beatsPerSample = 0.0;
+        double gridOffset = 0.0;
+        bool preview = false;
+        int trigMode = 0;             // instrument edition
+        int fxMode = 0;               // effect edition
+        ql::Settings settings;
+        ql::Settings windowOffSettings; // effect edition: the build's effects cleared
+        double buildBeats = 4.0;
+        int segmentStart = 0;         // first sample not yet rendered
+        int latency = 0;
+        int fadeLength = 1;
+        const juce::AudioBuffer<float>* engineInput = nullptr;
+    };
+
+    // AudioCallback.cpp
+    void copyDryInput (const juce::AudioBuffer<float>& buffer, int inputChannels);
+    void detectAudioTriggers (const juce::AudioBuffer<float>& buffer, int inputChannels);
+    void followTransport();
+    void renderLockedBlock (juce::MidiBuffer& midi);
+    void applyPendingEngineChanges();
+    void passDelayedDryInput (juce::AudioBuffer<float>* out);
+    void publishMeters();
+    void refreshAudioLanes();
+
+    // RenderLoop.cpp
+    void renderSegment (int end);
+    void renderInstrument (int end);
+    void renderEffect (int end);
+    void publishPosition (double buildBeat, double songBeat, bool running);
+
+    // BuildWindows.cpp
+    void makeWindowOffSettings();
+    void endWindow();
+    void runTail (int start, int n, bool inWindow, bool idle, double buildBeat, double songBeat, bool running);
+    void mixTail (int start, int n, double songBeat, bool running);
+    void holdBelowCeiling (juce::AudioBuffer<float>& buffer, int start, int n) const noexcept;
+
+    // MidiInput.cpp
+    void handleMidi (const juce::uint8* data, int size, int pos);
+    void learnController (int controller, int value);
+    bool captureNote (bool on, int note, int pos);
+    void noteOn (int note, int velocity, int pos);
+    void noteOff (int note, int pos);
+    void allNotesOff (int pos);
+    void endCapture();
+
+    static constexpr int pendingMidiCapacity = 4096;
+
+    BlockValues block;                 // audio thread
+    double sampleRateInUse = 44100.0;  // set by prepareToPlay
+    std::array<int, 128> keyHeld {};   // note-ons still waiting for their note-off, per key
+    int lastNoteOn = -1;               // last held note, for the settings' note shift
+    PendingMidi pendingMidi;           // MIDI of blocks whose lock attempt failed
+    bool stopPending = false;          // a transport stop still to be done to the engines
+    bool resyncPending = false;        // a resync still to be asked of the current engine
+    juce::AudioBuffer<float> dryDelay; // effect edition: the input's last `latency` samples
+    int dryDelayPos = 0;
+    bool laneValuesCopied = false;     // audioLanes holds the values of laneValuesCount
+    unsigned laneValuesCount = 0;      // LaneValue::storeCount() when they were copied
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -5,7 +5,8 @@
 #                                  render the default build to build/vellicor-demo.wav
 #                                  and print where the plug-ins are
 #   bash tools/bootstrap.sh test   install what is missing, build everything in
-#                                  Release and run the whole CTest suite
+#                                  Release (and the stress test under ThreadSanitizer)
+#                                  and run the whole CTest suite
 #
 # Both are safe to repeat: packages already present are not touched, and an
 # unchanged tree rebuilds nothing. VELLICOR_BUILD_DIR and VELLICOR_JOBS
@@ -28,6 +29,7 @@ PACKAGES=(
     lilv-utils lv2-dev sordi ardour
     xvfb xauth
     lame
+    clang-22 libclang-rt-22-dev
 )
 
 say() { printf '==> %s\n' "$*"; }
@@ -60,7 +62,7 @@ configure() {
         say "resetting $BUILD_DIR (configured with another generator)"
         rm -rf "$BUILD_DIR/CMakeCache.txt" "$BUILD_DIR/CMakeFiles"
     fi
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_PLUGINS=ON >/dev/null
+    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLICOR_PLUGINS=ON "$@" >/dev/null
 }
 
 build() {
@@ -91,7 +93,8 @@ cmd_run() {
 
 cmd_test() {
     install_packages
-    configure
+    # The test build also makes the processor stress test under ThreadSanitizer (<build>/tsan).
+    configure -DVELLICOR_TSAN=ON -DVELLICOR_TSAN_JOBS="$JOBS"
     build
     say "running the test suite"
     ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" --timeout 600

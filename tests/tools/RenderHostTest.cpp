@@ -231,3 +231,35 @@ TEST_F (RenderHost, FailedRenderLeavesProcessorAndFileAlone)
     ASSERT_TRUE (render::renderToFile (probe, options).ok);
     EXPECT_EQ (length->getIndex(), 5);
 }
+
+TEST_F (RenderHost, InstrumentSidechainReceivesTheInput)
+{
+    // In Audio Trigger mode the build starts at a burst on the sidechain: with the input
+    // delivered, the render is silent until the burst and sounds after it.
+    constexpr double rate = 48000.0;
+    juce::AudioBuffer<float> input (2, 96000);
+    input.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 24000; i < 24480; ++i)
+            input.setSample (ch, i, 0.8f);
+    ASSERT_TRUE (writeWav (dir.getChildFile ("side.wav"), input, rate));
+
+    auto processor = render::createProcessor (QuillonAudioProcessor::Edition::instrument);
+    auto* trigMode = processor->apvts.getParameter ("trigMode");
+    trigMode->setValueNotifyingHost (trigMode->convertTo0to1 (2.0f));
+
+    render::RenderOptions options;
+    options.bars = 1;
+    options.bpm = 120.0;
+    options.tailSeconds = 0.0;
+    options.input = dir.getChildFile ("side.wav");
+    options.output = dir.getChildFile ("out.wav");
+    const auto result = render::renderToFile (*processor, options);
+    ASSERT_TRUE (result.ok) << result.error;
+
+    double outRate = 0.0;
+    const auto output = readWav (options.output, outRate);
+    ASSERT_EQ (output.getNumSamples(), 96000);
+    EXPECT_LT (output.getMagnitude (0, 24000), 1.0e-6f);
+    EXPECT_GT (output.getMagnitude (24000, 24000), 0.01f);
+}

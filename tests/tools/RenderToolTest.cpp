@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct RunResult
@@ -222,4 +224,97 @@ TEST_F (RenderTool, EffectTakesRateFromMonoInput)
     EXPECT_EQ (info.bits, 24);
     EXPECT_EQ (info.sampleRate, 96000.0);
     EXPECT_EQ (info.length, std::llround (8.0 * 60.0 / 140.5 * 96000.0));
+}
+
+namespace
+{
+/** A 44-byte PCM WAV header declaring `dataBytes` of 16-bit mono data, then `actualBytes` of it. */
+juce::MemoryBlock wavWithDeclaredData (juce::uint32 dataBytes, int actualBytes, int sampleRate = 48000,
+                                       int bitsPerSample = 16)
+{
+    juce::MemoryOutputStream out;
+    const int blockAlign = bitsPerSample / 8;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);             // PCM
+    out.writeShort (1);             // mono
+    out.writeInt (sampleRate);
+    out.writeInt (sampleRate * blockAlign);
+    out.writeShort ((short) blockAlign);
+    out.writeShort ((short) bitsPerSample);
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (int i = 0; i < actualBytes; ++i)
+        out.writeByte ((char) (i * 7));
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST_F (RenderTool, InputThatIsCutShortOrNotAFileIsRefused)
+{
+    const auto out = dir.getChildFile ("out.wav");
+    ASSERT_TRUE (out.replaceWithText ("previous render"));
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock content;
+    };
+    const Case cases[] {
+        { "header-only.wav", wavWithDeclaredData (9600, 0) },
+        { "cut-short.wav", wavWithDeclaredData (9600, 9000) },
+        // 84 bytes that declare nearly an hour at 384 kHz: refused before anything is sized.
+        { "huge.wav", wavWithDeclaredData (384000u * 3000u, 40, 384000, 8) },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (dir.getChildFile (c.name).replaceWithData (c.content.getData(), c.content.getSize()));
+        const auto result = runRender ({ "--edition", "fx", "--in", path (c.name), "--out", out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1) << c.name;
+        EXPECT_TRUE (result.output.contains ("cut short")) << c.name << ": " << result.output;
+        EXPECT_EQ (out.loadFileAsString(), "previous render");
+    }
+
+    // The same header with all its data is fine.
+    const auto whole = wavWithDeclaredData (9600, 9600);
+    ASSERT_TRUE (dir.getChildFile ("whole.wav").replaceWithData (whole.getData(), whole.getSize()));
+    EXPECT_EQ (runRender ({ "--edition", "fx", "--in", path ("whole.wav"), "--tail", "0", "--bars", "1", "--out", path ("ok.wav") }).exitCode, 0);
+
+    // A FIFO would block the render for ever; a folder is no input either.
+    ASSERT_EQ (::mkfifo (path ("fifo.wav").toRawUTF8(), 0600), 0);
+    for (const auto* input : { "fifo.wav", "." })
+    {
+        const auto result = runRender ({ "--edition", "fx", "--in", path (input), "--out", out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1) << input;
+        EXPECT_TRUE (result.output.contains ("not a regular file")) << result.output;
+    }
+    const auto midi = runRender ({ "--midi", path ("fifo.wav"), "--out", out.getFullPathName() });
+    EXPECT_TRUE (midi.output.contains ("not a regular file")) << midi.output;
+}
+
+TEST_F (RenderTool, OutputReplacesRegularFilesOnlyNeverALinkOrDevice)
+{
+    const auto target = dir.getChildFile ("precious.txt");
+    ASSERT_TRUE (target.replaceWithText ("keep me"));
+    const auto link = dir.getChildFile ("link.wav");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    for (const auto& out : { link.getFullPathName(), juce::String ("/dev/null") })
+    {
+        const auto result = runRender ({ "--bars", "1", "--tail", "0", "--out", out });
+        EXPECT_EQ (result.exitCode, 1) << out;
+        EXPECT_TRUE (result.output.contains ("not a regular file")) << result.output;
+    }
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (target.loadFileAsString(), "keep me");
+
+    // A regular file is replaced whole, and no temporary file is left beside it.
+    const auto regular = dir.getChildFile ("old.wav");
+    ASSERT_TRUE (regular.replaceWithText ("old"));
+    ASSERT_EQ (runRender ({ "--bars", "1", "--tail", "0", "--out", regular.getFullPathName() }).exitCode, 0);
+    EXPECT_TRUE (readWavInfo (regular).ok);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3); // precious.txt, link.wav, old.wav
 }

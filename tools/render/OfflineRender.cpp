@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace render
 {
 namespace
@@ -31,11 +33,57 @@ struct InputAudio
     double sampleRate = 0.0;
 };
 
+/** What a path names: nothing, a regular file, or something else (a folder, a FIFO, a device,
+    and with followLink false a symbolic link). */
+enum class PathKind { missing, regular, other };
+
+PathKind kindOf (const juce::File& file, bool followLink)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName().toRawUTF8();
+    if ((followLink ? ::stat (path, &info) : ::lstat (path, &info)) != 0)
+        return PathKind::missing;
+    return S_ISREG (info.st_mode) ? PathKind::regular : PathKind::other;
+}
+
+/** Why a file cannot be read as input (a FIFO would block, a device never end), or nothing. */
+juce::String unreadable (const juce::File& file)
+{
+    switch (kindOf (file, true))
+    {
+        case PathKind::missing: return "no such file";
+        case PathKind::other: return "not a regular file";
+        case PathKind::regular: break;
+    }
+    return {};
+}
+
+/** For formats that store plain samples (WAV, AIFF): whether the file really holds every sample
+    its header declares. Other formats decode what is there. */
+bool holdsDeclaredSamples (juce::AudioFormatManager& formats, const juce::File& file,
+                           const juce::AudioFormatReader& reader)
+{
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* format = formats.getKnownFormat (i);
+        if (format->getFormatName() != reader.getFormatName())
+            continue;
+
+        const std::unique_ptr<juce::MemoryMappedAudioFormatReader> mapped (format->createMemoryMappedReader (file));
+        if (mapped == nullptr)
+            return true; // compressed: nothing to map
+
+        // The mapping covers only what the file holds; a header only maps nothing at all.
+        return mapped->mapEntireFile() && mapped->getMappedSection().getLength() == reader.lengthInSamples;
+    }
+    return true;
+}
+
 juce::String readInput (const juce::File& file, InputAudio& input)
 {
     const auto name = file.getFullPathName();
-    if (! file.existsAsFile())
-        return "cannot read input " + name + ": no such file";
+    if (const auto why = unreadable (file); why.isNotEmpty())
+        return "cannot read input " + name + ": " + why;
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -45,6 +93,10 @@ juce::String readInput (const juce::File& file, InputAudio& input)
 
     if (reader->numChannels == 0 || reader->lengthInSamples <= 0)
         return "cannot read input " + name + ": it holds no audio";
+
+    // Checked before anything is sized by the header's word.
+    if (! holdsDeclaredSamples (formats, file, *reader))
+        return "cannot read input " + name + ": the file is cut short";
 
     if (reader->sampleRate < 8000.0 || reader->sampleRate > 384000.0)
         return "cannot read input " + name + ": unsupported sample rate " + juce::String (reader->sampleRate, 1);
@@ -79,8 +131,11 @@ juce::String readMidi (const juce::File& file, double bpm, double sampleRate, do
                        std::vector<TimedMidi>& events)
 {
     const auto name = file.getFullPathName();
+    if (const auto why = unreadable (file); why.isNotEmpty())
+        return "cannot read MIDI file " + name + ": " + why;
+
     juce::FileInputStream stream (file);
-    if (! file.existsAsFile() || ! stream.openedOk())
+    if (! stream.openedOk())
         return "cannot read MIDI file " + name + ": no such file";
 
     juce::MidiFile midi;
@@ -142,6 +197,11 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
         return fail ("no output file given");
     if (options.output.isDirectory())
         return fail ("cannot write " + options.output.getFullPathName() + ": it is a folder");
+
+    // The finished file replaces a regular file only: never a link (nor what it points to), a
+    // device or a FIFO.
+    if (kindOf (options.output, false) == PathKind::other)
+        return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
     if (options.blockSize < 1)
         return fail ("the block size must be at least 1");
 
@@ -207,9 +267,10 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     if (hasInput && layout.inputBuses.isEmpty())
         return fail ("the processor has no audio input to feed --in into");
 
-    layout.getMainOutputChannelSet() = juce::AudioChannelSet::stereo();
+    // The bus sets themselves: the layout's accessors hand out copies.
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::stereo();
     if (! layout.inputBuses.isEmpty())
-        layout.getMainInputChannelSet() = hasInput ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        layout.inputBuses.getReference (0) = hasInput ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
 
     if (! processor.setBusesLayout (layout))
         return fail ("the processor refused a stereo bus layout");
@@ -269,6 +330,8 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
 
     if (! writeOk)
         return fail ("writing " + options.output.getFullPathName() + " failed");
+    if (kindOf (options.output, false) == PathKind::other)
+        return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
     if (! temp.overwriteTargetFileWithTemporary())
         return fail ("cannot replace " + options.output.getFullPathName());
 

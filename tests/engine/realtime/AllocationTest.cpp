@@ -7,93 +7,17 @@
 #include "engine/HitPatterns.h"
 #include "support/EngineTestAccess.h"
 
+#include "support/CountingAllocator.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 namespace
 {
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
+using testalloc::allocations;
+using testalloc::counting;
 
-inline void noteAllocation() noexcept
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-// A sanitizer build brings its own allocator, which these replacements would bypass: there the
-// scenario still runs (for the sanitizer to watch) but nothing is counted.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool allocationsCounted = false;
-#else
-constexpr bool allocationsCounted = true;
-
-// glibc's own entry points, so the replacements below can forward to them.
-extern "C" void* __libc_malloc (size_t);
-extern "C" void* __libc_calloc (size_t, size_t);
-extern "C" void* __libc_realloc (void*, size_t);
-extern "C" void __libc_free (void*);
-
-extern "C" void* malloc (size_t n)
-{
-    noteAllocation();
-    return __libc_malloc (n);
-}
-
-extern "C" void* calloc (size_t n, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (n, size);
-}
-
-extern "C" void* realloc (void* p, size_t n)
-{
-    noteAllocation();
-    return __libc_realloc (p, n);
-}
-
-extern "C" void free (void* p)
-{
-    __libc_free (p);
-}
-
-void* operator new (std::size_t n)
-{
-    noteAllocation();
-    if (auto* p = __libc_malloc (n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t n)
-{
-    return operator new (n);
-}
-
-void* operator new (std::size_t n, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return __libc_malloc (n == 0 ? 1 : n);
-}
-
-void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
-{
-    return operator new (n, std::nothrow);
-}
-
-void operator delete (void* p) noexcept { __libc_free (p); }
-void operator delete[] (void* p) noexcept { __libc_free (p); }
-void operator delete (void* p, std::size_t) noexcept { __libc_free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { __libc_free (p); }
-#endif
-
-namespace
-{
 std::shared_ptr<const ql::SampleData> makeTone (int frames, double rate, int channels, double hz)
 {
     auto s = std::make_shared<ql::SampleData>();
@@ -308,8 +232,8 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
 
     counting = false;
     EXPECT_GT (ql::EngineTestAccess::sampleClock (*engine), 0);
-    if (! allocationsCounted)
-        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+    if (! testalloc::countingWorks)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
 
     EXPECT_EQ (allocations.load(), 0);
 
