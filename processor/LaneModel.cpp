@@ -80,6 +80,7 @@ void QuillonAudioProcessor::copyLanes (ql::Lanes& out) const noexcept
 
 void QuillonAudioProcessor::beginLaneEdit (int lane)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -140,6 +141,7 @@ void QuillonAudioProcessor::wakeKnob (int lane)
 
 void QuillonAudioProcessor::setLaneOn (int lane, bool on)
 {
+    const auto held = lockState();
     const float value = on ? 1.0f : 0.0f;
 
     if (lane == ql::laneBuild)
@@ -186,6 +188,7 @@ bool QuillonAudioProcessor::isLaneOn (int lane) const
 
 void QuillonAudioProcessor::setLaneLfo (int lane, const ql::LaneLfo& lfo)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -214,6 +217,7 @@ void QuillonAudioProcessor::setLaneLfo (int lane, const ql::LaneLfo& lfo)
 
 void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
 {
+    const auto held = lockState();
     if (! isLane (lane) || shape < 0 || shape >= ql::numLaneShapes)
         return;
 
@@ -250,6 +254,7 @@ void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
 
 void QuillonAudioProcessor::resetLane (int lane)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -282,6 +287,7 @@ void QuillonAudioProcessor::resetLane (int lane)
 
 void QuillonAudioProcessor::transformLane (int lane, int op)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
