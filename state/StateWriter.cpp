@@ -14,35 +14,15 @@ juce::String flag (bool on)
 {
     return on ? "1" : "0";
 }
-
-/** The lane LFOs as their parameters hold them; the Chop lane's live on their fallbacks. */
-std::array<ql::LaneLfo, ql::numLanes> laneLfosOf (const QuillonAudioProcessor& p)
-{
-    std::array<ql::LaneLfo, ql::numLanes> lfos {};
-
-    for (size_t lane = 0; lane < lfos.size(); ++lane)
-    {
-        const auto& refs = p.laneLfoRef[lane];
-        auto& lfo = lfos[lane];
-        lfo.on = refs[0].isOn();
-        lfo.sync = refs[1].isOn();
-        lfo.shape = ql::laneLfoShapeFromValue (refs[2].get());
-        lfo.rate = refs[3].get();
-        lfo.depth = refs[4].get();
-        lfo.ramp = refs[5].isOn();
-        lfo.to = refs[6].get();
-    }
-
-    return lfos;
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) const
 {
     const auto held = lockState();
 
-    // The parameter state copies itself under its own lock, values flushed into the tree first.
-    // The tree carries the attributes of the last loaded document, which keep their places.
+    // The parameter state copies itself under its own lock, values flushed into the tree first
+    // (hence not const, though nothing the processor holds changes). The tree carries the
+    // attributes of the last loaded document, which keep their places.
     auto xml = const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState().createXml();
     if (xml == nullptr)
         xml = std::make_unique<juce::XmlElement> (apvts.state.getType().toString());
@@ -80,7 +60,7 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     setOrRemove ("hits", customPattern != nullptr, [this] { return text::customPatternToText (*customPattern); });
     setOrRemove ("chops", chopPattern != nullptr, [this] { return text::chopsToText (*chopPattern); });
 
-    xml->setAttribute ("laneLfos", text::laneLfosToText (laneLfosOf (*this)));
+    xml->setAttribute ("laneLfos", text::laneLfosToText (makeSettings().laneLfos));
 
     std::array<int, numSeqSteps> steps {};
     for (size_t i = 0; i < steps.size(); ++i)
