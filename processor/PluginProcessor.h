@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace midiImport
@@ -152,6 +153,9 @@ public:
         silent build for this pattern and length). */
     void setHits (std::vector<ql::Hit> hits);
 
+    /** The record setHits publishes, for hits edited for `pattern` and `bars` (at least 1). */
+    static std::shared_ptr<const ql::CustomPattern> editedHits (std::vector<ql::Hit> hits, int pattern, int bars);
+
     /** Adds hits on a grid of `step` beats (1/32 beat at the finest) over the cells from `from`
         to `to`, where no hit sits yet, or erases the hits there (add false). */
     void paintHits (double from, double to, double step, bool add);
@@ -189,6 +193,9 @@ public:
     /** Stores an edited note pattern: 1..8 bars, notes inside the loop, at least 1/32 beat long,
         within two octaves of the root, sorted by start. */
     void setNotes (const ql::NotePattern& pattern);
+
+    /** The record setNotes publishes. */
+    static std::shared_ptr<const ql::NotePattern> editedNotes (const ql::NotePattern& pattern);
 
     /** What a MIDI file import did. Converts to true when something was imported. */
     struct ImportResult
@@ -353,6 +360,57 @@ public:
     /** The lock the model setters hold while they hand samples and patterns over; tests hold it
         to play a block the callback cannot render. */
     juce::SpinLock& getModelLock() noexcept { return modelLock; }
+
+    //==============================================================================
+    // The state document, the comparison key, undo and the user library's saved parts.
+    // Message thread, or the host's state thread: each takes the state lock below.
+
+    /** Most undo steps kept. */
+    static constexpr int maxUndoSteps = 64;
+
+    /** The whole state as one "Quillon" element: the parameters as "PARAM" children, the model
+        outside the parameters as attributes. `forKey` leaves out what the comparison key ignores
+        (tempo, build amount, preview, MIDI-only, the preset row, theme and locks). Never null. */
+    std::unique_ptr<juce::XmlElement> stateXml (bool forKey) const;
+
+    /** Puts a state document of this or any older version back, converting older lane and
+        offset models on the way. Never fails: unreadable numbers read 0, values are clamped,
+        missing parts fall back. With `keepThemeAndLocks` the theme and lock groups stay. */
+    void loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks);
+
+    /** Records an undo step when the state or the preset row changed since the last one. */
+    void checkpoint();
+
+    /** One step back or forward; false when there is none. The tempo, build amount, preview and
+        MIDI-only switch stay as they are, as do the theme and the locks. */
+    bool undo();
+    bool redo();
+
+    /** The part files (".xml") of one library subfolder, sorted by path ignoring case. */
+    static juce::Array<juce::File> userParts (const juce::String& folderName);
+
+    /** Save a lane line, the hits with their pattern and sequence, the chops (only while there
+        are some) or the sidechain shape under the user's name. False when nothing was written:
+        a name with no legal character left, no chops, or a write that failed (an existing part
+        of that name then stays as it was). */
+    bool saveLine (int lane, const juce::String& name);
+    bool savePattern (const juce::String& name);
+    bool saveChops (const juce::String& name);
+    bool saveShaper (const juce::String& name);
+
+    /** Load a saved part; false, with nothing changed, for a file that is not an XML document or
+        does not hold the part's data (a line of fewer than two values, no chop pattern). */
+    bool loadLinePart (int lane, const juce::File& file);
+    bool loadPatternPart (const juce::File& file);
+    bool loadChopPart (const juce::File& file);
+    bool loadShapePart (const juce::File& file);
+
+    /** Serialises everything that reads or writes the message side's model, the undo history,
+        the preset list and the saved key: the editor on the message thread and the host's state
+        calls on a thread of its own. Recursive, since operations call each other; never taken
+        on the audio thread. Hold it while reading the public model members directly. */
+    using StateLock = std::unique_lock<std::recursive_mutex>;
+    StateLock lockState() const { return StateLock (stateMutex); }
 
     //==============================================================================
     // Editing state of the message side.
@@ -576,6 +634,13 @@ private:
     int dryDelayPos = 0;
     bool laneValuesCopied = false;     // audioLanes holds the values of laneValuesCount
     unsigned laneValuesCount = 0;      // LaneValue::storeCount() when they were copied
+
+    //==============================================================================
+    // State document and undo (state/).
+    void restoreSnapshot (const juce::String& snapshot);
+    juce::String snapshotNow() const;
+    void readSampleSlots (const juce::XmlElement& document);
+    mutable std::recursive_mutex stateMutex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -2,9 +2,8 @@
 
 void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    const auto held = lockState();
+    copyXmlToBinary (*stateXml (false), destData);
 }
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -13,8 +12,12 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    // The whole restore is one step for the editor, which may be editing on its own thread.
+    const auto held = lockState();
+    loadStateXml (*xml, false);
+    savedKey = compareKey();
+    ++stateCounter;
 }

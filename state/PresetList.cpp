@@ -2,6 +2,7 @@
 
 void QuillonAudioProcessor::rescanUserPresets()
 {
+    const auto held = lockState();
     // Until the factory table and the user library are part of the build, the list holds the
     // Init row and the start-up preset's row, so the row numbers are already the final ones.
     presetList.clear();

@@ -69,6 +69,18 @@ juce::File userLibraryRoot()
     return musicFolder().getChildFile ("Vellicor");
 }
 
+void sortByPathIgnoringCase (juce::Array<juce::File>& files)
+{
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } order;
+    files.sort (order);
+}
+
 } // namespace ql
 
 juce::File QuillonAudioProcessor::userFolder (const juce::String& name)

@@ -21,4 +21,7 @@ juce::File musicFolder();
 /** The user library: the folder "Vellicor" inside the Music folder, shared by both editions. */
 juce::File userLibraryRoot();
 
+/** Sorts files by full path, comparing without regard to case, as the library's lists show them. */
+void sortByPathIgnoringCase (juce::Array<juce::File>& files);
+
 } // namespace ql
