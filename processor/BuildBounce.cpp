@@ -125,6 +125,50 @@ juce::int64 trimmedEnd (const juce::AudioBuffer<float>& kept, const Timeline& t)
     }
     return end;
 }
+
+/** The host's sample rate, or 44.1 kHz before it gave one (or when it gave nonsense). */
+double renderRate (double hostRate) noexcept
+{
+    return std::isfinite (hostRate) && hostRate >= lowestSampleRate && hostRate <= highestSampleRate
+               ? hostRate
+               : fallbackSampleRate;
+}
+
+/** The tempo the audio callback last used, else the plug-in's own, within the transport's limits. */
+double renderTempo (double hostBpm, double tempoParameter) noexcept
+{
+    const double bpm = std::isfinite (hostBpm) && hostBpm > 0.0 ? hostBpm : tempoParameter;
+    return std::isfinite (bpm) ? juce::jlimit (slowestBpm, fastestBpm, bpm) : defaultBpm;
+}
+
+/** Renders the build and its tail: the build goes straight to the writer, its last samples and
+    the tail into `kept` for trimming. False when a write fails (the render stops there). */
+bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settings& settings, const ql::Lanes& lanes,
+                         double bpm, juce::AudioFormatWriter& writer, juce::AudioBuffer<float>& kept)
+{
+    const double beatsPerSample = bpm / 60.0 / engine.getSampleRate();
+    juce::AudioBuffer<float> piece (2, renderBlock);
+
+    for (juce::int64 start = 0; start < t.total;)
+    {
+        // The tail keeps the position on the build's last sample while the reverb, echo and
+        // other decays ring out.
+        const bool running = start < t.runningLength;
+        const auto n = (int) std::min ((juce::int64) renderBlock, (running ? t.runningLength : t.total) - start);
+        const double buildBeat = (double) (running ? start : t.buildLength - 1) * beatsPerSample;
+
+        engine.process (piece, 0, n, buildBeat, bpm, running, settings, lanes, nullptr, -1.0e9);
+
+        const auto a = std::max (start, t.latency), b = std::min (start + n, t.buildEnd());
+        if (a < b && ! writer.writeFromAudioSampleBuffer (piece, (int) (a - start), (int) (b - a)))
+            return false;
+        copyOverlap (piece, start, n, t.keptFrom, t.total, kept, t.keptFrom);
+
+        start += n;
+    }
+    return true;
+}
+
 } // namespace
 
 QuillonAudioProcessor::BounceResult QuillonAudioProcessor::renderBuild() const
@@ -145,22 +189,13 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
 
     // Without MIDI notes a MIDI-only build plays nothing: a silent file would pass for a render.
     if (settings.midiOnly)
-        return fail (Failure::midiOnly, "switch MIDI-only off: the build then plays only for MIDI notes, and a render has none");
+        return fail (Failure::midiOnly, "MIDI-only is on: the build plays only for MIDI notes, and a render has none");
 
     // The render always rides the drawn Dry/Wet line, whatever the host automates.
     settings.macroMode = false;
 
-    const double hostRate = getSampleRate();
-    const double sr = std::isfinite (hostRate) && hostRate >= lowestSampleRate && hostRate <= highestSampleRate
-                          ? hostRate
-                          : fallbackSampleRate;
-
-    // The tempo the audio callback last used; without one, the plug-in's own.
-    double bpm = hostBpm.load();
-    if (! (std::isfinite (bpm) && bpm > 0.0))
-        bpm = (double) raw.tempo->load (std::memory_order_relaxed);
-    bpm = std::isfinite (bpm) ? juce::jlimit (slowestBpm, fastestBpm, bpm) : defaultBpm;
-
+    const double sr = renderRate (getSampleRate());
+    const double bpm = renderTempo (hostBpm.load(), (double) raw.tempo->load (std::memory_order_relaxed));
     const double beatsPerSample = bpm / 60.0 / sr;
 
     // Large records: on the heap, not on the message thread's stack.
@@ -209,44 +244,22 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
         return cannotWrite (write.getTarget(), "no WAV writer for " + juce::String (sr, 0) + " Hz");
     stream.release(); // the writer owns it now
 
-    // Build, then tail with the position frozen on the build's last sample, while the engine's
-    // reverb, echo and other decays ring out. The build goes straight to the file; the end of it
-    // and the tail are kept for trimming.
-    juce::AudioBuffer<float> piece (2, renderBlock);
     juce::AudioBuffer<float> kept (2, (int) (t.total - t.keptFrom));
     kept.clear();
-    bool written = true;
-
-    for (juce::int64 start = 0; start < t.total && written;)
-    {
-        const bool running = start < t.runningLength;
-        const auto n = (int) std::min ((juce::int64) renderBlock, (running ? t.runningLength : t.total) - start);
-        const double buildBeat = (double) (running ? start : t.buildLength - 1) * beatsPerSample;
-
-        engine->process (piece, 0, n, buildBeat, bpm, running, settings, *lanes, nullptr, -1.0e9);
-
-        const auto a = std::max (start, t.latency), b = std::min (start + n, t.buildEnd());
-        if (a < b)
-            written = writer->writeFromAudioSampleBuffer (piece, (int) (a - start), (int) (b - a));
-        copyOverlap (piece, start, n, t.keptFrom, t.total, kept, t.keptFrom);
-
-        start += n;
-    }
+    bool written = renderBuildAndTail (*engine, t, settings, *lanes, bpm, *writer, kept);
 
     // The tail up to where it falls silent, faded out linearly over its last 50 ms at most.
-    const auto end = trimmedEnd (kept, t);
-    const auto length = std::max (end - t.latency, t.buildLength);
+    const auto length = std::max (trimmedEnd (kept, t) - t.latency, t.buildLength);
     const auto tailLength = length - t.buildLength;
 
-    if (tailLength > 0)
+    if (written && tailLength > 0)
     {
         const auto fade = (int) std::min ((juce::int64) (fadeSeconds * sr), tailLength);
         const auto fadeStart = (int) (t.latency + length - fade - t.keptFrom);
         for (int ch = 0; ch < 2; ++ch)
             kept.applyGainRamp (ch, fadeStart, fade, 1.0f, 0.0f); // 1, 1 - 1/fade, ... 1/fade
 
-        if (written)
-            written = writer->writeFromAudioSampleBuffer (kept, (int) (t.buildEnd() - t.keptFrom), (int) tailLength);
+        written = writer->writeFromAudioSampleBuffer (kept, (int) (t.buildEnd() - t.keptFrom), (int) tailLength);
     }
 
     written = written && writer->flush() && SafeFileWrite::reachedDisk (*out);

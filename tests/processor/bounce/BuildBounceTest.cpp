@@ -89,6 +89,15 @@ std::shared_ptr<const ql::SampleData> click()
     return s;
 }
 
+/** A neutral one-bar build whose only sound is a click on its first beat. */
+void clickOnFirstBeat (QuillonAudioProcessor& p, double bpm)
+{
+    p.applyInit();
+    p.setSlotSample (0, click(), "test:click");
+    setUp (p, bpm);
+    p.setHits ({ ql::Hit {} });
+}
+
 /** A file in a folder by its name, whatever the name starts with. */
 juce::File inFolder (const juce::File& folder, const juce::String& name)
 {
@@ -138,12 +147,7 @@ TEST (BuildBounce, ASilentTailIsCutAtTheBuildsRoundedLengthAndTheFileStartsOnIts
 {
     testaudio::TempHome home;
     QuillonAudioProcessor p (Edition::instrument);
-    p.applyInit();
-    p.setSlotSample (0, click(), "test:click");
-
-    // 123 BPM: one bar is 86048.78 samples, which rounds up.
-    setUp (p, 123.0);
-    p.setHits ({ ql::Hit {} });
+    clickOnFirstBeat (p, 123.0); // one bar is 86048.78 samples, which rounds up
 
     const auto result = p.renderBuild();
     ASSERT_TRUE (result) << result.reason;
@@ -240,10 +244,7 @@ TEST (BuildBounce, AWriteThatFailsRemovesItsPartialFile)
 {
     testaudio::TempHome home;
     QuillonAudioProcessor p (Edition::instrument);
-    p.applyInit();
-    p.setSlotSample (0, click(), "test:click");
-    setUp (p, 120.0);
-    p.setHits ({ ql::Hit {} });
+    clickOnFirstBeat (p, 120.0);
 
     const auto whole = p.renderBuild();
     ASSERT_TRUE (whole);
