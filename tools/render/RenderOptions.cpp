@@ -73,7 +73,7 @@ juce::String usageText()
            "  --edition instrument|fx   which plug-in to run (default instrument)\n"
            "  --in FILE                 input audio: the track for fx (required there),\n"
            "                            the sidechain for instrument\n"
-           "  --out FILE                the WAV file to write (required)\n"
+           "  --out FILE                the WAV file to write (required, except with --preset)\n"
            "  --midi FILE               a MIDI file sent to the MIDI input; its beats are song beats\n"
            "  --bars N                  build length: 1, 2, 4, 8, 16 or 32 (default: the plug-in's)\n"
            "  --bpm X                   host tempo, 20 to 999 (default: the plug-in's tempo)\n"
