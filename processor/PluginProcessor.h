@@ -328,6 +328,40 @@ public:
     static juce::File userFolder (const juce::String& name);
 
     //==============================================================================
+    // Offline render of the build to a WAV file (message thread).
+
+    /** What an offline render did: the file it wrote, or why there is none. Converts to true when
+        a file was written. */
+    struct BounceResult
+    {
+        enum class Failure
+        {
+            none,
+            noSound,     // no slot holds a sound above silence
+            midiOnly,    // "midiOnly" is on: the build plays only for MIDI notes, and a render has none
+            cannotWrite  // the folder or file could not be made or written; nothing was left behind
+        };
+
+        juce::File file;     // the new WAV file; the empty file on failure
+        Failure failure = Failure::none;
+        juce::String reason; // why nothing was written, fit to show the user
+
+        explicit operator bool() const noexcept { return failure == Failure::none; }
+    };
+
+    /** Renders the whole build from its first beat, then its effect tail until it falls below
+        -70 dBFS (at most 8 seconds, faded out over its last 50 ms at most), with an engine of its
+        own from the model as it is now, into a new 24-bit stereo WAV file at the host's sample
+        rate in the library's "Bounces" folder. The file is named after the first slot's sound,
+        the preset, the tempo and the length; an existing file is never replaced (a number in
+        brackets is added). The live engines and the audio callback are not disturbed.
+        Takes as long as the render. */
+    BounceResult renderBuild() const;
+
+    /** The same into another folder, created when missing. */
+    BounceResult renderBuildInto (const juce::File& folder) const;
+
+    //==============================================================================
     // Audio callback: MIDI learn, and the audio side's state for tests and tools.
 
     /** Message thread: removes every controller mapping of the parameter with this ID. */
@@ -546,6 +580,10 @@ private:
     double buildOnStart = 0.0;
 
     static BusesProperties busesFor (Edition edition);
+
+    // Offline render: into the given folder, or (null) the library's "Bounces" folder, which is
+    // made only once there is something to write.
+    BounceResult bounce (const juce::File* folder) const;
 
     // Construction steps.
     void resolveParameters();
