@@ -81,6 +81,16 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
     files.sort (order);
 }
 
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+bool writeDocument (const juce::File& folder, const juce::String& fileName, const juce::XmlElement& document)
+{
+    return document.writeTo (fileInFolder (folder, fileName));
+}
+
 } // namespace ql
 
 juce::File QuillonAudioProcessor::userFolder (const juce::String& name)
