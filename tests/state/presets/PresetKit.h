@@ -4,6 +4,7 @@
 // rows of the preset list.
 
 #include "processor/PluginProcessor.h"
+#include "state/ApplyTestKit.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,13 @@
 namespace presetkit
 {
 using Edition = QuillonAudioProcessor::Edition;
+using applykit::param;
+using applykit::setParam;
 
 constexpr int factoryRows = 138;
 constexpr int firstUserRow = 1 + factoryRows;
 /** The factory preset shipped as an embedded preset file. */
 constexpr int embeddedFactoryIndex = 116;
-
-inline float param (const QuillonAudioProcessor& p, const juce::String& id)
-{
-    const auto* value = p.apvts.getRawParameterValue (id);
-    EXPECT_NE (value, nullptr) << id;
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-inline void setParam (QuillonAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 /** The Music folder of the temporary home, where the library lives. */
 inline juce::File presetsFolder (const testaudio::TempHome& home)
