@@ -703,11 +703,11 @@ private:
     void restoreSnapshot (const juce::String& snapshot);
     juce::String snapshotNow() const;
     void readSampleSlots (const juce::XmlElement& document);
+    mutable std::recursive_mutex stateMutex;
 
     // Preset switching (state/PresetSwitch.cpp, PresetLocks.cpp).
     void loadEmbeddedPreset (juce::XmlElement& document);
     void restoreLocked (const juce::XmlElement& previous);
-    mutable std::recursive_mutex stateMutex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -21,10 +21,18 @@ inline constexpr size_t maxOutsideTextBytes = 16u * 1024u * 1024u;
     its "PARAM" children); the rest is room for what older or foreign writers may add. */
 inline constexpr int maxOutsideDepth = 8;
 
+/** Most elements (and CDATA sections) in a document from outside, and most attributes on one
+    element. A state document has about 310 elements and 70 attributes on its root. The framework
+    appends children and attributes by walking its lists, so tens of thousands of them would make
+    every later save of the state take seconds. */
+inline constexpr int maxOutsideElements = 4096;
+inline constexpr int maxOutsideAttributes = 1024;
+
 /** Whether `numBytes` of UTF-8 text may be parsed: not longer than maxOutsideTextBytes, elements
-    nested no deeper than maxOutsideDepth, and no document type or other "<!" declaration (whose
-    entities could expand into nesting the text does not show). Comments, CDATA sections,
-    processing instructions and quoted attribute values are skipped as the parser skips them. */
+    nested no deeper than maxOutsideDepth, no more elements and attributes than the bounds above,
+    and no document type or other "<!" declaration (whose entities could expand into nesting the
+    text does not show). Comments, CDATA sections, processing instructions and quoted attribute
+    values are skipped as the parser skips them. */
 bool isParsableOutsideText (const char* utf8, size_t numBytes) noexcept;
 
 /** Parses outside document text once isParsableOutsideText allows it; null when it does not, or

@@ -269,6 +269,11 @@ TEST_F (HostStateBlock, BadBlocksChangeNothing)
         nested << "</a>";
     nested << "</Quillon>";
 
+    // Flat, but with children past the bound (tens of thousands would make each save take seconds).
+    auto crowded = p.stateXml (false);
+    for (int i = 0; i < stateDocument::maxOutsideElements; ++i)
+        crowded->createNewChildElement ("PARAM")->setAttribute ("id", "junk" + juce::String (i));
+
     // Oversized: a valid document with one huge attribute, just past the bound.
     auto bigDoc = p.stateXml (false);
     bigDoc->setAttribute ("padding", juce::String::repeatedString ("x", (int) stateDocument::maxOutsideTextBytes));
@@ -290,6 +295,7 @@ TEST_F (HostStateBlock, BadBlocksChangeNothing)
         { "document type", blockOfText ("<!DOCTYPE q [<!ENTITY e \"<a><a>\">]><Quillon>&e;</Quillon>") },
         { "unknown entity", blockOfText ("<Quillon>&</a>;<a></a></Quillon>") },
         { "oversized", blockOfDocument (*bigDoc) },
+        { "crowded", blockOfDocument (*crowded) },
     };
 
     const auto key = p.compareKey();

@@ -1,6 +1,6 @@
-// The check of document text from outside: what XML writers produce passes; nesting past the
-// bound, declarations and entities that could hide nesting, and text the parser would only read
-// after an error of its own are refused before any tree is built.
+// The check of document text from outside: what XML writers produce passes; nesting, element and
+// attribute counts past their bounds, declarations and entities that could hide nesting, and text
+// the parser would only read after an error of its own are refused before any tree is built.
 
 #include "state/OutsideDocument.h"
 
@@ -50,6 +50,33 @@ TEST (OutsideDocument, WritersOutputPasses)
 
     EXPECT_TRUE (parsable (nestedText (maxOutsideDepth)));
     EXPECT_FALSE (parsable (nestedText (maxOutsideDepth + 1)));
+}
+
+TEST (OutsideDocument, BoundsTheNumberOfElementsAndAttributes)
+{
+    using stateDocument::maxOutsideAttributes;
+    using stateDocument::maxOutsideElements;
+
+    const auto flat = [] (int children, const char* child)
+    {
+        std::string text ("<r>");
+        for (int i = 0; i < children; ++i)
+            text += child;
+        return text + "</r>";
+    };
+    EXPECT_TRUE (parsable (flat (maxOutsideElements - 1, "<PARAM id=\"x\" value=\"1\"/>")));
+    EXPECT_FALSE (parsable (flat (maxOutsideElements, "<PARAM id=\"x\" value=\"1\"/>")));
+    EXPECT_FALSE (parsable (flat (maxOutsideElements, "<![CDATA[x]]>")));
+
+    const auto withAttributes = [] (int n)
+    {
+        std::string text ("<r");
+        for (int i = 0; i < n; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+        return text + "/>";
+    };
+    EXPECT_TRUE (parsable (withAttributes (maxOutsideAttributes)));
+    EXPECT_FALSE (parsable (withAttributes (maxOutsideAttributes + 1)));
 }
 
 TEST (OutsideDocument, RefusesWhatCouldHideOrForceNesting)
