@@ -27,7 +27,7 @@ public:
         if (startsWith ("<?") && ! skipPast ("?>"))
             return false;
 
-        int depth = 0;
+        int depth = 0, elements = 0;
         while (at < end)
         {
             if (*at == '&')
@@ -50,7 +50,7 @@ public:
             }
             else if (startsWith ("<![CDATA["))
             {
-                if (depth == 0 || ! skipPast ("]]>"))
+                if (depth == 0 || ! skipPast ("]]>") || ++elements > maxOutsideElements)
                     return false;
             }
             else if (startsWith ("<?"))
@@ -71,7 +71,7 @@ public:
             else
             {
                 bool selfClosing = false;
-                if (! readOpeningTag (selfClosing))
+                if (! readOpeningTag (selfClosing) || ++elements > maxOutsideElements)
                     return false;
                 if (! selfClosing && ++depth > maxOutsideDepth)
                     return false;
@@ -161,8 +161,11 @@ private:
         if (! skipName())
             return false;
 
-        for (;;)
+        for (int attributes = 0;; ++attributes)
         {
+            if (attributes > maxOutsideAttributes)
+                return false;
+
             const auto* beforeSpace = at;
             skipSpace();
             if (at >= end)
