@@ -238,9 +238,6 @@ public:
         shaperIndex. An index outside the table changes nothing. */
     void applyShaperPreset (int index);
 
-    /** Rebuilds presetList and keeps presetIndex on its row. */
-    void rescanUserPresets();
-
     /** The text that tells whether the state differs from the one last loaded or saved. */
     juce::String compareKey() const;
 
@@ -250,6 +247,72 @@ public:
 
     /** Read-only view of the two engines (0 = engineA, 1 = engineB), for tests and tools. */
     const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
+
+    //==============================================================================
+    // The preset list, preset switching and preset files (message thread; the host's state restore
+    // rebuilds the list from its own thread). Each takes the state lock.
+
+    /** presetList kinds besides the factory rows 0..137. */
+    static constexpr int initPresetKind = -2;
+    static constexpr int userPresetKind = -1;
+
+    /** The extension of preset files, matched without regard to case when listing. */
+    static constexpr const char* presetFileExtension = ".vlpreset";
+
+    /** The lock groups, indexes of `locks`: what a preset switch keeps from the state before it. */
+    enum LockGroup
+    {
+        lockLength,
+        lockPatternAndSequence,
+        lockSounds,
+        lockChopsAndTapeStop,
+        lockSidechain,
+        lockReverbEchoDynamics
+    };
+    static constexpr const char* lockGroupLabels[numLockGroups] {
+        "Length", "Pattern + sequence", "Sounds (one-shots)", "Chops + tape stop", "Sidechain", "Reverb / echo / dynamics"
+    };
+
+    /** Rebuilds presetList: Init, the 138 factory presets, then the preset files lying directly in
+        the presets folder (category "User") and in each of its subfolders (the subfolder's name as
+        category), each run ordered by path ignoring case. A current user row follows its file to
+        its new row, or names no row (-1) when the file is gone; other rows keep their index. */
+    void rescanUserPresets();
+
+    /** The name of the current row; "Init" when presetIndex names no row. */
+    juce::String getCurrentPresetName() const;
+
+    /** Switches to row `index` of presetList (Init, a factory preset, or a user preset file loaded
+        with the theme and locks kept), then puts back the lock groups that are on from the state
+        before the switch; the switched state counts as saved. False, with nothing changed, for an
+        index that names no row and for a user preset whose file is missing, not a regular file,
+        too large, too deeply nested or not a preset document. */
+    bool applyPreset (int index);
+
+    /** What saving a preset file did. Converts to true when the file was written. */
+    struct PresetSaveResult
+    {
+        enum class Outcome
+        {
+            saved,
+            emptyName,          // nothing left of the name once trimmed and made a legal file name
+            nameNotAFileName,   // the name holds a path separator or is "." or ".."
+            categoryNotAFolder, // the category holds a path separator or is "." or ".."
+            writeFailed         // the folder or file could not be written; an older file stays
+        };
+
+        Outcome outcome = Outcome::writeFailed;
+        juce::File file; // the file written, when saved
+
+        explicit operator bool() const noexcept { return outcome == Outcome::saved; }
+    };
+
+    /** Writes the state as a preset file named after `name` in the presets folder (category empty
+        or "User") or in its subfolder named after `category`, replacing a file of that name; then
+        rescans, makes the file's row current and counts the state as saved. A name or category
+        must be one file or folder name, so nothing is ever written outside the presets folder.
+        On failure the list, the row and the saved key stay as they were. */
+    PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
 
     //==============================================================================
     // Sample slots (message thread, or the host's state thread through the state reader).
@@ -679,6 +742,10 @@ private:
     juce::String snapshotNow() const;
     void readSampleSlots (const juce::XmlElement& document);
     mutable std::recursive_mutex stateMutex;
+
+    // Preset switching (state/PresetSwitch.cpp, PresetLocks.cpp).
+    void loadEmbeddedPreset (juce::XmlElement& document);
+    void restoreLocked (const juce::XmlElement& previous);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -23,10 +23,7 @@ bool writePart (const juce::String& folderName, const juce::String& name, const 
     if (fileName.isEmpty())
         return false;
 
-    // Joined by hand: the framework would take a name starting with "~" for a home folder.
-    const auto folder = QuillonAudioProcessor::userFolder (folderName);
-    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + fileName + ".xml");
-    return root.writeTo (file);
+    return ql::writeDocument (QuillonAudioProcessor::userFolder (folderName), fileName + ".xml", root);
 }
 
 std::unique_ptr<juce::XmlElement> readPart (const juce::File& file)

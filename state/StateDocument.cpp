@@ -2,6 +2,11 @@
 
 #include "state/StateText.h"
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
 namespace stateDocument
 {
 
@@ -41,6 +46,38 @@ float parameterValue (QuillonAudioProcessor& p, const juce::String& id)
 void setParameterValue (QuillonAudioProcessor& p, const juce::String& id, float plainValue)
 {
     setPlainValue (p.apvts.getParameter (id), plainValue);
+}
+
+bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
+        return false;
+
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    return formats.findFormatForFileExtension (juce::File (path).getFileExtension()) != nullptr;
+}
+
+bool isUnusableValue (const juce::String& valueText)
+{
+    const double value = valueText.getDoubleValue();
+    return ! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max();
+}
+
+void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& document)
+{
+    for (auto* child : document.getChildWithTagNameIterator ("PARAM"))
+    {
+        if (! child->hasAttribute ("value") || ! isUnusableValue (child->getStringAttribute ("value")))
+            continue;
+
+        if (const auto* parameter = p.apvts.getParameter (child->getStringAttribute ("id")))
+            child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        else
+            child->removeAttribute ("value");
+    }
 }
 
 } // namespace stateDocument

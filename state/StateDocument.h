@@ -39,6 +39,19 @@ float parameterValue (QuillonAudioProcessor& p, const juce::String& id);
 /** Sets a parameter by ID to a plain value with host notification; a missing ID is skipped. */
 void setParameterValue (QuillonAudioProcessor& p, const juce::String& id, float plainValue);
 
+/** Whether a sample path named by a document may be opened: an absolute path of a regular file (no
+    folder, device or pipe) with an extension one of `formats` reads. */
+bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::String& path);
+
+/** Whether a parameter's value text reads as a number no parameter can take: infinite, NaN, or
+    too large for a float. */
+bool isUnusableValue (const juce::String& valueText);
+
+/** For a document from outside (a host's block, a user's preset file): every "PARAM" child whose
+    value is unusable gets its parameter's default instead, so the document never brings a NaN to
+    a parameter or to a later save. Children of IDs the layout lacks lose the value. */
+void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& document);
+
 //==============================================================================
 // Conversions of older documents, applied by the reader in this order (StateMigrations.cpp).
 

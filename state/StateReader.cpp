@@ -11,8 +11,6 @@
 #include "state/StateText.h"
 #include "ui/Themes.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -70,25 +68,11 @@ void sanitiseParameterValues (juce::XmlElement& parameters)
         if (! child->hasAttribute ("value"))
             continue;
 
-        const double value = child->getStringAttribute ("value").getDoubleValue();
-        if (! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max())
+        if (isUnusableValue (child->getStringAttribute ("value")))
             child->setAttribute ("value", "0");
     }
 }
 
-/** Only a regular file (no folder, device or pipe) with an extension one of our formats reads is
-    opened; anything else named by a document is left alone. */
-bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::String& path)
-{
-    if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
-        return false;
-
-    struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-
-    return formats.findFormatForFileExtension (juce::File (path).getFileExtension()) != nullptr;
-}
 } // namespace
 
 void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks)

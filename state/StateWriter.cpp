@@ -91,7 +91,13 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     // one left from a restored block would bring cleared mappings back.
     xml->removeAttribute ("midiMap");
 
-    if (! forKey)
+    if (forKey)
+    {
+        // A loaded document leaves these on the tree; the key never holds them.
+        for (const auto* name : { "preset", "presetName", "presetCategory", "theme", "locks" })
+            xml->removeAttribute (name);
+    }
+    else
     {
         const bool onRow = presetIndex >= 0 && presetIndex < (int) presetList.size();
         xml->setAttribute ("preset", presetIndex);

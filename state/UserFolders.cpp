@@ -3,6 +3,7 @@
 #include "state/UserFolders.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/SafeFileWrite.h"
 
 namespace ql
 {
@@ -79,6 +80,24 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
         }
     } order;
     files.sort (order);
+}
+
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+bool writeDocument (const juce::File& folder, const juce::String& fileName, const juce::XmlElement& document)
+{
+    SafeFileWrite write (fileInFolder (folder, fileName));
+    auto stream = write.openStream();
+    if (stream == nullptr)
+        return false;
+
+    document.writeTo (*stream);
+    const bool written = SafeFileWrite::reachedDisk (*stream);
+    stream.reset();
+    return written && write.commit (SafeFileWrite::Commit::replaceRegular) == SafeFileWrite::Moved::done;
 }
 
 } // namespace ql

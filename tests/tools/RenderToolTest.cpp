@@ -1,6 +1,7 @@
 // Runs the vellicor-render binary the way a user or script would and checks
 // its exit codes, messages and the WAV files it writes.
 
+#include "processor/PluginProcessor.h"
 #include "state/FactoryPresets.h"
 #include "support/TempHome.h"
 
@@ -389,6 +390,35 @@ TEST_F (PresetBounceTool, BouncesAPresetByRowOrNameAndPrintsWhereAndHowLoud)
     EXPECT_EQ (readWavInfo (dir.getChildFile ("by-row.wav")).sampleRate, 44100.0);
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 2); // nothing left on the way
     EXPECT_EQ (bounces().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (PresetBounceTool, ListsAndBouncesTheUsersPresetFiles)
+{
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        QuillonAudioProcessor maker (QuillonAudioProcessor::Edition::instrument);
+        maker.applyFactoryPreset (7);
+        ASSERT_TRUE (maker.savePreset ("My Rise", "Mine").file.existsAsFile());
+    }
+
+    const auto list = runRender ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    const auto lines = juce::StringArray::fromLines (list.output.trimEnd());
+    ASSERT_EQ (lines.size(), (int) ql::presets().size() + 2);
+    EXPECT_TRUE (lines[lines.size() - 1].trimStart().startsWith ("139  Mine ")) << lines[lines.size() - 1];
+    EXPECT_TRUE (lines[lines.size() - 1].endsWith ("  My Rise")) << lines[lines.size() - 1];
+
+    const auto bounce = runRender ({ "--preset", "my rise", "--bars", "1", "--bpm", "200", "--out", path ("mine.wav") });
+    ASSERT_EQ (bounce.exitCode, 0) << bounce.output;
+    EXPECT_TRUE (bounce.output.contains ("\"My Rise\" (Mine)")) << bounce.output;
+    EXPECT_TRUE (readWavInfo (dir.getChildFile ("mine.wav")).ok);
+
+    // A user file that no longer parses is a failure, not a bounce of whatever was current.
+    const auto file = home.home().getChildFile ("Music/Vellicor/Presets/Mine/My Rise.vlpreset");
+    ASSERT_TRUE (file.replaceWithText ("<Quillon"));
+    const auto broken = runRender ({ "--preset", "139", "--bars", "1", "--out", path ("broken.wav") });
+    EXPECT_NE (broken.exitCode, 0) << broken.output;
+    EXPECT_FALSE (dir.getChildFile ("broken.wav").exists());
 }
 
 TEST_F (PresetBounceTool, UnknownPresetsAndHostOnlyOptionsAreUsageErrors)

@@ -4,7 +4,6 @@
 #include "SimulatedPlayHead.h"
 
 #include "processor/SafeFileWrite.h"
-#include "state/FactoryPresets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,18 +23,6 @@ BounceReport fail (const juce::String& message, bool badPreset = false)
     report.error = message;
     report.badPreset = badPreset;
     return report;
-}
-
-/** Makes a row of the list current, as picking it in the preset bar does. */
-juce::String applyRow (QuillonAudioProcessor& p, const PresetRow& row)
-{
-    if (row.kind == -2)
-        p.applyInit();
-    else if (row.kind >= 0 && (size_t) row.kind < ql::presets().size())
-        p.applyFactoryPreset (row.kind);
-    else
-        return "\"" + row.name + "\" is a user preset file; this tool applies Init and the factory presets";
-    return {};
 }
 
 /** Runs one block, transport stopped, as a host does before anyone renders: the processor then
@@ -83,19 +70,8 @@ bool readBack (BounceReport& report)
 
 std::vector<PresetRow> presetRows (const QuillonAudioProcessor& processor)
 {
-    std::vector<PresetRow> rows;
-    rows.push_back ({ "INIT", "Init", -2, {} });
-
-    const auto& factory = ql::presets();
-    for (size_t i = 0; i < factory.size(); ++i)
-        rows.push_back ({ factory[i].name, factory[i].category, (int) i, {} });
-
-    // The user's files follow the fixed rows, in the order the processor found them.
-    for (const auto& entry : processor.presetList)
-        if (entry.kind == -1)
-            rows.push_back (entry);
-
-    return rows;
+    // The processor's own list: Init, the factory presets, then the user's preset files.
+    return processor.presetList;
 }
 
 juce::String presetListText (const std::vector<PresetRow>& rows)
@@ -166,13 +142,10 @@ BounceReport bouncePreset (const RenderOptions& options)
     if (toOutput && (options.output.isDirectory() || SafeFileWrite::kindOf (options.output, false) == SafeFileWrite::PathKind::other))
         return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
 
+    // As picking the row in the preset bar does; the bounce is named after it.
     const auto& row = rows[(size_t) choice.row];
-    if (const auto why = applyRow (p, row); why.isNotEmpty())
-        return fail (why);
-
-    // The bounce is named after the current row of the processor's list.
-    p.presetList = rows;
-    p.presetIndex = choice.row;
+    if (! p.applyPreset (choice.row))
+        return fail ("\"" + row.name + "\" cannot be loaded from " + row.file.getFullPathName());
 
     if (options.bars)
         if (auto* length = p.apvts.getParameter ("length"))
