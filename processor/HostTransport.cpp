@@ -42,9 +42,19 @@ HostTransport::Reading HostTransport::read (const juce::AudioPlayHead::PositionI
     // and the tempo, else from the bar with the time signature.
     r.ppq = finite (info.getPpqPosition(), largestPosition);
 
+    std::optional<double> fromSamples;
+    if (const auto samples = info.getTimeInSamples())
+        fromSamples = finite ((double) *samples / sampleRate * bpm / 60.0, largestPosition);
+
+    // A song position rounded by the host, beside an exact sample position that agrees with it
+    // within the rounding at the host's tempo: the tempo has not changed since the song start,
+    // and the sample position is the finer of the two. (After a tempo change they differ by far
+    // more, and the song position stands.)
+    if (r.ppq && fromSamples && r.bpm && std::abs (*fromSamples - *r.ppq) < roundingBeats)
+        r.ppq = fromSamples;
+
     if (! r.ppq)
-        if (const auto samples = info.getTimeInSamples())
-            r.ppq = finite ((double) *samples / sampleRate * bpm / 60.0, largestPosition);
+        r.ppq = fromSamples;
 
     if (! r.ppq)
         if (const auto seconds = finite (info.getTimeInSeconds(), largestPosition))

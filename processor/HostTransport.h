@@ -12,7 +12,9 @@
     derived. Some report a position only in blocks where something changed: a block without one
     continues from where the last one ended, with the last known tempo and play state. Some
     round the position to a grid finer than a millibeat: a deviation from the expected position
-    that small is the host's rounding, and the expected position stands, so hits never jitter.
+    that small is the host's rounding, and the expected position stands, so hits never jitter;
+    where such a host also gives an exact sample position that agrees at its tempo, that one
+    is taken.
     The first position after a start or a jump is rounded too, though (unless it lies on a whole
     beat), and carrying it on would keep its error for good: each rounded position narrows down
     where the host's true position can lie, and the expected position moves to the middle of

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -190,6 +191,33 @@ TEST (HostTransport, SongPositionDerivedWhenTheHostGivesNone)
         EXPECT_TRUE (b.playing) << c.shape;
         EXPECT_NEAR (b.ppq, c.ppq, 1.0e-12) << c.shape;
     }
+}
+
+TEST (HostTransport, AnExactSamplePositionRefinesARoundedSongPosition)
+{
+    // Ardour's VST3 shape mid-song: the song position rounded to 1/1920 beat, the sample
+    // position exact. 1000 samples at 60 BPM and 32768 Hz: 0.030517578125 beat.
+    const auto withSamples = [] (double ppq, juce::int64 samples, std::optional<double> tempo) {
+        auto info = ScriptedPlayHead::at (ppq, tempo.value_or (0.0));
+        info.setTimeInSamples (samples);
+        if (! tempo)
+            info.setBpm (juce::Optional<double>());
+        return info;
+    };
+    const double exact = 1000.0 / rate;
+    const double rounded = std::round (exact * 1920.0) / 1920.0;
+    ASSERT_NE (rounded, exact);
+
+    Transport t;
+    EXPECT_DOUBLE_EQ (t.next (withSamples (rounded, 1000, bpm)).ppq, exact);
+
+    // After a tempo change the two disagree by far more than a rounding: the song position stands.
+    Transport changed;
+    EXPECT_DOUBLE_EQ (changed.next (withSamples (rounded + 0.5, 1000, bpm)).ppq, rounded + 0.5);
+
+    // Without the host's tempo the sample position says nothing.
+    Transport noTempo;
+    EXPECT_DOUBLE_EQ (noTempo.next (withSamples (rounded, 1000, std::nullopt)).ppq, rounded);
 }
 
 TEST (HostTransport, BlocksWithoutAPositionContinueTheLastOne)
