@@ -15,6 +15,20 @@ inline juce::File testWorkFolder (const juce::String& name)
     return juce::File (VELLICOR_BINARY_DIR).getChildFile ("hosttest").getChildFile (name);
 }
 
+/** Left by a test whose host hung; the tests after it in the same CTest run then fail at once
+    (the "hosttest.setup" test removes it when a run begins). */
+inline juce::File hangMarker()
+{
+    return testWorkFolder ("ardour-hung.txt");
+}
+
+/** A test's sessions and renders are kept only when it fails, for a look at what went wrong. */
+inline void removeWorkFolderIfPassed (const juce::File& folder)
+{
+    if (folder != juce::File() && ! ::testing::Test::HasFailure())
+        folder.deleteRecursively();
+}
+
 /** Sets `setup`, or skips the calling test when Ardour or the plug-ins are missing. */
 #define VELLICOR_REQUIRE_ARDOUR(setup)                                   \
     do                                                                   \
@@ -23,6 +37,7 @@ inline juce::File testWorkFolder (const juce::String& name)
         setup = ::hosttest::HostSetup::fromBuild (missing);              \
         if (missing.isNotEmpty())                                        \
             GTEST_SKIP() << missing.toStdString();                       \
+        setup.hangMarker = ::hosttest::hangMarker();                     \
     } while (false)
 
 } // namespace hosttest
