@@ -15,6 +15,15 @@ inline juce::File testWorkFolder (const juce::String& name)
     return juce::File (VELLICOR_BINARY_DIR).getChildFile ("hosttest").getChildFile (name);
 }
 
+/** The running test's own work folder: tests that CTest runs side by side never share one
+    (each run of the host starts by emptying its folder). */
+inline juce::File currentTestWorkFolder()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto name = juce::String (info->test_suite_name()) + "." + info->name();
+    return testWorkFolder (name.replaceCharacters ("/", "_"));
+}
+
 /** Left by a test whose host hung; the tests after it in the same CTest run then fail at once
     (the "hosttest.setup" test removes it when a run begins). */
 inline juce::File hangMarker()

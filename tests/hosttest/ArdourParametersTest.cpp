@@ -53,7 +53,7 @@ protected:
         run.edition = GetParam().edition;
         run.exportAudio = false;
         run.reportParameters = true;
-        work = hosttest::testWorkFolder ("parameters_" + targetName (GetParam()));
+        work = hosttest::currentTestWorkFolder();
         const auto result = hosttest::runInArdour (setup, run, work);
         ASSERT_TRUE (result.ok) << result.error;
         for (const auto& p : hosttest::readParameterReport (result.report))

@@ -51,7 +51,7 @@ TEST_P (ArdourRender, ExportsTheRange)
     run.bpm = c.bpm();
     run.startSample = c.startSample();
     run.lengthSamples = c.lengthSamples();
-    work = hosttest::testWorkFolder ("render_" + c.name());
+    work = hosttest::currentTestWorkFolder();
     const auto result = hosttest::runInArdour (setup, run, work);
     ASSERT_TRUE (result.ok) << result.error;
 
@@ -86,7 +86,7 @@ class ArdourOnsets : public ArdourRender
 TEST_P (ArdourOnsets, MatchTheHeadlessHost)
 {
     const auto& c = GetParam();
-    work = hosttest::testWorkFolder ("onsets_" + c.name());
+    work = hosttest::currentTestWorkFolder();
     const auto result = hosttest::runOnsetCase (setup, c, work);
     ASSERT_TRUE (result.ran) << result.error;
 
