@@ -17,8 +17,10 @@ class TempHome
 public:
     TempHome()
         : savedHome (get ("HOME")), savedConfig (get ("XDG_CONFIG_HOME")),
+          // ctest runs cases as parallel processes: a name that is merely unused now could be
+          // picked by two of them at once, which would then share (and delete) one home.
           root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("vellicor-home-", "", false))
+                    .getChildFile ("vellicor-home-" + juce::Uuid().toString()))
     {
         root.createDirectory();
         ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);

@@ -49,7 +49,7 @@ int main (int argc, char* argv[])
         return 77;
     }
 
-    auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vellicor-hosttest", "");
+    auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vellicor-hosttest-" + juce::Uuid().toString());
     if (const auto at = args.indexOf ("--work"); at >= 0 && at + 1 < args.size())
         work = juce::File::getCurrentWorkingDirectory().getChildFile (args[at + 1]);
 
