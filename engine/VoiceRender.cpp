@@ -13,21 +13,6 @@ namespace
 {
     using namespace voicerender;
 
-    /** Adds one frame times its gain into sample j of the output (a one-channel output takes the mean). */
-    template <bool stereoOut>
-    inline void addFrame (float* outL, float* outR, int j, float l, float r, float gain) noexcept
-    {
-        if constexpr (stereoOut)
-        {
-            outL[j] += l * gain;
-            outR[j] += r * gain;
-        }
-        else
-        {
-            outL[j] += 0.5f * (l + r) * gain;
-        }
-    }
-
     /** One output sample of a voice with every edge checked: loop wrap, the ends of the window and
         the sample, release, the fades, attack, tail and decay. False once the voice has ended. */
     template <int mode, bool stereoOut>
@@ -107,54 +92,21 @@ namespace
         return q < (double) n ? (int) q : n;
     }
 
-    /** The clean samples among the voice's next n: [first, end), where no edge of edgeSample can
-        act (the fades, attack and tail leave the shape at 1, no loop wrap or crossfade, no end of
-        window or sample). Release and decay may run: the clean loop follows them exactly. The
-        position limits keep a sample's margin, so rounding of the running position can never
-        carry a sample across an edge. */
-    struct CleanSpan
-    {
-        int first = 0, end = 0;
-    };
-
-    inline CleanSpan cleanSpan (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    /** How many of the voice's next n samples form a run (see VoiceRuns.h): none of them reaches
+        a loop wrap or the Repitch crossfade before it, the end of the window or the end of the
+        sample. The position limits keep a margin of samples, so the rounding of the running
+        position can never carry a sample across one of these edges. */
+    inline int runLength (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
     {
         constexpr double margin = 2.0;
-        CleanSpan span;
-
-        // Age: start fade and attack have to be over (the age counts whole samples exactly).
-        double ready = -1.0;
-        if (v.fadeIn)
-            ready = std::max (ready, c.startFade);
-        if (v.attackSamples > 1.0)
-            ready = std::max (ready, v.attackSamples);
-        if (! (v.age >= ready))
-        {
-            if (! (ready - v.age < (double) n))
-                return span;
-            auto first = (int) (ready - v.age);
-            while (v.age + (double) first < ready)
-                ++first;
-            span.first = first;
-        }
-
-        // Position: how far the voice may move before an edge comes within the margin.
         const double step = c.stepMagnitude;
         const bool forward = v.dir > 0.0;
         if (! (v.pos >= 0.0 && v.pos < c.lastFrame) || ! std::isfinite (step))
-            return span;
+            return 0;
 
-        double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
-        double reserve = 0.0;
-        if (! c.loops)
-        {
-            if (v.fadeOut)
-                reserve = std::max (reserve, c.endFade);
-            if (v.tailSamples > 0.0)
-                reserve = std::max (reserve, v.tailSamples * step);
-        }
         const double perStep = 1.0 / step;
-        int end = stepsWithin (remaining - reserve - margin, perStep, n);
+        const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+        int end = stepsWithin (remaining - margin, perStep, n);
         end = std::min (end, stepsWithin (forward ? c.lastFrame - margin - v.pos : v.pos - margin, perStep, n));
 
         if (c.loops)
@@ -164,12 +116,10 @@ namespace
             const double limit = v.mode == 0 ? c.span - c.fadeX : c.span;
             end = std::min (end, stepsWithin (limit - margin - d, perStep, n));
         }
-
-        span.end = std::max (end, span.first);
-        return span;
+        return end;
     }
 
-    /** Renders a voice over one chunk: edge samples where an edge is near, clean runs between. */
+    /** Renders a voice over one chunk: runs, and single samples where a run cannot reach. */
     template <int mode, bool stereoOut>
     void renderChunk (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
     {
@@ -183,21 +133,16 @@ namespace
 
         while (j < n)
         {
-            const auto span = cleanSpan (v, c, n - j);
+            const int length = runLength (v, c, n - j);
 
-            if (span.end <= span.first)
+            if (length == 0)
             {
-                for (; j < n; ++j)
-                    if (! edgeSample<mode, stereoOut> (v, c, outL, outR, j))
-                        return;
-                return;
-            }
-
-            for (const int first = j + span.first; j < first; ++j)
                 if (! edgeSample<mode, stereoOut> (v, c, outL, outR, j))
                     return;
+                ++j;
+                continue;
+            }
 
-            const int length = span.end - span.first;
             if (cleanRun<mode, stereoOut> (v, c, outL + j, stereoOut ? outR + j : nullptr, length) < length)
                 return;
             j += length;

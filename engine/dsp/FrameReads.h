@@ -4,7 +4,9 @@
 // time. The four-wide form computes exactly what the one-wide form computes for each position
 // (the same operations in the same precision, lane by lane), so the two can be mixed freely.
 
-#if defined(__SSE2__) || defined(_M_X64)
+#include <cstdint>
+
+#if defined(__SSE2__) && defined(__x86_64__)
  #include <emmintrin.h>
  #define QL_FRAME_READS_SSE2 1
 #else
@@ -29,7 +31,7 @@ namespace simd
     /** Four read positions split as readAt splits them: integer parts and fractions. */
     struct Taps4
     {
-        int index[4];
+        std::int64_t index[4];
         __m128 frac;
     };
 
@@ -41,15 +43,16 @@ namespace simd
         Taps4 t;
         t.frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        t.index[0] = _mm_cvtsi128_si32 (i01);
-        t.index[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
-        t.index[2] = _mm_cvtsi128_si32 (i23);
-        t.index[3] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
+        // The same truncation again, straight into address-sized integers.
+        t.index[0] = _mm_cvttsd_si64 (p01);
+        t.index[1] = _mm_cvttsd_si64 (_mm_unpackhi_pd (p01, p01));
+        t.index[2] = _mm_cvttsd_si64 (p23);
+        t.index[3] = _mm_cvttsd_si64 (_mm_unpackhi_pd (p23, p23));
         return t;
     }
 
     /** data[i] and data[i + 1] in the low half of a register. */
-    inline __m128 tapPair (const float* data, int i) noexcept
+    inline __m128 tapPair (const float* data, std::int64_t i) noexcept
     {
         return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
     }
