@@ -3,16 +3,11 @@
 # that cases known to fail can be marked. Without Ardour they are skipped and
 # say why; tools/bootstrap.sh installs it.
 
-# Onset comparisons that fail while the processor does not yet follow the host
-# transport (LV2 positions without PPQ, blocks without a position, VST3
-# rounding, the pre-roll) and while the effect edition plays no hits. A case
-# marked here passes only while it fails; once the audio callback makes one
-# match, CTest reports it as failing: delete its line.
-set(VELLICOR_HOSTTEST_KNOWN_ONSET_MISMATCHES
-    lv2.instrument.start.64 lv2.instrument.start.1024 lv2.instrument.mid.64 lv2.instrument.mid.1024
-    lv2.fx.start.64 lv2.fx.start.1024 lv2.fx.mid.64 lv2.fx.mid.1024
-    vst3.instrument.start.64 vst3.instrument.start.1024 vst3.instrument.mid.64 vst3.instrument.mid.1024
-    vst3.fx.start.64 vst3.fx.start.1024 vst3.fx.mid.64 vst3.fx.mid.1024)
+# Onset comparisons known not to match, for a reason their line says. A case
+# marked here passes only while it fails; once it matches, CTest reports it as
+# failing: delete its line. None today: every case matches to the sample (the
+# LV2 effect on a track with a MIDI input, see tools/hosttest/ArdourHost.h).
+set(VELLICOR_HOSTTEST_KNOWN_ONSET_MISMATCHES)
 
 function(vellicor_add_host_test target name filter)
     add_test(NAME hosttest.${name}
@@ -22,11 +17,18 @@ function(vellicor_add_host_test target name filter)
     set_tests_properties(hosttest.${name} PROPERTIES
         LABELS hosttest
         TIMEOUT 400
+        FIXTURES_REQUIRED ardour
         SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
 endfunction()
 
 function(vellicor_add_host_tests target)
     target_link_libraries(${target} PRIVATE vellicor_hosttest)
+
+    # A run starts by forgetting a hang of an earlier run: a host that hangs fails the test
+    # that met it and, through this marker, every later one at once (tools/hosttest/ArdourHost.h).
+    add_test(NAME hosttest.setup
+        COMMAND "${CMAKE_COMMAND}" -E rm -f "${PROJECT_BINARY_DIR}/hosttest/ardour-hung.txt")
+    set_tests_properties(hosttest.setup PROPERTIES LABELS hosttest FIXTURES_SETUP ardour)
 
     foreach(format lv2 vst3)
         foreach(edition instrument fx)

@@ -42,6 +42,7 @@ void QuillonAudioProcessor::raiseChopAmount()
 //==============================================================================
 void QuillonAudioProcessor::setChopSteps (const std::vector<ql::ChopStep>& steps)
 {
+    const auto held = lockState();
     const auto s = makeSettings();
 
     auto pattern = std::make_shared<ql::ChopPattern>();
@@ -56,6 +57,7 @@ void QuillonAudioProcessor::setChopSteps (const std::vector<ql::ChopStep>& steps
 
 void QuillonAudioProcessor::paintChops (int from, int to, int kind, int row)
 {
+    const auto held = lockState();
     if (kind < 0 || kind >= ql::numChopActions || row >= ql::numChopRows)
         return;
 
@@ -91,6 +93,7 @@ void QuillonAudioProcessor::paintChops (int from, int to, int kind, int row)
 
 void QuillonAudioProcessor::randomiseChops (int style)
 {
+    const auto held = lockState();
     juce::Random random;
     random.setSeedRandomly();
 
@@ -119,12 +122,14 @@ void QuillonAudioProcessor::randomiseChops (int style)
 
 void QuillonAudioProcessor::clearChops()
 {
+    const auto held = lockState();
     setChopPattern (nullptr);
 }
 
 //==============================================================================
 void QuillonAudioProcessor::applySeqPattern (int preset)
 {
+    const auto held = lockState();
     const int row = std::clamp (preset, 0, ql::numSeqPatterns - 1);
     const auto& values = ql::seqPattern (row);
 
@@ -137,6 +142,13 @@ void QuillonAudioProcessor::applySeqPattern (int preset)
 }
 
 void QuillonAudioProcessor::setNotes (const ql::NotePattern& pattern)
+{
+    const auto held = lockState();
+    melodyIndex = -1;
+    setNotePattern (editedNotes (pattern));
+}
+
+std::shared_ptr<const ql::NotePattern> QuillonAudioProcessor::editedNotes (const ql::NotePattern& pattern)
 {
     auto notes = std::make_shared<ql::NotePattern>();
     notes->bars = std::clamp (pattern.bars, 1, maxNoteBars);
@@ -155,7 +167,5 @@ void QuillonAudioProcessor::setNotes (const ql::NotePattern& pattern)
 
     std::stable_sort (notes->notes.begin(), notes->notes.end(),
                       [] (const ql::Note& a, const ql::Note& b) { return a.start < b.start; });
-
-    melodyIndex = -1;
-    setNotePattern (std::move (notes));
+    return notes;
 }

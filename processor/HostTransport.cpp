@@ -2,6 +2,7 @@
 
 #include "processor/HostTransport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -41,9 +42,19 @@ HostTransport::Reading HostTransport::read (const juce::AudioPlayHead::PositionI
     // and the tempo, else from the bar with the time signature.
     r.ppq = finite (info.getPpqPosition(), largestPosition);
 
+    std::optional<double> fromSamples;
+    if (const auto samples = info.getTimeInSamples())
+        fromSamples = finite ((double) *samples / sampleRate * bpm / 60.0, largestPosition);
+
+    // A song position rounded by the host, beside an exact sample position that agrees with it
+    // within the rounding at the host's tempo: the tempo has not changed since the song start,
+    // and the sample position is the finer of the two. (After a tempo change they differ by far
+    // more, and the song position stands.)
+    if (r.ppq && fromSamples && r.bpm && std::abs (*fromSamples - *r.ppq) < roundingBeats)
+        r.ppq = fromSamples;
+
     if (! r.ppq)
-        if (const auto samples = info.getTimeInSamples())
-            r.ppq = finite ((double) *samples / sampleRate * bpm / 60.0, largestPosition);
+        r.ppq = fromSamples;
 
     if (! r.ppq)
         if (const auto seconds = finite (info.getTimeInSeconds(), largestPosition))
@@ -77,11 +88,22 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
 
         if (b.playing)
         {
-            b.ppq = *r.ppq;
+            const double bps = b.bpm / 60.0 / sampleRate;
 
-            // Rounding by the host, not a move: carry on exactly where the last block ended.
-            if (wasPlaying && std::abs (b.ppq - expectedPpq) < roundingBeats)
-                b.ppq = expectedPpq;
+            // Rounding by the host, not a move: carry on from where the last block ended.
+            if (wasPlaying && std::abs (*r.ppq - expectedPpq) < roundingBeats)
+            {
+                b.ppq = continuedPosition (*r.ppq, bps);
+            }
+            else
+            {
+                // A start or a move. A position on a whole beat is taken as exact: hosts start
+                // on beats and bars, and one that rounds is then no further off than before.
+                b.ppq = *r.ppq;
+                deviationHigh = deviationLow = 0.0;
+                hostRounds = false;
+                pinned = b.ppq == std::round (b.ppq);
+            }
         }
 
         known = true;
@@ -101,6 +123,7 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
     }
 
     b.beatsPerSample = b.bpm / 60.0 / sampleRate;
+    endPreRollOnTheBoundary (b, numSamples);
     b.started = b.playing && ! wasPlaying;
     b.jumped = b.playing && wasPlaying && std::abs (b.ppq - expectedPpq) > jumpBeats + 1.0e-9; // 0.02 itself is no jump
     b.stopped = ! b.playing && wasPlaying;
@@ -108,4 +131,44 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
     wasPlaying = b.playing;
     expectedPpq = b.ppq + b.beatsPerSample * juce::jmax (0, numSamples);
     return b;
+}
+
+double HostTransport::continuedPosition (double hostPpq, double beatsPerSample)
+{
+    // Each rounded position lies within half the host's grid of the true one, so the true
+    // position lies within half a grid of the highest deviation and of the lowest: its best
+    // estimate is the middle between them. No grid needs knowing.
+    const double deviation = hostPpq - expectedPpq;
+
+    // Deviations of a hundredth of a sample and less are arithmetic, not a grid.
+    if (std::abs (deviation) > 0.01 * beatsPerSample)
+        hostRounds = true;
+
+    // A position known exactly is better than any rounded one after it.
+    if (pinned)
+        return expectedPpq;
+
+    deviationHigh = std::max (deviationHigh, deviation);
+    deviationLow = std::min (deviationLow, deviation);
+    const double correction = 0.5 * (deviationHigh + deviationLow);
+    deviationHigh -= correction;
+    deviationLow -= correction;
+    return expectedPpq + correction;
+}
+
+void HostTransport::endPreRollOnTheBoundary (Block& b, int numSamples)
+{
+    if (! b.playing || ! hostRounds || b.ppq >= 0.0 || numSamples <= 0)
+        return;
+
+    // Within the host's rounding of the song start: its positions cannot tell which side of
+    // the block's end the start lies on. Moved by less than that rounding, the block ends
+    // there, and the position is counted from there on.
+    const double end = b.ppq + b.beatsPerSample * numSamples;
+    if (end == 0.0 || std::abs (end) >= roundingBeats)
+        return;
+
+    b.ppq -= end;
+    deviationHigh = deviationLow = 0.0;
+    pinned = true;
 }

@@ -90,6 +90,7 @@ void QuillonAudioProcessor::copyLaneValues (ql::Lanes& out) const noexcept
 
 void QuillonAudioProcessor::beginLaneEdit (int lane)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -150,6 +151,7 @@ void QuillonAudioProcessor::wakeKnob (int lane)
 
 void QuillonAudioProcessor::setLaneOn (int lane, bool on)
 {
+    const auto held = lockState();
     const float value = on ? 1.0f : 0.0f;
 
     if (lane == ql::laneBuild)
@@ -196,6 +198,7 @@ bool QuillonAudioProcessor::isLaneOn (int lane) const
 
 void QuillonAudioProcessor::setLaneLfo (int lane, const ql::LaneLfo& lfo)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -224,6 +227,7 @@ void QuillonAudioProcessor::setLaneLfo (int lane, const ql::LaneLfo& lfo)
 
 void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
 {
+    const auto held = lockState();
     if (! isLane (lane) || shape < 0 || shape >= ql::numLaneShapes)
         return;
 
@@ -260,6 +264,7 @@ void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
 
 void QuillonAudioProcessor::resetLane (int lane)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 
@@ -292,6 +297,7 @@ void QuillonAudioProcessor::resetLane (int lane)
 
 void QuillonAudioProcessor::transformLane (int lane, int op)
 {
+    const auto held = lockState();
     if (! isLane (lane))
         return;
 

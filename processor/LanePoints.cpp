@@ -174,6 +174,7 @@ std::vector<QuillonAudioProcessor::CurvePoint> QuillonAudioProcessor::fitPoints 
 
 std::vector<QuillonAudioProcessor::CurvePoint> QuillonAudioProcessor::getPoints (int lane)
 {
+    const auto held = lockState();
     if (lane < 0 || lane >= numLanes)
         return {};
 
@@ -193,6 +194,7 @@ std::vector<QuillonAudioProcessor::CurvePoint> QuillonAudioProcessor::getPoints 
 
 void QuillonAudioProcessor::setPoints (int lane, const std::vector<CurvePoint>& points)
 {
+    const auto held = lockState();
     if (lane < 0 || lane >= numLanes || points.empty())
         return;
 

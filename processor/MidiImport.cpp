@@ -221,6 +221,7 @@ QuillonAudioProcessor::ImportResult QuillonAudioProcessor::takeImportedNotes (co
 
 QuillonAudioProcessor::ImportResult QuillonAudioProcessor::importMidi (const juce::File& file)
 {
+    const auto held = lockState();
     const auto track = readTrack (file);
     if (! track)
         return {};
@@ -230,6 +231,7 @@ QuillonAudioProcessor::ImportResult QuillonAudioProcessor::importMidi (const juc
 
 QuillonAudioProcessor::ImportResult QuillonAudioProcessor::patternFromMidiFile (const juce::File& file)
 {
+    const auto held = lockState();
     const auto track = readTrack (file);
     if (! track)
         return {};

@@ -42,24 +42,28 @@ constexpr double epsilon = 0.000001;
 
 void QuillonAudioProcessor::setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern)
 {
+    const auto held = lockState();
     publish (modelLock, customPattern, engineA, engineB, &ql::Engine::setCustomPattern, std::move (pattern));
     ++hitsCounter;
 }
 
 void QuillonAudioProcessor::setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern)
 {
+    const auto held = lockState();
     publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::setChopPattern, std::move (pattern));
     ++chopsCounter;
 }
 
 void QuillonAudioProcessor::setNotePattern (std::shared_ptr<const ql::NotePattern> pattern)
 {
+    const auto held = lockState();
     publish (modelLock, notePattern, engineA, engineB, &ql::Engine::setNotePattern, std::move (pattern));
 }
 
 //==============================================================================
 std::vector<ql::Hit> QuillonAudioProcessor::getHits() const
 {
+    const auto held = lockState();
     const auto s = makeSettings();
     std::vector<ql::Hit> hits;
 
@@ -81,8 +85,16 @@ std::vector<ql::Hit> QuillonAudioProcessor::getHits() const
 
 void QuillonAudioProcessor::setHits (std::vector<ql::Hit> hits)
 {
+    const auto held = lockState();
     const auto s = makeSettings();
-    const double total = 4.0 * s.bars;
+    setCustomPattern (editedHits (std::move (hits), s.pattern, s.bars));
+}
+
+std::shared_ptr<const ql::CustomPattern> QuillonAudioProcessor::editedHits (std::vector<ql::Hit> hits, int pattern,
+                                                                          int bars)
+{
+    bars = std::max (1, bars);
+    const double total = 4.0 * bars;
 
     // Every list an engine plays is sorted and finite.
     hits.erase (std::remove_if (hits.begin(), hits.end(),
@@ -104,17 +116,17 @@ void QuillonAudioProcessor::setHits (std::vector<ql::Hit> hits)
         }
     }
 
-    auto pattern = std::make_shared<ql::CustomPattern>();
-    pattern->pattern = s.pattern;
-    pattern->bars = s.bars;
-    pattern->hits = std::move (hits);
-    ql::finaliseHits (pattern->hits, total, playsFlat (s.pattern));
-
-    setCustomPattern (std::move (pattern));
+    auto edited = std::make_shared<ql::CustomPattern>();
+    edited->pattern = pattern;
+    edited->bars = bars;
+    edited->hits = std::move (hits);
+    ql::finaliseHits (edited->hits, total, playsFlat (pattern));
+    return edited;
 }
 
 void QuillonAudioProcessor::paintHits (double from, double to, double step, bool add)
 {
+    const auto held = lockState();
     const auto s = makeSettings();
     const double total = 4.0 * s.bars;
     const double grid = std::isfinite (step) ? std::max (step, finestHitGrid) : finestHitGrid;
@@ -165,6 +177,7 @@ void QuillonAudioProcessor::paintHits (double from, double to, double step, bool
 
 void QuillonAudioProcessor::oneLongHit()
 {
+    const auto held = lockState();
     const auto s = makeSettings();
     const double total = 4.0 * s.bars;
 
@@ -175,6 +188,7 @@ void QuillonAudioProcessor::oneLongHit()
 
 int QuillonAudioProcessor::hitIndexAt (double beat, double tolerance) const
 {
+    const auto held = lockState();
     const auto hits = getHits();
     int best = -1;
     double bestDistance = 0.0;
@@ -203,6 +217,7 @@ int QuillonAudioProcessor::hitIndexAt (double beat, double tolerance) const
 
 std::vector<bool> QuillonAudioProcessor::stepsWithHits (int n) const
 {
+    const auto held = lockState();
     const auto s = makeSettings();
     const int steps = std::clamp (n, 1, numSeqSteps);
     const double playedEnd = 4.0 * s.bars - s.dropGap - 0.000000001; // hits in the drop gap do not count

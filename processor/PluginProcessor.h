@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace midiImport
@@ -152,6 +153,9 @@ public:
         silent build for this pattern and length). */
     void setHits (std::vector<ql::Hit> hits);
 
+    /** The record setHits publishes, for hits edited for `pattern` and `bars` (at least 1). */
+    static std::shared_ptr<const ql::CustomPattern> editedHits (std::vector<ql::Hit> hits, int pattern, int bars);
+
     /** Adds hits on a grid of `step` beats (1/32 beat at the finest) over the cells from `from`
         to `to`, where no hit sits yet, or erases the hits there (add false). */
     void paintHits (double from, double to, double step, bool add);
@@ -189,6 +193,9 @@ public:
     /** Stores an edited note pattern: 1..8 bars, notes inside the loop, at least 1/32 beat long,
         within two octaves of the root, sorted by start. */
     void setNotes (const ql::NotePattern& pattern);
+
+    /** The record setNotes publishes. */
+    static std::shared_ptr<const ql::NotePattern> editedNotes (const ql::NotePattern& pattern);
 
     /** What a MIDI file import did. Converts to true when something was imported. */
     struct ImportResult
@@ -231,9 +238,6 @@ public:
         shaperIndex. An index outside the table changes nothing. */
     void applyShaperPreset (int index);
 
-    /** Rebuilds presetList and keeps presetIndex on its row. */
-    void rescanUserPresets();
-
     /** The text that tells whether the state differs from the one last loaded or saved. */
     juce::String compareKey() const;
 
@@ -243,6 +247,72 @@ public:
 
     /** Read-only view of the two engines (0 = engineA, 1 = engineB), for tests and tools. */
     const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
+
+    //==============================================================================
+    // The preset list, preset switching and preset files (message thread; the host's state restore
+    // rebuilds the list from its own thread). Each takes the state lock.
+
+    /** presetList kinds besides the factory rows 0..137. */
+    static constexpr int initPresetKind = -2;
+    static constexpr int userPresetKind = -1;
+
+    /** The extension of preset files, matched without regard to case when listing. */
+    static constexpr const char* presetFileExtension = ".vlpreset";
+
+    /** The lock groups, indexes of `locks`: what a preset switch keeps from the state before it. */
+    enum LockGroup
+    {
+        lockLength,
+        lockPatternAndSequence,
+        lockSounds,
+        lockChopsAndTapeStop,
+        lockSidechain,
+        lockReverbEchoDynamics
+    };
+    static constexpr const char* lockGroupLabels[numLockGroups] {
+        "Length", "Pattern + sequence", "Sounds (one-shots)", "Chops + tape stop", "Sidechain", "Reverb / echo / dynamics"
+    };
+
+    /** Rebuilds presetList: Init, the 138 factory presets, then the preset files lying directly in
+        the presets folder (category "User") and in each of its subfolders (the subfolder's name as
+        category), each run ordered by path ignoring case. A current user row follows its file to
+        its new row, or names no row (-1) when the file is gone; other rows keep their index. */
+    void rescanUserPresets();
+
+    /** The name of the current row; "Init" when presetIndex names no row. */
+    juce::String getCurrentPresetName() const;
+
+    /** Switches to row `index` of presetList (Init, a factory preset, or a user preset file loaded
+        with the theme and locks kept), then puts back the lock groups that are on from the state
+        before the switch; the switched state counts as saved. False, with nothing changed, for an
+        index that names no row and for a user preset whose file is missing, not a regular file,
+        too large, too deeply nested or not a preset document. */
+    bool applyPreset (int index);
+
+    /** What saving a preset file did. Converts to true when the file was written. */
+    struct PresetSaveResult
+    {
+        enum class Outcome
+        {
+            saved,
+            emptyName,          // nothing left of the name once trimmed and made a legal file name
+            nameNotAFileName,   // the name holds a path separator or is "." or ".."
+            categoryNotAFolder, // the category holds a path separator or is "." or ".."
+            writeFailed         // the folder or file could not be written; an older file stays
+        };
+
+        Outcome outcome = Outcome::writeFailed;
+        juce::File file; // the file written, when saved
+
+        explicit operator bool() const noexcept { return outcome == Outcome::saved; }
+    };
+
+    /** Writes the state as a preset file named after `name` in the presets folder (category empty
+        or "User") or in its subfolder named after `category`, replacing a file of that name; then
+        rescans, makes the file's row current and counts the state as saved. A name or category
+        must be one file or folder name, so nothing is ever written outside the presets folder.
+        On failure the list, the row and the saved key stay as they were. */
+    PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
 
     //==============================================================================
     // Sample slots (message thread, or the host's state thread through the state reader).
@@ -321,6 +391,40 @@ public:
     static juce::File userFolder (const juce::String& name);
 
     //==============================================================================
+    // Offline render of the build to a WAV file (message thread).
+
+    /** What an offline render did: the file it wrote, or why there is none. Converts to true when
+        a file was written. */
+    struct BounceResult
+    {
+        enum class Failure
+        {
+            none,
+            noSound,     // no slot holds a sound above silence
+            midiOnly,    // "midiOnly" is on: the build plays only for MIDI notes, and a render has none
+            cannotWrite  // the folder or file could not be made or written; nothing was left behind
+        };
+
+        juce::File file;     // the new WAV file; the empty file on failure
+        Failure failure = Failure::none;
+        juce::String reason; // why nothing was written, fit to show the user
+
+        explicit operator bool() const noexcept { return failure == Failure::none; }
+    };
+
+    /** Renders the whole build from its first beat, then its effect tail until it falls below
+        -70 dBFS (at most 8 seconds, faded out over its last 50 ms at most), with an engine of its
+        own from the model as it is now, into a new 24-bit stereo WAV file at the host's sample
+        rate in the library's "Bounces" folder. The file is named after the first slot's sound,
+        the preset, the tempo and the length; an existing file is never replaced (a number in
+        brackets is added). The live engines and the audio callback are not disturbed.
+        Takes as long as the render. */
+    BounceResult renderBuild() const;
+
+    /** The same into another folder, created when missing. */
+    BounceResult renderBuildInto (const juce::File& folder) const;
+
+    //==============================================================================
     // Audio callback: MIDI learn, and the audio side's state for tests and tools.
 
     /** Message thread: removes every controller mapping of the parameter with this ID. */
@@ -353,6 +457,57 @@ public:
     /** The lock the model setters hold while they hand samples and patterns over; tests hold it
         to play a block the callback cannot render. */
     juce::SpinLock& getModelLock() noexcept { return modelLock; }
+
+    //==============================================================================
+    // The state document, the comparison key, undo and the user library's saved parts.
+    // Message thread, or the host's state thread: each takes the state lock below.
+
+    /** Most undo steps kept. */
+    static constexpr int maxUndoSteps = 64;
+
+    /** The whole state as one "Quillon" element: the parameters as "PARAM" children, the model
+        outside the parameters as attributes. `forKey` leaves out what the comparison key ignores
+        (tempo, build amount, preview, MIDI-only, the preset row, theme and locks). Never null. */
+    std::unique_ptr<juce::XmlElement> stateXml (bool forKey) const;
+
+    /** Puts a state document of this or any older version back, converting older lane and
+        offset models on the way. Never fails: unreadable numbers read 0, values are clamped,
+        missing parts fall back. With `keepThemeAndLocks` the theme and lock groups stay. */
+    void loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks);
+
+    /** Records an undo step when the state or the preset row changed since the last one. */
+    void checkpoint();
+
+    /** One step back or forward; false when there is none. The tempo, build amount, preview and
+        MIDI-only switch stay as they are, as do the theme and the locks. */
+    bool undo();
+    bool redo();
+
+    /** The part files (".xml") of one library subfolder, sorted by path ignoring case. */
+    static juce::Array<juce::File> userParts (const juce::String& folderName);
+
+    /** Save a lane line, the hits with their pattern and sequence, the chops (only while there
+        are some) or the sidechain shape under the user's name. False when nothing was written:
+        a name with no legal character left, no chops, or a write that failed (an existing part
+        of that name then stays as it was). */
+    bool saveLine (int lane, const juce::String& name);
+    bool savePattern (const juce::String& name);
+    bool saveChops (const juce::String& name);
+    bool saveShaper (const juce::String& name);
+
+    /** Load a saved part; false, with nothing changed, for a file that is not an XML document or
+        does not hold the part's data (a line of fewer than two values, no chop pattern). */
+    bool loadLinePart (int lane, const juce::File& file);
+    bool loadPatternPart (const juce::File& file);
+    bool loadChopPart (const juce::File& file);
+    bool loadShapePart (const juce::File& file);
+
+    /** Serialises everything that reads or writes the message side's model, the undo history,
+        the preset list and the saved key: the editor on the message thread and the host's state
+        calls on a thread of its own. Recursive, since operations call each other; never taken
+        on the audio thread. Hold it while reading the public model members directly. */
+    using StateLock = std::unique_lock<std::recursive_mutex>;
+    StateLock lockState() const { return StateLock (stateMutex); }
 
     //==============================================================================
     // Editing state of the message side.
@@ -489,6 +644,10 @@ private:
 
     static BusesProperties busesFor (Edition edition);
 
+    // Offline render: into the given folder, or (null) the library's "Bounces" folder, which is
+    // made only once there is something to write.
+    BounceResult bounce (const juce::File* folder) const;
+
     // Construction steps.
     void resolveParameters();
     void takeDefaultLanes();
@@ -576,6 +735,17 @@ private:
     int dryDelayPos = 0;
     bool laneValuesCopied = false;     // audioLanes holds the values of laneValuesCount
     unsigned laneValuesCount = 0;      // LaneValue::storeCount() when they were copied
+
+    //==============================================================================
+    // State document and undo (state/).
+    void restoreSnapshot (const juce::String& snapshot);
+    juce::String snapshotNow() const;
+    void readSampleSlots (const juce::XmlElement& document);
+    mutable std::recursive_mutex stateMutex;
+
+    // Preset switching (state/PresetSwitch.cpp, PresetLocks.cpp).
+    void loadEmbeddedPreset (juce::XmlElement& document);
+    void restoreLocked (const juce::XmlElement& previous);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

@@ -5,6 +5,7 @@
 #include "engine/sounds/Builtins.h"
 #include "processor/SampleFile.h"
 #include "state/SettingsFile.h"
+#include "state/UserFolders.h"
 
 #include <cstdint>
 #include <utility>
@@ -27,14 +28,7 @@ juce::Array<juce::File> steppableFiles (const juce::File& folder)
         if (file.hasFileExtension (sampleFile::extensions))
             files.add (file);
 
-    struct ByPathIgnoringCase
-    {
-        static int compareElements (const juce::File& a, const juce::File& b)
-        {
-            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
-        }
-    } order;
-    files.sort (order);
+    ql::sortByPathIgnoringCase (files);
     return files;
 }
 
@@ -48,6 +42,7 @@ int wrap (std::int64_t m, int count)
 void QuillonAudioProcessor::setSlotSample (int slot, std::shared_ptr<const ql::SampleData> sample,
                                            const juce::String& source)
 {
+    const auto held = lockState();
     if (slot < 0 || slot >= ql::numSlots)
         return;
 
@@ -71,6 +66,7 @@ void QuillonAudioProcessor::setSlotSample (int slot, std::shared_ptr<const ql::S
 
 void QuillonAudioProcessor::loadBuiltin (int slot, int n)
 {
+    const auto held = lockState();
     if (slot < 0 || slot >= ql::numSlots)
         return;
 
@@ -80,6 +76,7 @@ void QuillonAudioProcessor::loadBuiltin (int slot, int n)
 
 bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
 {
+    const auto held = lockState();
     if (slot < 0 || slot >= ql::numSlots)
         return false;
 
@@ -98,6 +95,7 @@ bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
 
 void QuillonAudioProcessor::removeSlot (int slot)
 {
+    const auto held = lockState();
     if (slot < 0 || slot >= usedSlots || slot >= ql::numSlots)
         return;
 
@@ -126,6 +124,7 @@ void QuillonAudioProcessor::removeSlot (int slot)
 
 void QuillonAudioProcessor::stepSlotSound (int slot, int step)
 {
+    const auto held = lockState();
     if (slot < 0 || slot >= ql::numSlots)
         return;
 

@@ -1,14 +1,110 @@
-#include "processor/ParameterLayout.h"
+// The comparison key (the state as one line of text, without what a preset does not hold) and
+// the undo history built from it: snapshots of the key with the preset row, on two stacks.
+
 #include "processor/PluginProcessor.h"
+
+#include "state/StateDocument.h"
+#include "state/StateText.h"
+
+namespace
+{
+/** Appends to the undo stack, dropping the oldest step beyond the limit. */
+void pushUndo (std::vector<juce::String>& stack, const juce::String& snapshot)
+{
+    stack.push_back (snapshot);
+    if (stack.size() > (size_t) QuillonAudioProcessor::maxUndoSteps)
+        stack.erase (stack.begin());
+}
+} // namespace
 
 juce::String QuillonAudioProcessor::compareKey() const
 {
-    // Until the state document exists, the key covers the parameters: every ID with its value.
-    juce::String key;
+    const auto held = lockState();
 
-    for (const auto* parameter : getParameters())
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter))
-            key << withId->paramID << '=' << paramLayout::fixedText (parameter->getValue(), 7) << ';';
+    juce::MemoryOutputStream out (2048);
+    stateXml (true)->writeTo (out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return out.toUTF8();
+}
 
-    return key;
+juce::String QuillonAudioProcessor::snapshotNow() const
+{
+    return juce::String (presetIndex) + "|" + compareKey();
+}
+
+void QuillonAudioProcessor::checkpoint()
+{
+    const auto held = lockState();
+    auto snapshot = snapshotNow();
+
+    if (currentSnapshot.isNotEmpty() && currentSnapshot != snapshot)
+    {
+        pushUndo (undoStack, currentSnapshot);
+        redoStack.clear();
+    }
+
+    currentSnapshot = std::move (snapshot);
+}
+
+bool QuillonAudioProcessor::undo()
+{
+    const auto held = lockState();
+
+    // A change since the last checkpoint becomes a step of its own, so it can be redone.
+    checkpoint();
+    if (undoStack.empty())
+        return false;
+
+    redoStack.push_back (currentSnapshot);
+    currentSnapshot = undoStack.back();
+    undoStack.pop_back();
+    restoreSnapshot (currentSnapshot);
+
+    // What the load made of the snapshot is where the history stands now, so the next
+    // checkpoint does not take a reader's own completions for a change.
+    currentSnapshot = snapshotNow();
+    return true;
+}
+
+bool QuillonAudioProcessor::redo()
+{
+    const auto held = lockState();
+
+    checkpoint();
+    if (redoStack.empty())
+        return false;
+
+    pushUndo (undoStack, currentSnapshot);
+    currentSnapshot = redoStack.back();
+    redoStack.pop_back();
+    restoreSnapshot (currentSnapshot);
+
+    // What the load made of the snapshot is where the history stands now, so the next
+    // checkpoint does not take a reader's own completions for a change.
+    currentSnapshot = snapshotNow();
+    return true;
+}
+
+void QuillonAudioProcessor::restoreSnapshot (const juce::String& snapshot)
+{
+    const int index = ql::stateText::readInteger (snapshot.upToFirstOccurrenceOf ("|", false, false));
+
+    if (auto xml = juce::parseXML (snapshot.fromFirstOccurrenceOf ("|", false, false)))
+    {
+        // The key leaves the performance parameters out; loaded without them they would fall to
+        // their defaults, so they go in with their present values and stay as they are.
+        for (const auto* id : stateDocument::keyExcludedParameters)
+        {
+            if (stateDocument::childWithId (*xml, id) != nullptr || apvts.getParameter (id) == nullptr)
+                continue;
+
+            auto* param = xml->createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", (double) stateDocument::parameterValue (*this, id));
+        }
+
+        loadStateXml (*xml, true);
+    }
+
+    presetIndex = juce::jlimit (0, juce::jmax (0, (int) presetList.size() - 1), index);
+    ++stateCounter;
 }

@@ -1,20 +1,104 @@
+// The host state block: the full state document with the MIDI-learn map, in the framework's binary
+// XML form (magic, text length, single-line XML, a zero byte). What comes back from a host is
+// outside input: it is checked before it is parsed and changes nothing unless it is accepted.
+
 #include "processor/PluginProcessor.h"
+
+#include "state/OutsideDocument.h"
+#include "state/StateDocument.h"
+#include "state/StateText.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace
+{
+/** The framework's binary XML magic: "VC2!". */
+constexpr juce::uint32 blockMagic = 0x21324356;
+constexpr int blockHeaderBytes = 8;
+
+const juce::String midiMapAttribute ("midiMap");
+} // namespace
 
 void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
-    if (const auto xml = state.createXml())
-        copyXmlToBinary (*xml, destData);
+    const auto held = lockState();
+    auto xml = stateXml (false);
+
+    // Learned controllers by parameter ID, so a map outlives a change of the parameter order.
+    const auto& parameters = getParameters();
+    juce::StringArray entries;
+    for (int controller = 0; controller < numControllers; ++controller)
+    {
+        const int index = learnMap[(size_t) controller].load();
+        if (index < 0 || index >= parameters.size())
+            continue;
+
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[index]))
+            entries.add (juce::String (controller) + ":" + withId->paramID);
+    }
+
+    if (! entries.isEmpty())
+        xml->setAttribute (midiMapAttribute, entries.joinIntoString (";"));
+
+    copyXmlToBinary (*xml, destData);
 }
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    if (data == nullptr || sizeInBytes <= blockHeaderBytes)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (apvts.state.getType()))
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != blockMagic)
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return;
+
+    // A length beyond the data cuts the text at the data's end; the check refuses oversized and
+    // deeply nested text before the parser could recurse into it.
+    const auto textBytes = (size_t) juce::jmin (sizeInBytes - blockHeaderBytes, (int) length);
+    auto xml = stateDocument::parseOutsideText (bytes + blockHeaderBytes, textBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    stateDocument::defaultUnusableValues (*this, *xml);
+
+    // The whole restore is one step for the editor, which may be editing on its own thread.
+    const auto held = lockState();
+    loadStateXml (*xml, false);
+
+    for (auto& entry : learnMap)
+        entry.store (-1);
+
+    std::unordered_map<juce::String, int> positions;
+    const auto& parameters = getParameters();
+    for (int i = parameters.size(); --i >= 0;) // the first of equal IDs wins
+        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]))
+            positions[withId->paramID] = i;
+
+    for (const auto& piece : juce::StringArray::fromTokens (xml->getStringAttribute (midiMapAttribute), ";", ""))
+    {
+        const int controller = ql::stateText::readInteger (piece.upToFirstOccurrenceOf (":", false, false));
+        const auto found = positions.find (piece.fromFirstOccurrenceOf (":", false, false));
+        if (controller >= 0 && controller < numControllers && found != positions.end())
+            learnMap[(size_t) controller].store (found->second);
+    }
+
+    rescanUserPresets();
+
+    const int last = (int) presetList.size() - 1;
+    presetIndex = juce::jlimit (0, juce::jmax (0, last), stateDocument::integerAttribute (*xml, "preset", 0));
+
+    const auto name = xml->getStringAttribute ("presetName");
+    const auto category = xml->getStringAttribute ("presetCategory");
+    if (name.isNotEmpty())
+        for (int row = 0; row <= last; ++row)
+            if (presetList[(size_t) row].name == name && presetList[(size_t) row].category == category)
+                presetIndex = row;
+
+    savedKey = compareKey();
+    ++stateCounter;
 }

@@ -85,6 +85,7 @@ float position (int i) noexcept { return (float) i / (float) (ql::laneResolution
 //==============================================================================
 void QuillonAudioProcessor::applyFactoryPreset (int index)
 {
+    const auto held = lockState();
     const auto& rows = ql::presets();
     if (index < 0 || index >= (int) rows.size())
         return;
@@ -201,6 +202,7 @@ void QuillonAudioProcessor::applyFactoryPreset (int index)
 //==============================================================================
 void QuillonAudioProcessor::applyInit()
 {
+    const auto held = lockState();
     const auto keep = initKeepList();
 
     for (auto* parameter : getParameters())
@@ -253,6 +255,7 @@ void QuillonAudioProcessor::applyInit()
 //==============================================================================
 void QuillonAudioProcessor::applyLfoPreset (int lane, int index)
 {
+    const auto held = lockState();
     const auto& rows = ql::lfoPresets();
     if (index < 0 || index >= (int) rows.size())
         return;
@@ -321,6 +324,7 @@ void QuillonAudioProcessor::applyLfoPreset (int lane, int index)
 //==============================================================================
 void QuillonAudioProcessor::applyShaperPreset (int index)
 {
+    const auto held = lockState();
     const auto& rows = ql::shaperPresets();
     if (index < 0 || index >= (int) rows.size())
         return;

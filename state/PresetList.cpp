@@ -1,10 +1,143 @@
+// The preset list (Init, the factory presets, the user's preset files by category) and saving a
+// preset file into the user library.
+
 #include "processor/PluginProcessor.h"
+
+#include "state/FactoryPresets.h"
+#include "state/UserFolders.h"
+
+namespace
+{
+const juce::String userCategory ("User");
+const juce::String presetsFolderName ("Presets");
+
+/** Where preset files lie. Looked at without creating it: a missing folder lists nothing, and
+    only a save creates it. */
+juce::File presetsFolder()
+{
+    return ql::userLibraryRoot().getChildFile (presetsFolderName);
+}
+
+/** Files or folders directly inside `folder`, ordered by path ignoring case. */
+juce::Array<juce::File> childrenOf (const juce::File& folder, int whatToFind)
+{
+    auto children = folder.findChildFiles (whatToFind, false, "*");
+    ql::sortByPathIgnoringCase (children);
+    return children;
+}
+
+void appendPresetFiles (std::vector<QuillonAudioProcessor::PresetEntry>& list, const juce::File& folder,
+                        const juce::String& category)
+{
+    for (const auto& file : childrenOf (folder, juce::File::findFiles))
+        if (file.getFileName().endsWithIgnoreCase (QuillonAudioProcessor::presetFileExtension))
+            list.push_back ({ file.getFileNameWithoutExtension(), category, QuillonAudioProcessor::userPresetKind, file });
+}
+
+/** A user's text as one file or folder name: trimmed and made legal, empty when nothing is left.
+    False when it names a path rather than a name: it holds a separator, or is "." or "..". */
+bool asOneName (const juce::String& text, juce::String& name)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.containsAnyOf ("/\\"))
+        return false;
+
+    name = juce::File::createLegalFileName (trimmed);
+    return name != "." && name != "..";
+}
+} // namespace
 
 void QuillonAudioProcessor::rescanUserPresets()
 {
-    // Until the factory table and the user library are part of the build, the list holds the
-    // Init row and the start-up preset's row, so the row numbers are already the final ones.
+    const auto held = lockState();
+
+    const bool onUserRow = presetIndex >= 0 && presetIndex < (int) presetList.size()
+                           && presetList[(size_t) presetIndex].kind == userPresetKind;
+    const auto currentFile = onUserRow ? presetList[(size_t) presetIndex].file : juce::File();
+
     presetList.clear();
-    presetList.push_back ({ "INIT", "Init", -2, {} });
-    presetList.push_back ({ "Classic Snare Roll", "Snare Rolls", 0, {} });
+    presetList.push_back ({ "INIT", "Init", initPresetKind, {} });
+
+    const auto& factory = ql::presets();
+    for (size_t i = 0; i < factory.size(); ++i)
+        presetList.push_back ({ factory[i].name, factory[i].category, (int) i, {} });
+
+    const auto folder = presetsFolder();
+    appendPresetFiles (presetList, folder, userCategory);
+    for (const auto& subfolder : childrenOf (folder, juce::File::findDirectories))
+        appendPresetFiles (presetList, subfolder, subfolder.getFileName());
+
+    const int last = (int) presetList.size() - 1;
+
+    if (onUserRow)
+    {
+        // The row of the same file, wherever it moved; a file that is gone leaves no row current,
+        // rather than some other preset that happens to have its number now.
+        presetIndex = -1;
+        for (int row = 0; row <= last; ++row)
+            if (presetList[(size_t) row].kind == userPresetKind && presetList[(size_t) row].file == currentFile)
+                presetIndex = row;
+    }
+    else if (presetIndex >= 0)
+    {
+        presetIndex = juce::jmin (presetIndex, last);
+    }
+    else
+    {
+        presetIndex = -1;
+    }
+}
+
+juce::String QuillonAudioProcessor::getCurrentPresetName() const
+{
+    const auto held = lockState();
+    if ((unsigned) presetIndex < (unsigned) presetList.size())
+        return presetList[(size_t) presetIndex].name;
+    return "Init";
+}
+
+QuillonAudioProcessor::PresetSaveResult QuillonAudioProcessor::savePreset (const juce::String& nameText,
+                                                                           const juce::String& categoryText)
+{
+    using Outcome = PresetSaveResult::Outcome;
+    const auto held = lockState();
+
+    juce::String name;
+    if (! asOneName (nameText, name))
+        return { Outcome::nameNotAFileName, {} };
+    if (name.isEmpty())
+        return { Outcome::emptyName, {} };
+
+    juce::String folderName;
+    const auto category = categoryText.isEmpty() ? userCategory : categoryText;
+    if (! asOneName (category, folderName))
+        return { Outcome::categoryNotAFolder, {} };
+
+    auto document = stateXml (false);
+    document->removeAttribute ("theme");
+    document->removeAttribute ("locks");
+    document->setAttribute ("presetName", name);
+    document->setAttribute ("presetCategory", category);
+
+    auto folder = userFolder (presetsFolderName);
+    if (folderName.isNotEmpty() && folderName != userCategory)
+    {
+        folder = ql::fileInFolder (folder, folderName);
+        if (! folder.createDirectory())
+            return { Outcome::writeFailed, {} };
+    }
+
+    const auto fileName = name + presetFileExtension;
+    if (! ql::writeDocument (folder, fileName, *document))
+        return { Outcome::writeFailed, {} };
+
+    const auto file = ql::fileInFolder (folder, fileName);
+    rescanUserPresets();
+    for (size_t row = 0; row < presetList.size(); ++row)
+        if (presetList[row].file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            presetIndex = (int) row;
+
+    savedKey = compareKey();
+    ++stateCounter;
+    return { Outcome::saved, file };
 }

@@ -60,7 +60,7 @@ bool saveSettings (const juce::XmlElement& settings)
     if (file.existsAsFile() && juce::parseXML (file) == nullptr)
         file.moveFileTo (file.withFileExtension (file.getFileExtension() + ".bad"));
 
-    return settings.writeTo (file); // through a temporary file, renamed over the target
+    return writeDocument (file.getParentDirectory(), file.getFileName(), settings);
 }
 
 void rememberRecentSample (const juce::String& path)

@@ -3,6 +3,7 @@
 #include "state/UserFolders.h"
 
 #include "processor/PluginProcessor.h"
+#include "processor/SafeFileWrite.h"
 
 namespace ql
 {
@@ -67,6 +68,36 @@ juce::File musicFolder()
 juce::File userLibraryRoot()
 {
     return musicFolder().getChildFile ("Vellicor");
+}
+
+void sortByPathIgnoringCase (juce::Array<juce::File>& files)
+{
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } order;
+    files.sort (order);
+}
+
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+bool writeDocument (const juce::File& folder, const juce::String& fileName, const juce::XmlElement& document)
+{
+    SafeFileWrite write (fileInFolder (folder, fileName));
+    auto stream = write.openStream();
+    if (stream == nullptr)
+        return false;
+
+    document.writeTo (*stream);
+    const bool written = SafeFileWrite::reachedDisk (*stream);
+    stream.reset();
+    return written && write.commit (SafeFileWrite::Commit::replaceRegular) == SafeFileWrite::Moved::done;
 }
 
 } // namespace ql

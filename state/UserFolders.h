@@ -21,4 +21,16 @@ juce::File musicFolder();
 /** The user library: the folder "Vellicor" inside the Music folder, shared by both editions. */
 juce::File userLibraryRoot();
 
+/** Sorts files by full path, comparing without regard to case, as the library's lists show them. */
+void sortByPathIgnoringCase (juce::Array<juce::File>& files);
+
+/** The file `fileName` directly inside `folder`, joined as text: the framework would take a name
+    starting with "~" for a path from the home folder. */
+juce::File fileInFolder (const juce::File& folder, const juce::String& fileName);
+
+/** Writes a document as `fileName` directly inside `folder` (the XML declaration, the framework's
+    default layout), through a temporary file that then replaces the target: a write that fails
+    leaves an older file of that name as it was. False when the write failed. */
+bool writeDocument (const juce::File& folder, const juce::String& fileName, const juce::XmlElement& document);
+
 } // namespace ql

@@ -2,8 +2,8 @@
 # Sets up a Debian 12 machine and builds Vellicor.
 #
 #   bash tools/bootstrap.sh run    install what is missing, build in Release,
-#                                  render the default build to build/vellicor-demo.wav
-#                                  and print where the plug-ins are
+#                                  render the first factory preset to build/vellicor-demo.wav
+#                                  (printing its length and peak) and print where the plug-ins are
 #   bash tools/bootstrap.sh test   install what is missing, build everything in
 #                                  Release (and the stress test under ThreadSanitizer)
 #                                  and run the whole CTest suite
@@ -85,8 +85,8 @@ cmd_run() {
     install_packages
     configure
     build --target Vellicor_All VellicorFX_All vellicor-render
-    say "rendering the default build"
-    "$BUILD_DIR/vellicor-render" --out "$BUILD_DIR/vellicor-demo.wav"
+    say "rendering factory preset 0 (preset row 1) through the plug-in's own bounce"
+    "$BUILD_DIR/vellicor-render" --preset 1 --out "$BUILD_DIR/vellicor-demo.wav"
     say "plug-ins:"
     print_plugins
 }

@@ -53,7 +53,8 @@ protected:
         run.edition = GetParam().edition;
         run.exportAudio = false;
         run.reportParameters = true;
-        const auto result = hosttest::runInArdour (setup, run, hosttest::testWorkFolder ("parameters_" + targetName (GetParam())));
+        work = hosttest::currentTestWorkFolder();
+        const auto result = hosttest::runInArdour (setup, run, work);
         ASSERT_TRUE (result.ok) << result.error;
         for (const auto& p : hosttest::readParameterReport (result.report))
             parameters.emplace (p.name, p);
@@ -66,8 +67,11 @@ protected:
         return it != parameters.end() ? it->second : none;
     }
 
+    void TearDown() override { hosttest::removeWorkFolderIfPassed (work); }
+
     juce::ScopedJuceInitialiser_GUI juceInit;
     hosttest::HostSetup setup;
+    juce::File work;
     std::map<juce::String, hosttest::HostParameter> parameters;
 };
 } // namespace

@@ -33,9 +33,11 @@ class ArdourRender : public ::testing::TestWithParam<OnsetCase>
 {
 protected:
     void SetUp() override { VELLICOR_REQUIRE_ARDOUR (setup); }
+    void TearDown() override { hosttest::removeWorkFolderIfPassed (work); }
 
     juce::ScopedJuceInitialiser_GUI juceInit;
     hosttest::HostSetup setup;
+    juce::File work;
 };
 
 // The export is whole, finite and not silent; the effect hears its region.
@@ -49,7 +51,8 @@ TEST_P (ArdourRender, ExportsTheRange)
     run.bpm = c.bpm();
     run.startSample = c.startSample();
     run.lengthSamples = c.lengthSamples();
-    const auto result = hosttest::runInArdour (setup, run, hosttest::testWorkFolder ("render_" + c.name()));
+    work = hosttest::currentTestWorkFolder();
+    const auto result = hosttest::runInArdour (setup, run, work);
     ASSERT_TRUE (result.ok) << result.error;
 
     juce::WavAudioFormat wav;
@@ -83,7 +86,8 @@ class ArdourOnsets : public ArdourRender
 TEST_P (ArdourOnsets, MatchTheHeadlessHost)
 {
     const auto& c = GetParam();
-    const auto result = hosttest::runOnsetCase (setup, setup.renderTool, c, hosttest::testWorkFolder ("onsets_" + c.name()));
+    work = hosttest::currentTestWorkFolder();
+    const auto result = hosttest::runOnsetCase (setup, c, work);
     ASSERT_TRUE (result.ran) << result.error;
 
     // Printed either way: the closing notes quote these numbers.

@@ -16,6 +16,12 @@
 
 namespace
 {
+#ifdef VELLICOR_LV2_DIRS
+constexpr const char* ourLv2Dirs = VELLICOR_LV2_DIRS;
+#else
+constexpr const char* ourLv2Dirs = ""; // no bundles built: the fixture skips every test
+#endif
+
 juce::File findInPath (const juce::String& program)
 {
     const auto* path = std::getenv ("PATH");
@@ -121,7 +127,7 @@ protected:
             GTEST_SKIP() << "lv2info not found: install Debian's lilv-utils to check the LV2 bundles";
 
         // Only our own bundles: a system-wide plug-in must not satisfy the check.
-        setenv ("LV2_PATH", VELLICOR_LV2_DIRS, 1);
+        setenv ("LV2_PATH", ourLv2Dirs, 1);
 #endif
     }
 
@@ -199,7 +205,7 @@ TEST_P (Lv2Bundles, HostsSeeClassAuthorAndNamedDefaultPreset)
     // The plug-in classes are defined by the LV2 core specification, which
     // lilv reads from the system's LV2 folder.
     const juce::String systemLv2 ("/usr/lib/lv2");
-    setenv ("LV2_PATH", (juce::String (VELLICOR_LV2_DIRS) + ":" + systemLv2).toRawUTF8(), 1);
+    setenv ("LV2_PATH", (juce::String (ourLv2Dirs) + ":" + systemLv2).toRawUTF8(), 1);
     if (! juce::File (systemLv2).getChildFile ("core.lv2").isDirectory())
         GTEST_SKIP() << "no LV2 core specification in " << systemLv2;
 

@@ -1,6 +1,7 @@
 // The real-host runner's robustness, without Ardour: a stand-in host script
-// crashes before or after its export, and the runner must trust the export
-// marker and the file, not the exit status, and retry a failed run once.
+// crashes before or after its export, or hangs, and the runner must trust the
+// export marker and the file, not the exit status, retry a crashed run once,
+// and give up on a hung host for good.
 
 #include "tools/hosttest/ArdourHost.h"
 
@@ -50,10 +51,11 @@ protected:
         return setup;
     }
 
-    hosttest::HostResult run (const hosttest::HostSetup& setup)
+    hosttest::HostResult run (const hosttest::HostSetup& setup, const juce::StringPairArray& parameters = {})
     {
         hosttest::HostRun hostRun;
         hostRun.lengthSamples = frames;
+        hostRun.parameters = parameters;
         return hosttest::runInArdour (setup, hostRun, folder.getChildFile ("work"));
     }
 
@@ -97,4 +99,50 @@ TEST_F (ArdourHostRunner, AnIncompleteOrMissingExportFails)
     const auto stopped = run (standIn ("echo 'vellicor-hosttest: error no dummy audio backend'\nexit 2"));
     EXPECT_FALSE (stopped.ok);
     EXPECT_TRUE (stopped.error.contains ("no dummy audio backend")) << stopped.error;
+}
+
+TEST_F (ArdourHostRunner, AHungHostIsStoppedOnceAndNotWaitedForAgain)
+{
+    auto setup = standIn ("echo 'vellicor-hosttest: session'\nsleep 60");
+    setup.timeLimitSeconds = 1;
+    setup.hangMarker = folder.getChildFile ("hung.txt");
+
+    const auto started = juce::Time::getMillisecondCounter();
+    const auto hung = run (setup);
+    EXPECT_FALSE (hung.ok);
+    EXPECT_TRUE (hung.hung);
+    EXPECT_EQ (hung.attempts, 1) << "a hang is not tried again";
+    EXPECT_TRUE (hung.error.contains ("hung")) << hung.error;
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+    EXPECT_TRUE (setup.hangMarker.existsAsFile());
+
+    // The next run, even of a host that would work, fails at once until the marker goes.
+    const auto working = standIn (exportThenCrash);
+    auto marked = working;
+    marked.hangMarker = setup.hangMarker;
+    const auto after = run (marked);
+    EXPECT_FALSE (after.ok);
+    EXPECT_EQ (after.attempts, 0);
+    EXPECT_TRUE (after.error.contains (setup.hangMarker.getFullPathName())) << after.error;
+
+    setup.hangMarker.deleteFile();
+    EXPECT_TRUE (run (marked).ok);
+}
+
+TEST_F (ArdourHostRunner, ParametersMustAllBeReportedSet)
+{
+    juce::StringPairArray parameters;
+    parameters.set ("Pattern", "1");
+    parameters.set ("Length", "0.2");
+
+    // The script hears them as one list, and each must come back as set.
+    const auto both = run (standIn ("[ \"$VELLICOR_HT_SET\" = 'Pattern=1;Length=0.2' ] || exit 3\n"
+                                    "echo 'vellicor-hosttest: set Length 0.2'\necho 'vellicor-hosttest: set Pattern 1'\n"
+                                    + juce::String (exportThenCrash)),
+                           parameters);
+    EXPECT_TRUE (both.ok) << both.error;
+
+    const auto one = run (standIn (juce::String ("echo 'vellicor-hosttest: set Pattern 1'\n") + exportThenCrash), parameters);
+    EXPECT_FALSE (one.ok);
+    EXPECT_TRUE (one.error.contains ("parameters")) << one.error;
 }

@@ -14,18 +14,20 @@ namespace
 using hosttest::compareOnsets;
 using hosttest::OnsetDetector;
 
-/** Decaying 200 Hz bursts starting at the given samples, over a bed below the detector's floor. */
-juce::AudioBuffer<float> bursts (const std::vector<int>& starts, int length, float bed = 0.0f)
+/** Decaying 200 Hz bursts starting at the given samples, over a bed below the detector's floor;
+    each burst at its own level when `levels` are given. */
+juce::AudioBuffer<float> bursts (const std::vector<int>& starts, int length, float bed = 0.0f,
+                                 const std::vector<float>& levels = {})
 {
     juce::AudioBuffer<float> audio (2, length);
     for (int i = 0; i < length; ++i)
         for (int ch = 0; ch < 2; ++ch)
             audio.setSample (ch, i, bed * std::sin (0.05f * (float) i));
-    for (const auto start : starts)
-        for (int i = start; i < juce::jmin (length, start + 4800); ++i)
+    for (size_t b = 0; b < starts.size(); ++b)
+        for (int i = starts[b]; i < juce::jmin (length, starts[b] + 4800); ++i)
         {
-            const auto t = (float) (i - start);
-            const auto x = 0.5f * std::exp (-t / 1200.0f) * std::sin (2.0f * juce::MathConstants<float>::pi * 200.0f * t / 48000.0f + 0.3f);
+            const auto t = (float) (i - starts[b]);
+            const auto x = (b < levels.size() ? levels[b] : 0.5f) * std::exp (-t / 1200.0f) * std::sin (2.0f * juce::MathConstants<float>::pi * 200.0f * t / 48000.0f + 0.3f);
             audio.addSample (0, i, x);
             audio.addSample (1, i, -x);
         }
@@ -33,17 +35,14 @@ juce::AudioBuffer<float> bursts (const std::vector<int>& starts, int length, flo
 }
 } // namespace
 
-TEST (Onsets, FoundAtTheFirstSamplesOfEachHit)
+TEST (Onsets, FoundAtTheFirstSampleOfEachHit)
 {
-    const std::vector<int> starts { 1000, 13000, 20000, 40010 };
+    // One hit right at the start, as in a render that begins with the song.
+    const std::vector<int> starts { 0, 13000, 20000, 40010 };
     const auto found = OnsetDetector().detect (bursts (starts, 60000, 0.0005f));
     ASSERT_EQ (found.size(), starts.size());
     for (size_t i = 0; i < starts.size(); ++i)
-    {
-        // The short-term window reaches the jump a few samples before the hit.
-        EXPECT_LE (found[i], starts[i]);
-        EXPECT_GE (found[i], starts[i] - 48);
-    }
+        EXPECT_EQ (found[i], starts[i]);
 
     // The same audio shifted finds the same onsets shifted, to the sample.
     std::vector<int> shifted;
@@ -53,6 +52,23 @@ TEST (Onsets, FoundAtTheFirstSamplesOfEachHit)
     ASSERT_EQ (moved.size(), found.size());
     for (size_t i = 0; i < found.size(); ++i)
         EXPECT_EQ (moved[i] - found[i], 37);
+}
+
+TEST (Onsets, FoundOnTheSameSampleWhateverRangBefore)
+{
+    // Two renders of one pattern whose levels differ from hit to hit (a host's history: an
+    // automatic gain that settled differently): the second and third hits start in the
+    // tails of the ones before them, louder in one render than in the other.
+    const std::vector<int> starts { 1000, 3500, 6000, 20000 };
+    const auto even = OnsetDetector().detect (bursts (starts, 30000, 0.0f, { 0.5f, 0.5f, 0.5f, 0.5f }));
+    const auto uneven = OnsetDetector().detect (bursts (starts, 30000, 0.0f, { 0.3f, 0.6f, 0.9f, 0.02f }));
+    ASSERT_EQ (even.size(), starts.size());
+    ASSERT_EQ (uneven.size(), starts.size());
+    for (size_t i = 0; i < starts.size(); ++i)
+    {
+        EXPECT_EQ (even[i], starts[i]);
+        EXPECT_EQ (uneven[i], starts[i]);
+    }
 }
 
 TEST (Onsets, NoneInSilenceSteadyToneOrBrokenSamples)

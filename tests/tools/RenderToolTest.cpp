@@ -1,6 +1,10 @@
 // Runs the vellicor-render binary the way a user or script would and checks
 // its exit codes, messages and the WAV files it writes.
 
+#include "processor/PluginProcessor.h"
+#include "state/FactoryPresets.h"
+#include "support/TempHome.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -317,4 +321,140 @@ TEST_F (RenderTool, OutputReplacesRegularFilesOnlyNeverALinkOrDevice)
     ASSERT_EQ (runRender ({ "--bars", "1", "--tail", "0", "--out", regular.getFullPathName() }).exitCode, 0);
     EXPECT_TRUE (readWavInfo (regular).ok);
     EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3); // precious.txt, link.wav, old.wav
+}
+
+namespace
+{
+/** The preset bounce writes into the user library: HOME points at a temporary folder, which the
+    tool inherits. */
+class PresetBounceTool : public RenderTool
+{
+protected:
+    juce::File bounces() const { return home.home().getChildFile ("Music/Vellicor/Bounces"); }
+
+    testaudio::TempHome home;
+};
+} // namespace
+
+TEST_F (PresetBounceTool, ListsInitAndEveryFactoryPresetByRow)
+{
+    const auto result = runRender ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+    const auto& factory = ql::presets();
+    ASSERT_EQ (lines.size(), (int) factory.size() + 1);
+
+    EXPECT_TRUE (lines[0].trimStart().startsWith ("0  Init  ") && lines[0].endsWith ("  INIT")) << lines[0];
+    for (size_t i = 0; i < factory.size(); ++i)
+    {
+        const auto& line = lines[(int) i + 1];
+        EXPECT_EQ (line.trimStart().upToFirstOccurrenceOf (" ", false, false), juce::String ((int) i + 1)) << line;
+        EXPECT_TRUE (line.endsWith ("  " + juce::String (factory[i].name))) << line;
+        EXPECT_TRUE (line.contains ("  " + juce::String (factory[i].category) + "  ")) << line;
+    }
+}
+
+TEST_F (PresetBounceTool, BouncesAPresetByRowOrNameAndPrintsWhereAndHowLoud)
+{
+    // Into the library's Bounces folder, named after sound, preset, tempo and length.
+    const auto library = runRender ({ "--preset", "2", "--bars", "1", "--bpm", "200" });
+    ASSERT_EQ (library.exitCode, 0) << library.output;
+    const auto inLibrary = bounces().findChildFiles (juce::File::findFiles, false, "*.wav");
+    ASSERT_EQ (inLibrary.size(), 1);
+    EXPECT_TRUE (inLibrary[0].getFileName().endsWith (" - Tight Club Roll - 200.0 BPM - 1 bar.wav"))
+        << inLibrary[0].getFileName();
+    EXPECT_TRUE (library.output.contains (inLibrary[0].getFullPathName())) << library.output;
+    EXPECT_TRUE (library.output.contains (" dBFS")) << library.output;
+
+    const auto info = readWavInfo (inLibrary[0]);
+    ASSERT_TRUE (info.ok);
+    EXPECT_EQ (info.channels, 2);
+    EXPECT_EQ (info.bits, 24);
+    EXPECT_EQ (info.sampleRate, 48000.0);
+    EXPECT_GE (info.length, 57600); // one bar at 200 BPM, then the tail
+    EXPECT_TRUE (library.output.contains (juce::String (info.length) + " samples")) << library.output;
+
+    // A name (in any case) and its row give the same file; --out takes it out of the library.
+    const auto byName = runRender ({ "--preset", "3-3-2 octave HOOK rise", "--bars", "1", "--bpm", "200", "--rate", "44100",
+                                     "--out", path ("by-name.wav") });
+    const auto byRow = runRender ({ "--preset", "117", "--bars", "1", "--bpm", "200", "--rate", "44100",
+                                    "--out", path ("by-row.wav") });
+    ASSERT_EQ (byName.exitCode, 0) << byName.output;
+    ASSERT_EQ (byRow.exitCode, 0) << byRow.output;
+    EXPECT_TRUE (byName.output.contains ("\"3-3-2 Octave Hook Rise\" (Melodic)")) << byName.output;
+
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE (dir.getChildFile ("by-name.wav").loadFileAsData (a) && dir.getChildFile ("by-row.wav").loadFileAsData (b));
+    EXPECT_TRUE (a == b);
+    EXPECT_EQ (readWavInfo (dir.getChildFile ("by-row.wav")).sampleRate, 44100.0);
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 2); // nothing left on the way
+    EXPECT_EQ (bounces().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (PresetBounceTool, ListsAndBouncesTheUsersPresetFiles)
+{
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        QuillonAudioProcessor maker (QuillonAudioProcessor::Edition::instrument);
+        maker.applyFactoryPreset (7);
+        ASSERT_TRUE (maker.savePreset ("My Rise", "Mine").file.existsAsFile());
+    }
+
+    const auto list = runRender ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    const auto lines = juce::StringArray::fromLines (list.output.trimEnd());
+    ASSERT_EQ (lines.size(), (int) ql::presets().size() + 2);
+    EXPECT_TRUE (lines[lines.size() - 1].trimStart().startsWith ("139  Mine ")) << lines[lines.size() - 1];
+    EXPECT_TRUE (lines[lines.size() - 1].endsWith ("  My Rise")) << lines[lines.size() - 1];
+
+    const auto bounce = runRender ({ "--preset", "my rise", "--bars", "1", "--bpm", "200", "--out", path ("mine.wav") });
+    ASSERT_EQ (bounce.exitCode, 0) << bounce.output;
+    EXPECT_TRUE (bounce.output.contains ("\"My Rise\" (Mine)")) << bounce.output;
+    EXPECT_TRUE (readWavInfo (dir.getChildFile ("mine.wav")).ok);
+
+    // A user file that no longer parses is a failure, not a bounce of whatever was current.
+    const auto file = home.home().getChildFile ("Music/Vellicor/Presets/Mine/My Rise.vlpreset");
+    ASSERT_TRUE (file.replaceWithText ("<Quillon"));
+    const auto broken = runRender ({ "--preset", "139", "--bars", "1", "--out", path ("broken.wav") });
+    EXPECT_NE (broken.exitCode, 0) << broken.output;
+    EXPECT_FALSE (dir.getChildFile ("broken.wav").exists());
+}
+
+TEST_F (PresetBounceTool, UnknownPresetsAndHostOnlyOptionsAreUsageErrors)
+{
+    const std::vector<juce::StringArray> cases {
+        { "--preset", "139" },                   // past the last row
+        { "--preset", "No Such Preset" },
+        { "--preset", " " },
+        { "--preset", "1", "--tail", "2" },      // the bounce has its own tail
+        { "--preset", "1", "--stopped" },
+        { "--list-presets=all" },
+    };
+
+    for (const auto& args : cases)
+    {
+        const auto result = runRender (args);
+        EXPECT_EQ (result.exitCode, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains ("vellicor-render:")) << result.output;
+    }
+    EXPECT_FALSE (bounces().exists());
+}
+
+TEST_F (PresetBounceTool, FailedBouncesLeaveNoFile)
+{
+    // The effect edition has no sounds; a link is never written through.
+    const auto fx = runRender ({ "--preset", "1", "--edition", "fx", "--bars", "1", "--bpm", "200", "--out", path ("fx.wav") });
+    EXPECT_EQ (fx.exitCode, 1);
+    EXPECT_TRUE (fx.output.contains ("load a one-shot into a slot")) << fx.output;
+
+    const auto target = dir.getChildFile ("precious.txt");
+    ASSERT_TRUE (target.replaceWithText ("keep me"));
+    ASSERT_TRUE (target.createSymbolicLink (dir.getChildFile ("link.wav"), true));
+    const auto link = runRender ({ "--preset", "1", "--bars", "1", "--bpm", "200", "--out", path ("link.wav") });
+    EXPECT_EQ (link.exitCode, 1);
+    EXPECT_TRUE (link.output.contains ("not a regular file")) << link.output;
+
+    EXPECT_EQ (target.loadFileAsString(), "keep me");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 2); // precious.txt, link.wav
 }

@@ -1,4 +1,5 @@
 #include "tools/hosttest/ArdourHost.h"
+#include "tools/hosttest/WavFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,7 +10,6 @@ namespace hosttest
 namespace
 {
 constexpr const char* marker = "vellicor-hosttest: ";
-constexpr int hostTimeoutMs = 120000; // a normal session takes under 30 s
 
 juce::File findInPath (const juce::String& program)
 {
@@ -23,6 +23,7 @@ juce::File findInPath (const juce::String& program)
 struct Process
 {
     bool finished = false;  // ended by itself, not killed at the time limit
+    bool hung = false;      // stopped at the time limit
     juce::String output;
 };
 
@@ -43,9 +44,11 @@ Process run (const juce::StringPairArray& environment, const juce::StringArray& 
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return result;
 
-    // Read while it runs: a full pipe would stall the host.
+    // Read while it runs: a full pipe would stall the host. The deadline lies past timeout(1)'s
+    // own (and its kill 10 s later), which stops the host's whole process group; this one only
+    // stops timeout(1) itself, should that ever hang.
     juce::MemoryOutputStream output;
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs + 15000;
     char buffer[4096];
     for (;;)
     {
@@ -60,15 +63,20 @@ Process run (const juce::StringPairArray& environment, const juce::StringArray& 
         if (juce::Time::getMillisecondCounter() > deadline)
         {
             process.kill();
-            output << "\n(killed after " << timeoutMs / 1000 << " s)\n";
+            output << "\n(killed after " << timeoutMs / 1000 + 15 << " s)\n";
+            result.hung = true;
             result.output = output.toString();
             return result;
         }
         juce::Thread::sleep (20);
     }
-    // Polling reaps the child, so its exit status is gone: callers judge by the
-    // output, which is what a host that crashes on exit leaves anyway.
-    result.finished = true;
+    // Callers judge by the output, which is what a host that crashes on exit leaves anyway;
+    // the status only tells whether timeout(1) stopped it (124, or 137 after a kill).
+    const auto status = process.getExitCode();
+    result.hung = status == 124 || status == 137;
+    result.finished = ! result.hung;
+    if (result.hung)
+        output << "\n(stopped after " << timeoutMs / 1000 << " s)\n";
     result.output = output.toString();
     return result;
 }
@@ -111,33 +119,21 @@ juce::String joinChannels (const juce::StringArray& channels, const juce::File& 
     if (channels.size() != 2)
         return "the input region has " + juce::String (channels.size()) + " channels";
 
-    juce::WavAudioFormat wav;
     juce::AudioBuffer<float> stereo;
     double rate = 0.0;
     for (int ch = 0; ch < 2; ++ch)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (juce::File (channels[ch]).createInputStream().release(), true));
-        if (reader == nullptr)
+        juce::AudioBuffer<float> channel;
+        if (! readWav (juce::File (channels[ch]), channel, &rate))
             return "unreadable input channel " + channels[ch];
         if (ch == 0)
         {
-            stereo.setSize (2, (int) reader->lengthInSamples);
+            stereo.setSize (2, channel.getNumSamples());
             stereo.clear();
-            rate = reader->sampleRate;
         }
-        juce::AudioBuffer<float> channel (1, juce::jmin (stereo.getNumSamples(), (int) reader->lengthInSamples));
-        if (! reader->read (&channel, 0, channel.getNumSamples(), 0, true, false))
-            return "unreadable input channel " + channels[ch];
-        stereo.copyFrom (ch, 0, channel, 0, 0, channel.getNumSamples());
+        stereo.copyFrom (ch, 0, channel, 0, 0, juce::jmin (stereo.getNumSamples(), channel.getNumSamples()));
     }
-
-    target.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (target.createOutputStream().release());
-    std::unique_ptr<juce::AudioFormatWriter> writer (stream != nullptr ? wav.createWriterFor (stream.get(), rate, 2, 32, {}, 0) : nullptr);
-    if (writer == nullptr)
-        return "cannot write " + target.getFullPathName();
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (stereo, 0, stereo.getNumSamples()) ? juce::String() : "cannot write " + target.getFullPathName();
+    return writeWav (target, stereo, rate);
 }
 
 /** The host's private home: its own configuration (with our export preset)
@@ -180,7 +176,9 @@ HostResult attempt (const HostSetup& setup, const HostRun& hostRun, const juce::
         auto scanEnvironment = environment;
         scanEnvironment.set ("LD_LIBRARY_PATH", setup.vst3Scanner.getParentDirectory().getFullPathName());
         const auto bundle = effect ? setup.vst3Effect : setup.vst3Instrument;
-        const auto scan = run (scanEnvironment, { setup.vst3Scanner.getFullPathName(), "-q", "-f", bundle.getFullPathName() }, 120000);
+        const auto scan = run (scanEnvironment, { setup.vst3Scanner.getFullPathName(), "-q", "-f", bundle.getFullPathName() },
+                               setup.timeLimitSeconds * 1000);
+        result.hung = scan.hung;
         if (! scan.finished || folder.getChildFile ("home/.cache/ardour7/vst").findChildFiles (juce::File::findFiles, false, "*.v3i").isEmpty())
         {
             result.error = "the VST3 scanner failed on " + bundle.getFullPathName() + ":\n" + scan.output;
@@ -207,14 +205,35 @@ HostResult attempt (const HostSetup& setup, const HostRun& hostRun, const juce::
         environment.set ("VELLICOR_HT_EXPORT", exportFolder.getFullPathName());
     if (hostRun.reportParameters)
         environment.set ("VELLICOR_HT_REPORT", report.getFullPathName());
+    if (hostRun.midiInput)
+        environment.set ("VELLICOR_HT_MIDI_IN", "1");
+    if (hostRun.parameters.size() > 0)
+    {
+        juce::StringArray assignments;
+        for (const auto& name : hostRun.parameters.getAllKeys())
+            assignments.add (name + "=" + hostRun.parameters[name]);
+        environment.set ("VELLICOR_HT_SET", assignments.joinIntoString (";"));
+    }
 
-    const auto host = run (environment, { setup.ardourLua.getFullPathName(), setup.script.getFullPathName() }, hostTimeoutMs);
+    const auto host = run (environment, { setup.ardourLua.getFullPathName(), setup.script.getFullPathName() },
+                           setup.timeLimitSeconds * 1000);
     result.log = host.output;
+    result.hung = host.hung;
+    if (host.hung)
+    {
+        result.error = "the host hung: stopped after " + juce::String (setup.timeLimitSeconds) + " s";
+        return result;
+    }
 
     const auto errors = markedLines (host.output, "error");
     if (! errors.isEmpty())
     {
         result.error = "the session script stopped: " + errors.joinIntoString ("; ");
+        return result;
+    }
+    if (markedLines (host.output, "set").size() != hostRun.parameters.size())
+    {
+        result.error = "the host ended before it set the parameters";
         return result;
     }
     if (hostRun.reportParameters)
@@ -271,13 +290,26 @@ juce::File HostSetup::findVst3Scanner()
 HostResult runInArdour (const HostSetup& setup, const HostRun& hostRun, const juce::File& workFolder)
 {
     HostResult result;
+
+    // A host that hung once is not waited for again in the same run: that would cost the time
+    // limit (twice) in every test left.
+    if (setup.hangMarker != juce::File() && setup.hangMarker.existsAsFile())
+    {
+        result.error = "Ardour hung in an earlier run (" + setup.hangMarker.loadFileAsString().trim() + "), so it is not tried "
+                       "again until " + setup.hangMarker.getFullPathName() + " is removed (CTest's hosttest.setup does)";
+        return result;
+    }
+
     for (int attemptNumber = 1; attemptNumber <= 2; ++attemptNumber)
     {
         result = attempt (setup, hostRun, workFolder.getChildFile ("attempt" + juce::String (attemptNumber)));
         result.attempts = attemptNumber;
-        if (result.ok)
+        // Only a crash is tried again; a hang would most likely hang again.
+        if (result.ok || result.hung)
             break;
     }
+    if (result.hung && setup.hangMarker != juce::File())
+        setup.hangMarker.replaceWithText (workFolder.getFullPathName() + "\n");
     if (! result.ok)
         result.error << "\n--- host output ---\n" << result.log.getLastCharacters (6000);
     return result;

@@ -22,16 +22,21 @@ struct HostSetup
     juce::File lv2Instrument, lv2Effect;   // the .lv2 bundles
     juce::File vst3Instrument, vst3Effect; // the .vst3 bundles
     juce::String lv2UriInstrument, lv2UriEffect;
+    /** How long one run of the host (or of the VST3 scanner) may take; a normal session takes
+        under 30 s. */
+    int timeLimitSeconds = 120;
+    /** Left when the host hung (stopped at the time limit): later runs with the same marker
+        fail at once instead of waiting again. None: every run tries. */
+    juce::File hangMarker;
 
     /** Debian's ardour7-lua from PATH, with the scanner beside Ardour's libraries;
         an empty file when Ardour is not installed. */
     static juce::File findArdourLua();
     static juce::File findVst3Scanner();
 
-    /** The plug-ins, script and headless host of this build, with the installed
-        Ardour; `missing` says what is not there (empty when all is). */
+    /** The plug-ins and script of this build, with the installed Ardour;
+        `missing` says what is not there (empty when all is). */
     static HostSetup fromBuild (juce::String& missing);
-    juce::File renderTool;         // tools/render's vellicor-render
 };
 
 /** One run of the host: a session at a tempo, a range from a song position. */
@@ -46,11 +51,19 @@ struct HostRun
     juce::int64 lengthSamples = 0;
     bool exportAudio = true;       // export the range to a WAV file
     bool reportParameters = false; // write what the host knows of each parameter
+    /** Parameters set (by name) before the export, each as the host's control takes it:
+        in the plug-in's own units under LV2, normalised under VST3. */
+    juce::StringPairArray parameters;
+    /** The effect's audio track gets a MIDI input as well. Ardour 7.3 sends an LV2 plug-in the
+        transport only through an event port that a MIDI stream of the track feeds; JUCE
+        7.0.5's LV2 effect has only that one port, so on a plain audio track it gets none. */
+    bool midiInput = false;
 };
 
 struct HostResult
 {
     bool ok = false;
+    bool hung = false;             // stopped at the time limit, and so not tried again
     juce::String error;            // why not, with the host's last words
     int attempts = 0;
     juce::File render;             // the exported range
@@ -60,9 +73,10 @@ struct HostResult
 };
 
 /** Runs ardour7-lua with the session script in a fresh, private home folder
-    under `workFolder`. The host may crash while it closes: a run counts when
-    its script reported the export (and the report) and the files are complete.
-    A run that crashed before that is tried once more. */
+    under `workFolder`, within the setup's time limit. The host may crash while it
+    closes: a run counts when its script reported the export (and the report)
+    and the files are complete. A run that crashed before that is tried once
+    more; one that hung is not, and leaves the setup's hang marker. */
 HostResult runInArdour (const HostSetup&, const HostRun&, const juce::File& workFolder);
 
 /** One parameter as the host describes it. */

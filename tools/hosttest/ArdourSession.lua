@@ -16,6 +16,9 @@
 --   VELLICOR_HT_EXPORT   folder to export the range to (optional)
 --   VELLICOR_HT_PRESET   export preset id (float WAV, shipped beside this script)
 --   VELLICOR_HT_REPORT   file for the parameter report (optional)
+--   VELLICOR_HT_SET      parameters to set before the export (optional):
+--                        "Name=value;Name=value", each value as the host's control takes it
+--   VELLICOR_HT_MIDI_IN  any value: the effect's audio track gets a MIDI input too (optional)
 -- Progress goes to standard output as "vellicor-hosttest: ..." lines; the
 -- driver trusts the "exported" and "reported" lines, not the exit status, since
 -- the host may crash while it closes.
@@ -50,6 +53,8 @@ local cfg = {
 	export  = env ("VELLICOR_HT_EXPORT"),
 	preset  = env ("VELLICOR_HT_PRESET"),
 	report  = env ("VELLICOR_HT_REPORT"),
+	set     = env ("VELLICOR_HT_SET"),
+	midiIn  = env ("VELLICOR_HT_MIDI_IN"),
 }
 if not (cfg.session and cfg.format and cfg.plugin and cfg.edition) then
 	fail ("VELLICOR_HT_SESSION, _FORMAT, _PLUGIN and _EDITION are required")
@@ -101,7 +106,19 @@ else
 			if source:isnil () then fail ("the input region is not stereo") end
 			say ("input", source:to_filesource ():path ())
 		end
+		-- Regions fade in and out over 64 samples by default: the headless host hears the
+		-- source as it is, so the track must play it as it is.
+		local audio = region:to_audioregion ()
+		audio:set_fade_in_active (false)
+		audio:set_fade_out_active (false)
 		track:playlist ():add_region (region, Temporal.timepos_t (cfg.start), 1, false)
+	end
+
+	-- Ardour writes the transport into an LV2 plug-in's event port only when the track
+	-- carries MIDI: with a MIDI input the effect follows the song on an audio track.
+	if cfg.midiIn then
+		track:input ():add_port ("", nil, ARDOUR.DataType ("midi"))
+		if track:n_inputs ():n_midi () ~= 1 then fail ("cannot add a MIDI input to the track") end
 	end
 
 	plugin = ARDOUR.LuaAPI.new_plugin (Session, cfg.plugin, pluginType, "")
@@ -113,7 +130,22 @@ local insert = plugin:to_insert ()
 say ("plugin", insert:plugin (0):name (), "in", insert:input_streams ():n_audio (), insert:input_streams ():n_midi (),
 	"out", insert:output_streams ():n_audio (), insert:output_streams ():n_midi ())
 
--- Let the plug-in run a little so that anything it announces has arrived.
+-- Parameters the case sets, found by name as the host shows them.
+if cfg.set then
+	local automatable = insert:to_automatable ()
+	for name, value in string.gmatch (cfg.set, "([^;=]+)=([^;]+)") do
+		local control = nil
+		for param in automatable:all_automatable_params ():iter () do
+			local c = automatable:automation_control (param, false)
+			if not c:isnil () and c:desc ().label == name then control = c end
+		end
+		if control == nil then fail ("no parameter " .. name) end
+		control:set_value (tonumber (value), PBD.GroupControlDisposition.NoGroup)
+		say ("set", name, tostring (control:get_value ()))
+	end
+end
+
+-- Let the plug-in run a little so that anything it announces (or is sent) has arrived.
 ARDOUR.LuaAPI.usleep (200000)
 
 -- What the host knows of each parameter --------------------------------------

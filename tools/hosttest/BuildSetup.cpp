@@ -1,4 +1,4 @@
-// Where this build put the plug-ins, the session script and the headless host;
+// Where this build put the plug-ins and the session script;
 // the paths come from the build system (tools/CMakeLists.txt).
 
 #include "tools/hosttest/ArdourHost.h"
@@ -20,7 +20,6 @@ HostSetup HostSetup::fromBuild (juce::String& missing)
     setup.vst3Effect = juce::File (VELLICOR_HT_VST3_FX);
     setup.lv2UriInstrument = VELLICOR_HT_LV2_URI_INSTRUMENT;
     setup.lv2UriEffect = VELLICOR_HT_LV2_URI_FX;
-    setup.renderTool = juce::File (VELLICOR_HT_RENDER_TOOL);
 #else
     missing = "the plug-ins are not built in this configuration (VELLICOR_PLUGINS=OFF, or not all of VST3 and LV2)";
     return setup;

@@ -42,7 +42,7 @@ int main (int argc, char* argv[])
     }
 
     juce::String missing;
-    const auto setup = hosttest::HostSetup::fromBuild (missing);
+    auto setup = hosttest::HostSetup::fromBuild (missing);
     if (missing.isNotEmpty())
     {
         std::cerr << "vellicor-hosttest: " << missing << "\n";
@@ -52,6 +52,10 @@ int main (int argc, char* argv[])
     auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vellicor-hosttest", "");
     if (const auto at = args.indexOf ("--work"); at >= 0 && at + 1 < args.size())
         work = juce::File::getCurrentWorkingDirectory().getChildFile (args[at + 1]);
+
+    // Once the host hangs, the cases after it fail at once.
+    setup.hangMarker = work.getChildFile ("ardour-hung.txt");
+    setup.hangMarker.deleteFile();
 
     if (const auto at = args.indexOf ("--parameters"); at >= 0)
     {
@@ -85,7 +89,7 @@ int main (int argc, char* argv[])
     {
         if (! wanted.isEmpty() && ! wanted.contains (c.name()))
             continue;
-        const auto result = hosttest::runOnsetCase (setup, setup.renderTool, c, work.getChildFile (c.name()));
+        const auto result = hosttest::runOnsetCase (setup, c, work.getChildFile (c.name()));
         const bool ok = result.ran && result.comparison.matches();
         failures += ok ? 0 : 1;
         std::cout << (ok ? "match   " : "MISMATCH") << "  " << c.name() << "  "

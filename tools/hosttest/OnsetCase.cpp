@@ -1,8 +1,9 @@
 #include "tools/hosttest/OnsetCase.h"
 
+#include "engine/Records.h"
 #include "engine/fx/OutputStage.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/hosttest/WavFiles.h"
+#include "tools/render/OfflineRender.h"
 
 #include <cmath>
 
@@ -10,14 +11,59 @@ namespace hosttest
 {
 namespace
 {
-bool readWav (const juce::File& file, juce::AudioBuffer<float>& audio)
+/** Renders the case's reference with the headless host's processor, as Ardour plays it.
+
+    Ardour 7.3 hands a plug-in its track's audio as many samples early as the plug-in's
+    latency, but reports the song position of what the plug-in puts out (measured:
+    the block it reports at -72 samples holds the region's first 72 samples). So the position
+    lags the input by the latency, and what follows the song comes out that much late: the
+    hits, and the effect's gate against its track. And it starts the transport a pre-roll
+    before the range: the latency rounded up to whole blocks, the track silent before it
+    (measured: 1024 samples at 1024-sample blocks, 128 at 64). The headless host reports the
+    position of its input; here it lags the same way, and plays the same pre-roll, so that
+    everything the build keeps from block to block (the pitch shifter's grains, the automatic
+    gain) has the same history in both. */
+juce::String renderReference (QuillonAudioProcessor& processor, const OnsetCase& c, const juce::File& hostInput,
+                              const juce::File& folder, juce::AudioBuffer<float>& reference)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max())
-        return false;
-    audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    const int latency = ql::lookaheadSamples (OnsetCase::sampleRate);
+    const int preRoll = (latency + c.blockSize - 1) / c.blockSize * c.blockSize;
+    const int lead = preRoll - latency; // samples the reference plays before the range's input
+
+    render::RenderOptions options;
+    options.edition = processor.isEffectEdition() ? QuillonAudioProcessor::Edition::effect
+                                                   : QuillonAudioProcessor::Edition::instrument;
+    options.bpm = c.bpm();
+    options.startBeat = c.startBeat() - preRoll * c.bpm() / 60.0 / OnsetCase::sampleRate;
+    options.sampleRate = OnsetCase::sampleRate;
+    options.blockSize = c.blockSize;
+    options.tailSeconds = 0.0; // the range ends inside the build
+    options.output = folder.getChildFile ("headless.wav");
+
+    if (hostInput != juce::File())
+    {
+        juce::AudioBuffer<float> input, padded;
+        if (! readWav (hostInput, input))
+            return "unreadable input " + hostInput.getFullPathName();
+        padded.setSize (input.getNumChannels(), lead + input.getNumSamples());
+        padded.clear();
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            padded.copyFrom (ch, lead, input, ch, 0, input.getNumSamples());
+        options.input = folder.getChildFile ("headless-input.wav");
+        if (const auto error = writeWav (options.input, padded, OnsetCase::sampleRate); error.isNotEmpty())
+            return error;
+    }
+
+    if (const auto rendered = render::renderToFile (processor, options); ! rendered.ok)
+        return "the headless host failed: " + rendered.error;
+
+    juce::AudioBuffer<float> whole;
+    if (! readWav (options.output, whole) || whole.getNumSamples() <= lead)
+        return "unreadable render " + options.output.getFullPathName();
+    reference.setSize (whole.getNumChannels(), whole.getNumSamples() - lead);
+    for (int ch = 0; ch < whole.getNumChannels(); ++ch)
+        reference.copyFrom (ch, 0, whole, ch, lead, reference.getNumSamples());
+    return {};
 }
 } // namespace
 
@@ -29,6 +75,13 @@ juce::int64 OnsetCase::startSample() const
 juce::int64 OnsetCase::lengthSamples() const
 {
     return (juce::int64) std::llround (seconds * sampleRate);
+}
+
+std::vector<OnsetCase::Setting> OnsetCase::settings() const
+{
+    if (edition == Edition::effect)
+        return { { "pattern", (float) ql::ratePatternIndex } };
+    return {};
 }
 
 juce::String OnsetCase::name() const
@@ -47,9 +100,14 @@ std::vector<OnsetCase> OnsetCase::all()
     return cases;
 }
 
-OnsetCaseResult runOnsetCase (const HostSetup& setup, const juce::File& renderTool, const OnsetCase& c, const juce::File& workFolder)
+OnsetCaseResult runOnsetCase (const HostSetup& setup, const OnsetCase& c, const juce::File& workFolder)
 {
     OnsetCaseResult result;
+
+    // The headless host's processor, set up as the case says; Ardour gets the same values.
+    const auto edition = c.edition == Edition::effect ? QuillonAudioProcessor::Edition::effect
+                                                      : QuillonAudioProcessor::Edition::instrument;
+    const auto processor = render::createProcessor (edition);
 
     HostRun hostRun;
     hostRun.format = c.format;
@@ -59,6 +117,24 @@ OnsetCaseResult runOnsetCase (const HostSetup& setup, const juce::File& renderTo
     hostRun.bpm = c.bpm();
     hostRun.startSample = c.startSample();
     hostRun.lengthSamples = c.lengthSamples();
+    // The LV2 effect follows the song on an audio track only through a MIDI input (the README's
+    // workaround); on a plain one it plays no build at all.
+    hostRun.midiInput = c.format == Format::lv2 && c.edition == Edition::effect;
+
+    for (const auto& setting : c.settings())
+    {
+        auto* parameter = processor->apvts.getParameter (setting.id);
+        if (parameter == nullptr)
+        {
+            result.error = juce::String ("no parameter ") + setting.id;
+            return result;
+        }
+        const auto normalised = parameter->convertTo0to1 (setting.value);
+        parameter->setValueNotifyingHost (normalised);
+        // LV2 controls take the plug-in's own units, VST3 ones normalised values.
+        hostRun.parameters.set (parameter->getName (100), c.format == Format::vst3 ? juce::String (normalised, 9)
+                                                                                   : juce::String (setting.value));
+    }
 
     const auto host = runInArdour (setup, hostRun, workFolder.getChildFile ("ardour"));
     result.hostAttempts = host.attempts;
@@ -69,43 +145,24 @@ OnsetCaseResult runOnsetCase (const HostSetup& setup, const juce::File& renderTo
     }
 
     // The same build through the headless host: same tempo, start, block size and input.
-    const auto reference = workFolder.getChildFile ("headless.wav");
-    juce::StringArray command { renderTool.getFullPathName(),
-                                "--edition", c.edition == Edition::effect ? "fx" : "instrument",
-                                "--bpm", juce::String (c.bpm(), 6),
-                                "--start-beat", juce::String (c.startBeat(), 6),
-                                "--rate", juce::String (juce::roundToInt (OnsetCase::sampleRate)),
-                                "--block", juce::String (c.blockSize),
-                                "--out", reference.getFullPathName() };
-    if (c.edition == Edition::effect)
-        command.addArray ({ "--in", host.input.getFullPathName() });
-
-    juce::ChildProcess render;
-    if (! render.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-    {
-        result.error = "cannot start " + renderTool.getFullPathName();
-        return result;
-    }
-    const auto renderOutput = render.readAllProcessOutput();
-    if (! render.waitForProcessToFinish (300000) || render.getExitCode() != 0)
-    {
-        result.error = "the headless host failed: " + renderOutput;
-        return result;
-    }
-
     juce::AudioBuffer<float> hostAudio, referenceAudio;
-    if (! readWav (host.render, hostAudio) || ! readWav (reference, referenceAudio))
+    if (const auto error = renderReference (*processor, c, host.input, workFolder, referenceAudio); error.isNotEmpty())
     {
-        result.error = "unreadable render";
+        result.error = error;
+        return result;
+    }
+    if (! readWav (host.render, hostAudio))
+    {
+        result.error = "unreadable render " + host.render.getFullPathName();
         return result;
     }
     result.ran = true;
 
     const OnsetDetector detector;
     const auto shorter = (std::int64_t) juce::jmin (hostAudio.getNumSamples(), referenceAudio.getNumSamples());
-    // The headless host compensates the plug-in's latency; Ardour 7.3's export
-    // of an instrument track was measured not to. Either is a constant shift.
-    const std::vector<std::int64_t> allowed { 0, (std::int64_t) ql::lookaheadSamples (OnsetCase::sampleRate) };
+    // With the reference played as Ardour plays it, the two agree to the sample: no constant
+    // shift (such as the latency) is left to allow.
+    const std::vector<std::int64_t> allowed { 0 };
     result.comparison = compareOnsets (detector.detect (referenceAudio), detector.detect (hostAudio), allowed,
                                        OnsetCase::toleranceSamples, OnsetCase::searchWindowSamples,
                                        shorter - OnsetCase::searchWindowSamples);

@@ -12,6 +12,13 @@ namespace hosttest
     host's (tools/render) render of the same build, same tempo, same start. */
 struct OnsetCase
 {
+    /** A parameter the case sets in both hosts, in the plug-in's own units. */
+    struct Setting
+    {
+        const char* id;
+        float value;
+    };
+
     Format format = Format::lv2;
     Edition edition = Edition::instrument;
     bool midSong = false;   // from song start at 128 BPM, or from bar 5 at 100 BPM
@@ -28,6 +35,10 @@ struct OnsetCase
     juce::int64 startSample() const;
     juce::int64 lengthSamples() const;
 
+    /** The effect edition shapes a steady input: its hits gate it (the rate pattern's
+        gate), or there would be no onsets to compare. The instrument plays its defaults. */
+    std::vector<Setting> settings() const;
+
     /** "lv2.instrument.start.64": the name the tests and the CLI use. */
     juce::String name() const;
 
@@ -43,8 +54,8 @@ struct OnsetCaseResult
     int hostAttempts = 0;
 };
 
-/** Renders the case in Ardour and with the headless host `renderTool`, then
-    compares the onsets. Files stay in `workFolder`. */
-OnsetCaseResult runOnsetCase (const HostSetup&, const juce::File& renderTool, const OnsetCase&, const juce::File& workFolder);
+/** Renders the case in Ardour and with the headless host (tools/render, in this
+    process), then compares the onsets. Files stay in `workFolder`. */
+OnsetCaseResult runOnsetCase (const HostSetup&, const OnsetCase&, const juce::File& workFolder);
 
 } // namespace hosttest

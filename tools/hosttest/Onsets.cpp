@@ -13,7 +13,8 @@ std::vector<std::int64_t> OnsetDetector::detect (const juce::AudioBuffer<float>&
     const auto fast = (std::int64_t) juce::jmax (1, settings.fastWindow);
     const auto slow = (std::int64_t) juce::jmax (1, settings.slowWindow);
 
-    // Running sums of the loudest channel's energy: sum[i] holds samples 0..i-1.
+    // The loudest channel's level, and running sums of its energy: sum[i] holds samples 0..i-1.
+    std::vector<float> level ((size_t) length, 0.0f);
     std::vector<double> sum ((size_t) length + 1, 0.0);
     for (std::int64_t i = 0; i < length; ++i)
     {
@@ -24,8 +25,23 @@ std::vector<std::int64_t> OnsetDetector::detect (const juce::AudioBuffer<float>&
             if (std::isfinite (x))
                 peak = juce::jmax (peak, std::abs (x));
         }
+        level[(size_t) i] = peak;
         sum[(size_t) i + 1] = sum[(size_t) i] + (double) peak * peak;
     }
+
+    // Where the jump was found, the window has only begun to reach into the hit: the hit
+    // starts at its first sample that reaches a share of its early peak.
+    const auto attackStart = [&] (std::int64_t from)
+    {
+        const auto to = juce::jmin (length, from + 2 * fast);
+        float peak = 0.0f;
+        for (auto i = from; i < to; ++i)
+            peak = juce::jmax (peak, level[(size_t) i]);
+        for (auto i = from; i < to; ++i)
+            if (level[(size_t) i] >= settings.attack * peak)
+                return i;
+        return from;
+    };
     const auto meanSquare = [&sum] (std::int64_t from, std::int64_t to) // samples from..to-1
     {
         from = juce::jmax ((std::int64_t) 0, from);
@@ -45,7 +61,7 @@ std::vector<std::int64_t> OnsetDetector::detect (const juce::AudioBuffer<float>&
         const auto before = meanSquare (i - slow, i);
         if (now > floorSquared && now > jumpSquared * before)
         {
-            onsets.push_back (i);
+            onsets.push_back (attackStart (i));
             quietUntil = i + juce::jmax ((std::int64_t) 1, (std::int64_t) settings.refractory);
         }
     }

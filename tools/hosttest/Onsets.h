@@ -8,10 +8,14 @@
 namespace hosttest
 {
 
-/** Finds where hits start in a render: the samples where the short-term level
-    jumps well above the level just before it. Made for comparing two renders of
-    the same build, so it favours repeatable positions over perceptual accuracy.
-    Samples that are not finite count as silence. */
+/** Finds where hits start in a render: where the short-term level jumps well
+    above the level just before it, and there the first sample that reaches a
+    quarter of the hit's early peak. Made for comparing two renders of the same
+    build, so it favours repeatable positions over perceptual accuracy: where a
+    hit is found depends on the hit alone, not on how loud it sounds next to
+    what rang before it (two hosts may differ there, by their history, while
+    placing every hit on the same sample). Samples that are not finite count as
+    silence. */
 class OnsetDetector
 {
 public:
@@ -22,6 +26,8 @@ public:
         float jump = 4.0f;         // short-term level over the level before: 12 dB
         float floor = 0.001f;      // -60 dBFS: quieter than this is never an onset
         int refractory = 2400;     // samples after an onset in which no other starts (50 ms)
+        float attack = 0.25f;      // the onset: the first sample at this share of the peak of
+                                   // the two short-term windows from where the jump was found
     };
 
     OnsetDetector() = default;

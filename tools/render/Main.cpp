@@ -1,8 +1,10 @@
 // vellicor-render: runs the plug-in headlessly, the way a host would, and
-// writes what it plays to a WAV file. Exit codes: 0 done, 1 the render
-// failed (unreadable input, unwritable output), 2 bad arguments.
+// writes what it plays to a WAV file; or bounces a preset through the
+// plug-in's own offline render. Exit codes: 0 done, 1 the render failed
+// (unreadable input, unwritable output), 2 bad arguments.
 
 #include "OfflineRender.h"
+#include "PresetBounce.h"
 
 #include <juce_events/juce_events.h>
 
@@ -28,6 +30,25 @@ int main (int argc, char* argv[])
 
     // Parameters and timers expect a message manager; no window is ever opened.
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (parsed.kind == render::ParseResult::Kind::listPresets)
+    {
+        const auto processor = render::createProcessor (QuillonAudioProcessor::Edition::instrument);
+        std::cout << render::presetListText (render::presetRows (*processor));
+        return 0;
+    }
+
+    if (parsed.options.preset.isNotEmpty())
+    {
+        const auto report = render::bouncePreset (parsed.options);
+        if (! report.ok)
+        {
+            std::cerr << "vellicor-render: " << report.error << "\n";
+            return report.badPreset ? 2 : 1;
+        }
+        std::cout << render::describe (report);
+        return 0;
+    }
 
     const auto result = render::renderToFile (parsed.options);
     if (! result.ok)

@@ -2,13 +2,14 @@
 
 #include "SimulatedPlayHead.h"
 
+#include "processor/SafeFileWrite.h"
+
 #include "engine/Settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include <sys/stat.h>
 
 namespace render
 {
@@ -33,23 +34,12 @@ struct InputAudio
     double sampleRate = 0.0;
 };
 
-/** What a path names: nothing, a regular file, or something else (a folder, a FIFO, a device,
-    and with followLink false a symbolic link). */
-enum class PathKind { missing, regular, other };
-
-PathKind kindOf (const juce::File& file, bool followLink)
-{
-    struct stat info {};
-    const auto path = file.getFullPathName().toRawUTF8();
-    if ((followLink ? ::stat (path, &info) : ::lstat (path, &info)) != 0)
-        return PathKind::missing;
-    return S_ISREG (info.st_mode) ? PathKind::regular : PathKind::other;
-}
+using PathKind = SafeFileWrite::PathKind;
 
 /** Why a file cannot be read as input (a FIFO would block, a device never end), or nothing. */
 juce::String unreadable (const juce::File& file)
 {
-    switch (kindOf (file, true))
+    switch (SafeFileWrite::kindOf (file, true))
     {
         case PathKind::missing: return "no such file";
         case PathKind::other: return "not a regular file";
@@ -170,14 +160,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
                 return ranged;
     return nullptr;
 }
-
-int lengthIndexForBars (int bars)
-{
-    for (size_t i = 0; i < ql::lengthBars.size(); ++i)
-        if (ql::lengthBars[i] == bars)
-            return (int) i;
-    return -1;
-}
 } // namespace
 
 std::unique_ptr<QuillonAudioProcessor> createProcessor (QuillonAudioProcessor::Edition edition)
@@ -200,7 +182,7 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
 
     // The finished file replaces a regular file only: never a link (nor what it points to), a
     // device or a FIFO.
-    if (kindOf (options.output, false) == PathKind::other)
+    if (SafeFileWrite::kindOf (options.output, false) == PathKind::other)
         return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
     if (options.blockSize < 1)
         return fail ("the block size must be at least 1");
@@ -246,15 +228,16 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     if (! options.output.getParentDirectory().createDirectory())
         return fail ("cannot create the folder " + options.output.getParentDirectory().getFullPathName());
 
-    juce::TemporaryFile temp (options.output);
+    SafeFileWrite file (options.output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    {
-        auto stream = std::unique_ptr<juce::OutputStream> (temp.getFile().createOutputStream());
-        if (stream == nullptr)
-            return fail ("cannot write " + options.output.getFullPathName());
+    auto stream = file.openStream();
+    if (stream == nullptr)
+        return fail ("cannot write " + options.output.getFullPathName());
 
+    auto* const out = stream.get();
+    {
         juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 24, {}, 0));
+        writer.reset (wav.createWriterFor (out, sampleRate, 2, 24, {}, 0));
         if (writer == nullptr)
             return fail ("cannot create a WAV writer for " + options.output.getFullPathName());
         stream.release(); // now owned by the writer
@@ -326,14 +309,20 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
 
     processor.releaseResources();
     processor.setPlayHead (nullptr);
-    writer.reset(); // flushes and closes the file
+    writeOk = writeOk && writer->flush() && SafeFileWrite::reachedDisk (*out);
+    writer.reset(); // completes the header and closes the file
 
     if (! writeOk)
         return fail ("writing " + options.output.getFullPathName() + " failed");
-    if (kindOf (options.output, false) == PathKind::other)
-        return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
-    if (! temp.overwriteTargetFileWithTemporary())
-        return fail ("cannot replace " + options.output.getFullPathName());
+    switch (file.commit (SafeFileWrite::Commit::replaceRegular))
+    {
+        case SafeFileWrite::Moved::done: break;
+        case SafeFileWrite::Moved::notRegular:
+            return fail ("cannot write " + options.output.getFullPathName() + ": not a regular file");
+        case SafeFileWrite::Moved::nameTaken:
+        case SafeFileWrite::Moved::failed:
+            return fail ("cannot replace " + options.output.getFullPathName());
+    }
 
     RenderResult result;
     result.ok = true;

@@ -45,26 +45,35 @@ juce::File fileFromArgument (const juce::String& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
 
-bool isValidBars (int bars)
-{
-    for (auto b : ql::lengthBars)
-        if (b == bars)
-            return true;
-    return false;
-}
 } // namespace
+
+int lengthIndexForBars (int bars)
+{
+    for (size_t i = 0; i < ql::lengthBars.size(); ++i)
+        if (ql::lengthBars[i] == bars)
+            return (int) i;
+    return -1;
+}
 
 juce::String usageText()
 {
     return "Usage: vellicor-render --out FILE.wav [options]\n"
+           "       vellicor-render --preset ROW|NAME [--out FILE.wav] [--bars N] [--bpm X] [--rate HZ]\n"
+           "       vellicor-render --list-presets\n"
            "\n"
            "Renders the plug-in headlessly, as a host would, to a 24-bit stereo WAV file.\n"
+           "With --preset it applies a preset and renders the whole build with its effect tail\n"
+           "through the plug-in's own bounce, as its drag-out button does: into the user\n"
+           "library's Bounces folder, or moved to --out; it prints the file, its length and peak.\n"
            "\n"
            "Options:\n"
+           "  --preset ROW|NAME         the row of --list-presets (0 Init, 1 the first factory\n"
+           "                            preset) or a preset's name\n"
+           "  --list-presets            print the preset list: row, category, name\n"
            "  --edition instrument|fx   which plug-in to run (default instrument)\n"
            "  --in FILE                 input audio: the track for fx (required there),\n"
            "                            the sidechain for instrument\n"
-           "  --out FILE                the WAV file to write (required)\n"
+           "  --out FILE                the WAV file to write (required, except with --preset)\n"
            "  --midi FILE               a MIDI file sent to the MIDI input; its beats are song beats\n"
            "  --bars N                  build length: 1, 2, 4, 8, 16 or 32 (default: the plug-in's)\n"
            "  --bpm X                   host tempo, 20 to 999 (default: the plug-in's tempo)\n"
@@ -100,9 +109,11 @@ ParseResult parseArguments (const juce::StringArray& args)
             hasInlineValue = true;
         }
 
-        if (name == "--help")
+        if (name == "--help" || name == "--list-presets")
         {
-            result.kind = ParseResult::Kind::help;
+            if (hasInlineValue)
+                return fail ("option " + name + " takes no value");
+            result.kind = name == "--help" ? ParseResult::Kind::help : ParseResult::Kind::listPresets;
             return result;
         }
 
@@ -119,7 +130,8 @@ ParseResult parseArguments (const juce::StringArray& args)
         }
 
         static const juce::StringArray valued { "--edition", "--in", "--out", "--midi", "--bars", "--bpm",
-                                                "--rate", "--block", "--tail", "--start-beat" };
+                                                "--rate", "--block", "--tail", "--start-beat",
+                                                "--preset" };
         if (! valued.contains (name))
             return fail ("unknown option " + name);
 
@@ -150,7 +162,7 @@ ParseResult parseArguments (const juce::StringArray& args)
         else if (name == "--bars")
         {
             const auto bars = parseInteger (value);
-            if (! bars || ! isValidBars (*bars))
+            if (! bars || lengthIndexForBars (*bars) < 0)
                 return fail ("--bars must be one of 1, 2, 4, 8, 16, 32, not '" + value + "'");
             options.bars = *bars;
         }
@@ -182,6 +194,12 @@ ParseResult parseArguments (const juce::StringArray& args)
                 return fail ("--tail must be a number of seconds from 0 to 60, not '" + value + "'");
             options.tailSeconds = *tail;
         }
+        else if (name == "--preset")
+        {
+            if (value.trim().isEmpty())
+                return fail ("option --preset needs a row number or a preset name");
+            options.preset = value.trim();
+        }
         else if (name == "--start-beat")
         {
             const auto beat = parseNumber (value);
@@ -189,6 +207,15 @@ ParseResult parseArguments (const juce::StringArray& args)
                 return fail ("--start-beat must be a number of beats from 0, not '" + value + "'");
             options.startBeat = *beat;
         }
+    }
+
+    if (options.preset.isNotEmpty())
+    {
+        // The bounce plays the build from its start with nothing coming in, and has its own tail.
+        for (const auto* hostOnly : { "--in", "--midi", "--block", "--tail", "--start-beat", "--stopped" })
+            if (seen.contains (hostOnly))
+                return fail (juce::String ("option ") + hostOnly + " is not used with --preset");
+        return result;
     }
 
     if (! haveOutput)

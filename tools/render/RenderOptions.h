@@ -23,13 +23,15 @@ struct RenderOptions
     bool playing = true;              // host transport running
     juce::File input;                 // effect edition: the track; instrument: the sidechain
     juce::File midi;                  // Standard MIDI File played into the MIDI input, timed in beats
-    juce::File output;
+    juce::File output;                // with preset: optional (default: the library's "Bounces")
+    juce::String preset;              // a preset list row or a preset's name: render it through the
+                                      // plug-in's own bounce; empty: play it as a host would
 };
 
 /** Outcome of parsing: options, a request for help, or an error text. */
 struct ParseResult
 {
-    enum class Kind { options, help, error };
+    enum class Kind { options, help, listPresets, error };
 
     Kind kind = Kind::error;
     RenderOptions options;
@@ -39,6 +41,9 @@ struct ParseResult
 /** Parses the arguments after the program name. Relative paths are taken
     from the current working directory. */
 ParseResult parseArguments (const juce::StringArray& args);
+
+/** The "length" choice index of a build length in bars, -1 for one the plug-in does not offer. */
+int lengthIndexForBars (int bars);
 
 /** The --help text. */
 juce::String usageText();

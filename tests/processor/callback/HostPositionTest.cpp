@@ -79,6 +79,21 @@ TEST (HostPosition, OccasionalAndRoundedPositionsSoundLikeFullOnes)
     EXPECT_LT (largestDifference (full, rounded), 1.0e-5f);
 }
 
+TEST (HostPosition, RoundedPositionsAfterAPreRollSoundLikeExactOnes)
+{
+    // Ardour's VST3 shape: a pre-roll of 1024 samples before the song start, every position
+    // rounded to 1/1920 beat, the first one included (here by 4.5 samples).
+    const int block = 64;
+    const juce::int64 preRoll = 1024;
+    const auto exact = render ([] (juce::int64 s, int) { return ScriptedPlayHead::at (beatAt (s - preRoll), bpm); },
+                               block, 3.0);
+    const auto rounded = render (
+        [] (juce::int64 s, int) { return ScriptedPlayHead::at (std::round (beatAt (s - preRoll) * 1920.0) / 1920.0, bpm); },
+        block, 3.0);
+    ASSERT_GT (testaudio::rms (exact), 0.01);
+    EXPECT_LT (largestDifference (exact, rounded), 1.0e-5f);
+}
+
 TEST (HostPosition, PreRollKeepsTheFirstDownbeatWhole)
 {
     // The same song from 0, and from a pre-roll of 0.3 beat, in 64-sample blocks.

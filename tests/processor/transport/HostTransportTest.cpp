@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -34,8 +36,8 @@ TEST (HostTransport, DeviationFromTheExpectedPositionIsRoundingMoveOrJump)
     struct Case
     {
         double deviation;
-        bool keepsExpected; // host rounding: the expected position stands
-        bool jumps;         // the build catches up
+        bool rounding; // the host's rounding, not a move
+        bool jumps;    // the build catches up
     };
     const Case cases[] {
         { 0.0, true, false },     { 0.0005, true, false },   { -0.0009, true, false },
@@ -43,37 +45,99 @@ TEST (HostTransport, DeviationFromTheExpectedPositionIsRoundingMoveOrJump)
         { 0.021, false, true },   { -0.021, false, true },   { 3.0, false, true },
     };
 
+    // Started on a whole beat, the position is taken as exact and a rounded one changes
+    // nothing; started between beats, the rounded one may be as close as the first: the
+    // position moves to the middle between them.
+    for (const double start : { 10.0, 10.3 })
+        for (const auto& c : cases)
+        {
+            Transport t;
+            const auto first = t.next (ScriptedPlayHead::at (start, bpm));
+            EXPECT_TRUE (first.started);
+            EXPECT_FALSE (first.jumped);
+
+            const auto second = t.next (ScriptedPlayHead::at (start + 1.0 + c.deviation, bpm));
+            EXPECT_TRUE (second.playing);
+            EXPECT_FALSE (second.started);
+            EXPECT_EQ (second.jumped, c.jumps) << c.deviation;
+            const double kept = ! c.rounding ? 1.0 : start == 10.0 ? 0.0 : 0.5;
+            EXPECT_DOUBLE_EQ (second.ppq, start + 1.0 + kept * c.deviation) << start << " " << c.deviation;
+        }
+}
+
+TEST (HostTransport, RoundedPositionsSettleOnTheTrueOneAndStay)
+{
+    // Ardour's VST3 shape: positions rounded to 1/1920 beat, the first one included, playing
+    // from a pre-roll before the song start or before a bar mid-song. Carrying the first
+    // position on kept its rounding for good: up to 7 samples here.
+    struct Case
+    {
+        double bpm;
+        int block;
+        juce::int64 firstSample;
+    };
+    const Case cases[] {
+        { 128.0, 1024, -1024 }, { 128.0, 64, -128 }, { 100.0, 1024, 460800 - 1024 },
+        { 100.0, 64, 460800 - 128 }, { 128.0, 512, 1000 }, { 140.0, 256, -300 },
+    };
+    constexpr double hostRate = 48000.0;
+
     for (const auto& c : cases)
     {
-        Transport t;
-        const auto first = t.next (ScriptedPlayHead::at (10.0, bpm));
-        EXPECT_TRUE (first.started);
-        EXPECT_FALSE (first.jumped);
+        HostTransport transport;
+        ScriptedPlayHead head;
+        const double bps = c.bpm / 60.0 / hostRate;
+        double last = 0.0;
 
-        const auto second = t.next (ScriptedPlayHead::at (11.0 + c.deviation, bpm));
-        EXPECT_TRUE (second.playing);
-        EXPECT_FALSE (second.started);
-        EXPECT_EQ (second.jumped, c.jumps) << c.deviation;
-        EXPECT_DOUBLE_EQ (second.ppq, c.keepsExpected ? 11.0 : 11.0 + c.deviation) << c.deviation;
+        for (int k = 0; k < 3000; ++k)
+        {
+            const double exact = (double) (c.firstSample + (juce::int64) k * c.block) * bps;
+            head.next = ScriptedPlayHead::at (std::round (exact * 1920.0) / 1920.0, c.bpm);
+            const auto b = transport.next (&head, hostRate, fallback, c.block);
+            ASSERT_TRUE (b.playing);
+            EXPECT_FALSE (b.jumped);
+
+            // After a few blocks: within a sample of the true position, and each block follows
+            // on from the last within half a sample (the engine keeps its own count then).
+            if (k >= 16)
+            {
+                ASSERT_LT (std::abs (b.ppq - exact) / bps, 0.6) << c.bpm << " " << c.block << " " << k;
+                ASSERT_LT (std::abs (b.ppq - last - c.block * bps) / bps, 0.5) << c.bpm << " " << c.block << " " << k;
+            }
+            last = b.ppq;
+        }
     }
 }
 
-TEST (HostTransport, PositionsRoundedToTheHostsGridNeverJitter)
+TEST (HostTransport, ARoundedPreRollEndsOnTheBlockBoundaryAtSongStart)
 {
-    // A host that rounds to 1/1920 beat: every block continues exactly from the last one.
-    Transport t;
-    const int block = 64;
-    const double step = block * bpm / 60.0 / rate;
+    // Ardour's pre-roll at 1024-sample blocks: 952 samples from -1024, then 72 up to song
+    // position 0, then on, each position rounded to 1/1920 beat. Two rounded positions cannot
+    // place 0 closer than some samples: the block before it ends there, not before.
+    constexpr double hostRate = 48000.0, tempo = 128.0;
+    const double bps = tempo / 60.0 / hostRate;
+    const auto rounded = [] (double beat) { return std::round (beat * 1920.0) / 1920.0; };
 
-    for (int k = 0; k < 2000; ++k)
-    {
-        const double exact = 4.0 + k * step;
-        const auto b = t.next (ScriptedPlayHead::at (std::round (exact * 1920.0) / 1920.0, bpm), block);
-        if (k == 0)
-            continue;
-        EXPECT_NEAR (b.ppq, exact, 1.0e-9) << k;
-        EXPECT_FALSE (b.jumped);
-    }
+    HostTransport transport;
+    ScriptedPlayHead head;
+    const auto next = [&] (juce::int64 sample, int numSamples) {
+        head.next = ScriptedPlayHead::at (rounded ((double) sample * bps), tempo);
+        return transport.next (&head, hostRate, fallback, numSamples);
+    };
+
+    next (-1024, 952);
+    const auto last = next (-72, 72);
+    EXPECT_DOUBLE_EQ (last.ppq + 72 * bps, 0.0);
+    const auto songStart = next (0, 1024);
+    EXPECT_NEAR (songStart.ppq, 0.0, 1.0e-12);
+    EXPECT_FALSE (songStart.jumped);
+
+    // A host that does not round keeps its own position: a pre-roll crossing 0 inside a block.
+    HostTransport exact;
+    head.next = ScriptedPlayHead::at (-1024 * bps, tempo);
+    exact.next (&head, hostRate, fallback, 952);
+    head.next = ScriptedPlayHead::at (-72 * bps, tempo);
+    EXPECT_DOUBLE_EQ (exact.next (&head, hostRate, fallback, 80).ppq, -72 * bps);
 }
 
 TEST (HostTransport, SongPositionDerivedWhenTheHostGivesNone)
@@ -127,6 +191,33 @@ TEST (HostTransport, SongPositionDerivedWhenTheHostGivesNone)
         EXPECT_TRUE (b.playing) << c.shape;
         EXPECT_NEAR (b.ppq, c.ppq, 1.0e-12) << c.shape;
     }
+}
+
+TEST (HostTransport, AnExactSamplePositionRefinesARoundedSongPosition)
+{
+    // Ardour's VST3 shape mid-song: the song position rounded to 1/1920 beat, the sample
+    // position exact. 1000 samples at 60 BPM and 32768 Hz: 0.030517578125 beat.
+    const auto withSamples = [] (double ppq, juce::int64 samples, std::optional<double> tempo) {
+        auto info = ScriptedPlayHead::at (ppq, tempo.value_or (0.0));
+        info.setTimeInSamples (samples);
+        if (! tempo)
+            info.setBpm (juce::Optional<double>());
+        return info;
+    };
+    const double exact = 1000.0 / rate;
+    const double rounded = std::round (exact * 1920.0) / 1920.0;
+    ASSERT_NE (rounded, exact);
+
+    Transport t;
+    EXPECT_DOUBLE_EQ (t.next (withSamples (rounded, 1000, bpm)).ppq, exact);
+
+    // After a tempo change the two disagree by far more than a rounding: the song position stands.
+    Transport changed;
+    EXPECT_DOUBLE_EQ (changed.next (withSamples (rounded + 0.5, 1000, bpm)).ppq, rounded + 0.5);
+
+    // Without the host's tempo the sample position says nothing.
+    Transport noTempo;
+    EXPECT_DOUBLE_EQ (noTempo.next (withSamples (rounded, 1000, std::nullopt)).ppq, rounded);
 }
 
 TEST (HostTransport, BlocksWithoutAPositionContinueTheLastOne)

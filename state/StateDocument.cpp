@@ -1,0 +1,83 @@
+#include "state/StateDocument.h"
+
+#include "state/StateText.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <limits>
+
+namespace stateDocument
+{
+
+bool isKeptOutOfKey (const juce::String& parameterId)
+{
+    for (const auto* id : keyExcludedParameters)
+        if (parameterId == id)
+            return true;
+    return false;
+}
+
+int integerAttribute (const juce::XmlElement& xml, const juce::String& name, int fallback)
+{
+    // The framework's own reader wraps around on long digit strings; this one saturates.
+    return xml.hasAttribute (name) ? ql::stateText::readInteger (xml.getStringAttribute (name)) : fallback;
+}
+
+float floatAttribute (const juce::XmlElement& xml, const juce::String& name, float fallback)
+{
+    return xml.hasAttribute (name) ? ql::stateText::readFloat (xml.getStringAttribute (name)) : fallback;
+}
+
+const juce::XmlElement* childWithId (const juce::XmlElement& xml, const juce::String& id)
+{
+    for (const auto* child : xml.getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return child;
+    return nullptr;
+}
+
+float parameterValue (QuillonAudioProcessor& p, const juce::String& id)
+{
+    const auto* value = p.apvts.getRawParameterValue (id);
+    return value != nullptr ? value->load() : 0.0f;
+}
+
+void setParameterValue (QuillonAudioProcessor& p, const juce::String& id, float plainValue)
+{
+    setPlainValue (p.apvts.getParameter (id), plainValue);
+}
+
+bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path) || path.startsWithChar ('~'))
+        return false;
+
+    struct stat info {};
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
+    return formats.findFormatForFileExtension (juce::File (path).getFileExtension()) != nullptr;
+}
+
+bool isUnusableValue (const juce::String& valueText)
+{
+    const double value = valueText.getDoubleValue();
+    return ! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max();
+}
+
+void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& document)
+{
+    for (auto* child : document.getChildWithTagNameIterator ("PARAM"))
+    {
+        if (! child->hasAttribute ("value") || ! isUnusableValue (child->getStringAttribute ("value")))
+            continue;
+
+        if (const auto* parameter = p.apvts.getParameter (child->getStringAttribute ("id")))
+            child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        else
+            child->removeAttribute ("value");
+    }
+}
+
+} // namespace stateDocument

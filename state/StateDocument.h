@@ -1,0 +1,76 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_core/juce_core.h>
+
+/** What the state document's writer, reader, migrations and undo history share: the versions the
+    writer stamps, the parameters the comparison key leaves out, and the small readers of document
+    attributes and parameters by ID. Message thread or the host's state thread, under the
+    processor's state lock.
+*/
+namespace stateDocument
+{
+
+/** Version of the encoding of the grid offset ("offset" as an index with on-grid at 11). */
+inline constexpr int currentOffsetModel = 2;
+
+/** Version of the lane data; older documents are converted step by step while read. */
+inline constexpr int currentLaneModel = 6;
+
+/** The parameters that are not part of the comparison key (and that undo leaves alone): the
+    tempo, the build amount, preview and MIDI-only play are performance, not the preset. */
+inline constexpr const char* keyExcludedParameters[] { "build", "preview", "midiOnly", "tempo" };
+
+bool isKeptOutOfKey (const juce::String& parameterId);
+
+/** An integer attribute, saturating, or `fallback` when the attribute is absent. */
+int integerAttribute (const juce::XmlElement& xml, const juce::String& name, int fallback);
+
+/** A number attribute (0 when it is unreadable or does not fit a float), or `fallback` when absent. */
+float floatAttribute (const juce::XmlElement& xml, const juce::String& name, float fallback);
+
+/** The first child element, of any tag, whose "id" is `id`; null when none. */
+const juce::XmlElement* childWithId (const juce::XmlElement& xml, const juce::String& id);
+
+/** A parameter's plain value; 0 for an ID the layout lacks. */
+float parameterValue (QuillonAudioProcessor& p, const juce::String& id);
+
+/** Sets a parameter by ID to a plain value with host notification; a missing ID is skipped. */
+void setParameterValue (QuillonAudioProcessor& p, const juce::String& id, float plainValue);
+
+/** Whether a sample path named by a document may be opened: an absolute path of a regular file (no
+    folder, device or pipe) with an extension one of `formats` reads. */
+bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::String& path);
+
+/** Whether a parameter's value text reads as a number no parameter can take: infinite, NaN, or
+    too large for a float. */
+bool isUnusableValue (const juce::String& valueText);
+
+/** For a document from outside (a host's block, a user's preset file): every "PARAM" child whose
+    value is unusable gets its parameter's default instead, so the document never brings a NaN to
+    a parameter or to a later save. Children of IDs the layout lacks lose the value. */
+void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& document);
+
+//==============================================================================
+// Conversions of older documents, applied by the reader in this order (StateMigrations.cpp).
+
+/** Rewrites the "offset" values of a document copy written before on-grid moved to index 11. */
+void convertOffsets (juce::XmlElement& parameters);
+
+/** Lane switches and the Dry/Wet line switch kept as attributes, before they were parameters. */
+void readLegacyLaneSwitches (QuillonAudioProcessor& p, const juce::XmlElement& document);
+
+/** Lane LFOs kept only in the "laneLfos" list, before they were parameters. */
+void readLegacyLaneLfos (QuillonAudioProcessor& p, const juce::XmlElement& document);
+
+/** The lane conversions up to the current lane model, by the document's "laneModel". */
+void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& document, int laneModel);
+
+/** Long hits used to loop their one-shots; documents from before "Loop" switch it on. */
+void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel);
+
+/** The filter lanes, BOMBER targets and MOD depths of documents from before the narrower range. */
+void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel);
+
+} // namespace stateDocument

@@ -1,0 +1,241 @@
+// Reading a state document back into the processor: every version the program has written, the
+// older ones converted on the way (StateMigrations.cpp). The document itself is never changed.
+
+#include "processor/PluginProcessor.h"
+
+#include "engine/LaneShapes.h"
+#include "engine/Melodies.h"
+#include "engine/ShaperPresets.h"
+#include "engine/sounds/Builtins.h"
+#include "state/StateDocument.h"
+#include "state/StateText.h"
+#include "ui/Themes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace text = ql::stateText;
+using namespace stateDocument;
+
+namespace
+{
+const juce::String builtinPrefix ("builtin:");
+const juce::String filePrefix ("file:");
+
+float unit (float v) noexcept
+{
+    return std::clamp (v, 0.0f, 1.0f);
+}
+
+/** A lane attribute's line stretched over the lane's points, each value repeated as often as
+    needed; false, with the lane untouched, for fewer than two values. */
+bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::String& attribute)
+{
+    const auto values = text::textToFloats (attribute);
+    const auto n = (std::int64_t) values.size();
+    if (n < 2)
+        return false;
+
+    for (std::int64_t j = 0; j < ql::laneResolution; ++j)
+        lane[(size_t) j].store (unit (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)]));
+
+    return true;
+}
+
+/** The value a lane without a line of its own starts from; negative for the lanes that keep
+    whatever they hold (the Dry/Wet line and the lanes that follow their knobs until drawn). */
+float flatValueOf (int lane) noexcept
+{
+    switch (lane)
+    {
+        case ql::laneBuild:
+        case ql::laneLfoRate:
+        case ql::laneGlitch:
+        case ql::laneHitRate: return -1.0f;
+        case ql::lanePitch:
+        case ql::lanePan:     return 0.5f;
+        default:              return 1.0f;
+    }
+}
+
+/** Parameter values the framework itself would read as infinite or NaN, or too large for a
+    float, read as 0 like any other unreadable number. */
+void sanitiseParameterValues (juce::XmlElement& parameters)
+{
+    for (auto* child : parameters.getChildIterator())
+    {
+        if (! child->hasAttribute ("value"))
+            continue;
+
+        if (isUnusableValue (child->getStringAttribute ("value")))
+            child->setAttribute ("value", "0");
+    }
+}
+
+} // namespace
+
+void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks)
+{
+    const auto held = lockState();
+    const auto& doc = document;
+
+    // An absent version counts as the oldest.
+    const int laneModel = integerAttribute (doc, "laneModel", 0);
+    const int offsetModel = integerAttribute (doc, "offsetModel", 0);
+
+    // Lane lines and flags. Every lane's point list is fitted anew when next asked for.
+    for (int lane = 0; lane < numLanes; ++lane)
+    {
+        const auto l = (size_t) lane;
+        const juce::String id (ql::laneId[l]);
+        const auto name = lane == ql::laneBuild && ! doc.hasAttribute ("lane_build") ? juce::String ("curve")
+                                                                                       : "lane_" + id;
+
+        if (! readLine (laneCurve[l], doc.getStringAttribute (name)))
+            if (const float flat = flatValueOf (lane); flat >= 0.0f)
+                for (auto& v : laneCurve[l])
+                    v.store (flat);
+
+        laneDrawn[l].store (doc.getBoolAttribute ("custom_" + id, false));
+        pointsValid[l] = false;
+    }
+
+    masterShape = std::clamp (integerAttribute (doc, "shape", -1), -1, ql::numLaneShapes - 1);
+
+    if (! keepThemeAndLocks)
+    {
+        theme = std::clamp (integerAttribute (doc, "theme", 0), 0, ui::numThemes - 1);
+        const int lockBits = integerAttribute (doc, "locks", 0);
+        for (size_t k = 0; k < locks.size(); ++k)
+            locks[k] = (lockBits >> k) & 1;
+    }
+
+    // The parameters: the document, converted where it is older, becomes the parameter state's
+    // tree; parameters it lacks take their defaults, its attributes stay on the tree. The tree
+    // keeps the parameter state's own type whatever the document's root is called.
+    {
+        juce::XmlElement parameters (doc);
+        parameters.setTagName (apvts.state.getType().toString());
+        if (offsetModel <= 1)
+            convertOffsets (parameters);
+        sanitiseParameterValues (parameters);
+        apvts.replaceState (juce::ValueTree::fromXml (parameters));
+    }
+
+    if (childWithId (doc, "masterOn") == nullptr)
+        readLegacyLaneSwitches (*this, doc);
+
+    // Edited hits, filtered and finished like any edit, for the pattern and length they name.
+    if (const auto hits = text::textToCustomPattern (doc.getStringAttribute ("hits")))
+        setCustomPattern (editedHits (hits->hits, hits->pattern, hits->bars));
+    else if (customPattern != nullptr)
+        setCustomPattern (nullptr);
+
+    setChopPattern (text::textToChops (doc.getStringAttribute ("chops")));
+
+    if (childWithId (doc, "lfo_build_on") == nullptr)
+        readLegacyLaneLfos (*this, doc);
+
+    upgradeLaneModel (*this, doc, laneModel);
+
+    // A hit-rate lane without a line of its own gets the ride it followed: the hit rate range
+    // along the Dry/Wet line, or along the build while that line is off.
+    if (! laneDrawn[ql::laneHitRate].load())
+    {
+        const auto s = makeSettings();
+        const bool alongMaster = masterOnRef.isOn();
+        auto& rate = laneCurve[ql::laneHitRate];
+
+        for (size_t j = 0; j < rate.size(); ++j)
+        {
+            const float x = alongMaster ? laneCurve[ql::laneBuild][j].load() : (float) j / (ql::laneResolution - 1);
+            rate[j].store (unit (s.hitFrom + (s.hitTo - s.hitFrom) * x));
+        }
+        laneDrawn[ql::laneHitRate].store (true);
+    }
+
+    const auto steps = text::textToSeqSteps (doc.getStringAttribute ("seq"));
+    for (size_t k = 0; k < steps.size(); ++k)
+        seqSteps[k].store (steps[k]);
+
+    seqPatternIndex = std::clamp (integerAttribute (doc, "seqPattern", 0), -1, ql::numSeqPatterns - 1);
+    setNotePattern (editedNotes (*text::textToNotes (doc.getStringAttribute ("notes"))));
+    melodyIndex = std::clamp (integerAttribute (doc, "midiMelody", 0), -1, ql::numMelodies - 1);
+
+    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
+    {
+        const auto values = text::textToFloats (doc.getStringAttribute ("sc" + juce::String ((int) band)));
+        if (values.size() == (size_t) ql::shaperResolution)
+            for (size_t i = 0; i < values.size(); ++i)
+                shaperCurve[band][i].store (unit (values[i]));
+    }
+
+    shaperIndex = std::clamp (integerAttribute (doc, "shaper", 0), -1, (int) ql::shaperPresets().size() - 1);
+    ++lanesCounter;
+
+    readSampleSlots (doc);
+
+    loopSlotsForLongHits (*this, laneModel);
+    rescaleFilterRanges (*this, laneModel);
+
+    ++slotsCounter;
+}
+
+void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
+{
+    const bool hasSlot0 = doc.hasAttribute ("slot0");
+
+    for (int slot = 0; slot < ql::numSlots; ++slot)
+    {
+        const auto s = (size_t) slot;
+        auto source = doc.getStringAttribute ("slot" + juce::String (slot));
+
+        // The oldest documents kept the first slot's file as a plain path; with neither, the
+        // first slot keeps its sound.
+        if (slot == 0 && ! hasSlot0)
+        {
+            const auto path = doc.getStringAttribute ("sample");
+            if (path.isEmpty())
+                continue;
+            source = filePrefix + path;
+        }
+
+        // An unchanged slot is not read again.
+        if (source == slotSources[s] && (source.isEmpty() || slotSamples[s] != nullptr))
+            continue;
+
+        if (source.startsWith (builtinPrefix))
+        {
+            const int n = text::readInteger (source.fromFirstOccurrenceOf (":", false, false));
+            if (n >= 0 && n < ql::numBuiltins)
+                loadBuiltin (slot, n);
+            else
+                setSlotSample (slot, nullptr, {});
+        }
+        else if (source.startsWith (filePrefix))
+        {
+            const auto path = source.fromFirstOccurrenceOf (":", false, false);
+            if (isOpenableSample (formatManager, path) && loadSample (slot, juce::File (path)))
+                continue;
+
+            // A file that is not on this machine (or not readable) keeps its reference: the slot
+            // is silent and shown as missing, and saving again does not lose where it was.
+            if (slotSamples[s] != nullptr || slotSources[s] != source)
+                setSlotSample (slot, nullptr, source);
+        }
+        else
+        {
+            setSlotSample (slot, nullptr, {});
+        }
+    }
+
+    // A slot above the ones in use that holds a sound, or a missing file, is in use too.
+    int highest = 0;
+    for (int slot = 1; slot < ql::numSlots; ++slot)
+        if (slotSamples[(size_t) slot] != nullptr || slotSources[(size_t) slot].isNotEmpty())
+            highest = slot;
+
+    usedSlots = std::clamp (std::max (integerAttribute (doc, "slots", 1), highest + 1), 1, ql::numSlots);
+    selectedSlot = std::clamp (selectedSlot, 0, usedSlots - 1);
+}

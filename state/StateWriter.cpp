@@ -1,0 +1,116 @@
+// The state document: the parameters as the parameter state holds them, plus the model that
+// lives outside the parameters, as attributes in a fixed order.
+
+#include "processor/PluginProcessor.h"
+
+#include "state/StateDocument.h"
+#include "state/StateText.h"
+
+namespace text = ql::stateText;
+
+namespace
+{
+juce::String flag (bool on)
+{
+    return on ? "1" : "0";
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) const
+{
+    const auto held = lockState();
+
+    // The parameter state copies itself under its own lock, values flushed into the tree first
+    // (hence not const, though nothing the processor holds changes). The tree carries the
+    // attributes of the last loaded document, which keep their places.
+    auto xml = const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState().createXml();
+    if (xml == nullptr)
+        xml = std::make_unique<juce::XmlElement> (apvts.state.getType().toString());
+
+    if (forKey)
+        for (int i = xml->getNumChildElements(); --i >= 0;)
+            if (stateDocument::isKeptOutOfKey (xml->getChildElement (i)->getStringAttribute ("id")))
+                xml->removeChildElement (xml->getChildElement (i), true);
+
+    xml->setAttribute ("offsetModel", stateDocument::currentOffsetModel);
+    xml->setAttribute ("laneModel", stateDocument::currentLaneModel);
+
+    for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
+    {
+        const juce::String id (ql::laneId[lane]);
+        const auto& line = laneCurve[lane];
+        xml->setAttribute ("lane_" + id, text::floatsToText ([&line] (int i) { return line[(size_t) i].load(); },
+                                                             ql::laneResolution));
+        xml->setAttribute ("custom_" + id, flag (lane == (size_t) ql::laneBuild || laneDrawn[lane].load()));
+        xml->setAttribute ("on_" + id, flag (laneOnRef[lane].isOn()));
+    }
+
+    xml->setAttribute ("master", flag (masterOnRef.isOn()));
+
+    // Patterns that are gone leave no attribute behind from the document they came from, or
+    // the next load would bring them back.
+    const auto setOrRemove = [&xml] (const char* name, bool present, const auto& makeText)
+    {
+        if (present)
+            xml->setAttribute (name, makeText());
+        else
+            xml->removeAttribute (name);
+    };
+
+    setOrRemove ("hits", customPattern != nullptr, [this] { return text::customPatternToText (*customPattern); });
+    setOrRemove ("chops", chopPattern != nullptr, [this] { return text::chopsToText (*chopPattern); });
+
+    xml->setAttribute ("laneLfos", text::laneLfosToText (makeSettings().laneLfos));
+
+    std::array<int, numSeqSteps> steps {};
+    for (size_t i = 0; i < steps.size(); ++i)
+        steps[i] = seqSteps[i].load();
+    xml->setAttribute ("seq", text::seqStepsToText (steps));
+    xml->setAttribute ("seqPattern", seqPatternIndex);
+
+    setOrRemove ("notes", notePattern != nullptr, [this] { return text::notesToText (*notePattern); });
+    xml->setAttribute ("midiMelody", melodyIndex);
+
+    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
+    {
+        const auto& curve = shaperCurve[band];
+        xml->setAttribute ("sc" + juce::String ((int) band),
+                           text::floatsToText ([&curve] (int i) { return curve[(size_t) i].load(); },
+                                               ql::shaperResolution));
+    }
+
+    xml->setAttribute ("shaper", shaperIndex);
+
+    for (size_t slot = 0; slot < (size_t) ql::numSlots; ++slot)
+        xml->setAttribute ("slot" + juce::String ((int) slot), slotSources[slot]);
+
+    xml->setAttribute ("slots", usedSlots);
+    xml->setAttribute ("shape", masterShape);
+
+    // The learn map belongs to the host's block, which adds it while controllers are learned;
+    // one left from a restored block would bring cleared mappings back.
+    xml->removeAttribute ("midiMap");
+
+    if (forKey)
+    {
+        // A loaded document leaves these on the tree; the key never holds them.
+        for (const auto* name : { "preset", "presetName", "presetCategory", "theme", "locks" })
+            xml->removeAttribute (name);
+    }
+    else
+    {
+        const bool onRow = presetIndex >= 0 && presetIndex < (int) presetList.size();
+        xml->setAttribute ("preset", presetIndex);
+        xml->setAttribute ("presetName", onRow ? presetList[(size_t) presetIndex].name : juce::String ("Init"));
+        xml->setAttribute ("presetCategory", onRow ? presetList[(size_t) presetIndex].category : juce::String ("User"));
+        xml->setAttribute ("theme", theme);
+
+        int lockBits = 0;
+        for (size_t k = 0; k < locks.size(); ++k)
+            if (locks[k])
+                lockBits |= 1 << k;
+        xml->setAttribute ("locks", lockBits);
+    }
+
+    return xml;
+}
