@@ -3,7 +3,11 @@
 //   reverb/0        pre-delay and reverb with a busy send and a moving size (the reverb as it runs
 //                   under a build)
 //   reverb/1        the same reverb with a silent send after its tail has died away
+//   reverbCore/0    the reverb itself (CombReverb) on a busy stereo input, parameters moving
+//   reverbCore/1    the library's reverb (juce::Reverb) on the same input: the peer figure
 //   outputLimiter   the output stage with only the look-ahead limiter on, driven into limiting
+//   peerLimiter     a textbook look-ahead peak limiter (bench/PeerLimiter.h) at the same look-ahead
+//                   and ceiling on the same input: the peer figure
 //   outputComp      the output stage with only the compressor on, above its threshold
 //   bandSplit       the three-band split with one reverb band off, no widening
 //   sweepFilters    the low-pass and high-pass sweeps, engaged
@@ -11,9 +15,14 @@
 //   globalLfo/1     the same at depth 0.5
 
 #include "engine/Engine.h"
+#if __has_include("engine/dsp/CombReverb.h") // absent from the engine before the speed work, timed there too
+ #include "engine/dsp/CombReverb.h"
+ #define VELLICOR_HAS_COMB_REVERB 1
+#endif
 #include "engine/effects/EffectRig.h"
 #include "support/EngineTestAccess.h"
 
+#include "bench/PeerLimiter.h"
 #include "bench/RealTime.h"
 
 #include <benchmark/benchmark.h>
@@ -131,6 +140,56 @@ void outputStage (benchmark::State& state, bool limiter)
 }
 
 void outputLimiter (benchmark::State& state) { outputStage (state, true); }
+
+void peerLimiter (benchmark::State& state)
+{
+    benchpeer::LookaheadLimiter limiter;
+    limiter.prepare (rate, ql::lookaheadSamples (rate), std::pow (10.0f, -1.0f / 20.0f));
+    runStage (state,
+              [] (long c, float* l, float* r)
+              {
+                  fillSine (c, l, r);
+                  for (int i = 0; i < chunk; ++i)
+                      l[i] *= 2.5f, r[i] *= 2.5f;
+              },
+              [&] (long, float* l, float* r) { limiter.process (l, r, chunk); });
+}
+
+/** The reverb alone, ours or the library's, with the room size moving every chunk. */
+template <typename Reverb>
+void reverbAlone (benchmark::State& state, Reverb& reverb)
+{
+    juce::Reverb::Parameters p;
+    p.wetLevel = 0.3f;
+    p.dryLevel = 0.0f;
+    runStage (state, fillSine,
+              [&] (long c, float* l, float* r)
+              {
+                  p.roomSize = 0.5f + 0.3f * (float) std::sin ((double) c * 0.002);
+                  reverb.setParameters (p);
+                  reverb.processStereo (l, r, chunk);
+              });
+}
+
+void reverbCore (benchmark::State& state)
+{
+#if VELLICOR_HAS_COMB_REVERB
+    if (state.range (0) == 0)
+    {
+        ql::CombReverb reverb;
+        reverb.prepare (rate);
+        reverbAlone (state, reverb);
+        state.SetLabel ("CombReverb");
+        return;
+    }
+#endif
+    {
+        juce::Reverb reverb;
+        reverb.setSampleRate (rate);
+        reverbAlone (state, reverb);
+        state.SetLabel ("juce::Reverb");
+    }
+}
 void outputComp (benchmark::State& state) { outputStage (state, false); }
 
 void bandSplit (benchmark::State& state)
@@ -193,7 +252,9 @@ void globalLfo (benchmark::State& state)
 } // namespace
 
 BENCHMARK (reverb)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (reverbCore)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 BENCHMARK (outputLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (peerLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 BENCHMARK (outputComp)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 BENCHMARK (bandSplit)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 BENCHMARK (sweepFilters)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });

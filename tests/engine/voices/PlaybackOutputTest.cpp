@@ -11,24 +11,17 @@
 
 #include "EngineTestKit.h"
 #include "engine/ChopPatterns.h"
+#include "support/OutputFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 using namespace enginetest;
 
 namespace
 {
-constexpr int numSampled = 256;
-constexpr int blockSize = 4096;
 
 /** A tone with deterministic noise on it, so that every interpolated read shows in the output. */
 std::shared_ptr<const ql::SampleData> makeSource (double seconds, double rate, int channels, double hz, bool withPeriod,
@@ -128,49 +121,6 @@ juce::AudioBuffer<float> renderCase (const Case& k)
     return out;
 }
 
-/** What the fixture keeps of one rendered case. */
-struct Summary
-{
-    std::uint64_t hash = 0;
-    double peak = 0.0;
-    std::vector<double> blockRms;
-    std::vector<double> sampled;
-};
-
-Summary summarise (const juce::AudioBuffer<float>& out)
-{
-    Summary m;
-    std::uint64_t h = 1469598103934665603ull;
-    const int n = out.getNumSamples();
-    for (int ch = 0; ch < out.getNumChannels(); ++ch)
-    {
-        const float* x = out.getReadPointer (ch);
-        for (int i = 0; i < n; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, x + i, sizeof (bits));
-            h = (h ^ bits) * 1099511628211ull;
-            m.peak = std::max (m.peak, (double) std::abs (x[i]));
-        }
-        for (int b = 0; b < n; b += blockSize)
-        {
-            double acc = 0.0;
-            const int e = std::min (n, b + blockSize);
-            for (int i = b; i < e; ++i)
-                acc += (double) x[i] * x[i];
-            m.blockRms.push_back (std::sqrt (acc / (e - b)));
-        }
-    }
-    m.hash = h;
-    for (int k = 0; k < numSampled; ++k)
-    {
-        const int ch = k % out.getNumChannels();
-        const int i = (int) ((std::int64_t) k * 7919 * 97 % n);
-        m.sampled.push_back (out.getSample (ch, i));
-    }
-    return m;
-}
-
 std::vector<Case> cases()
 {
     std::vector<Case> list;
@@ -188,53 +138,13 @@ std::string fixturePath() { return VELLICOR_SOURCE_DIR "/tests/engine/voices/pla
 
 void writeFixture (const char* path)
 {
-    std::ofstream f (path);
-    f << "# Engine output per playback mode, rendered before the voice renderer was rewritten for speed\n"
-         "# (tests/engine/voices/PlaybackOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n";
-    char buffer[64];
+    std::vector<std::pair<std::string, outputfixture::Summary>> items;
     for (const auto& k : cases())
-    {
-        const auto m = summarise (renderCase (k));
-        std::snprintf (buffer, sizeof (buffer), "%016" PRIx64, m.hash);
-        f << k.name << ' ' << buffer;
-        const auto put = [&] (double v) { std::snprintf (buffer, sizeof (buffer), " %.17g", v); f << buffer; };
-        put (m.peak);
-        f << ' ' << m.blockRms.size();
-        for (auto v : m.blockRms)
-            put (v);
-        f << ' ' << m.sampled.size();
-        for (auto v : m.sampled)
-            put (v);
-        f << '\n';
-    }
-}
-
-std::map<std::string, Summary> readFixture()
-{
-    std::map<std::string, Summary> result;
-    std::ifstream f (fixturePath());
-    std::string line;
-    while (std::getline (f, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream in (line);
-        std::string name, hash;
-        Summary m;
-        size_t count = 0;
-        in >> name >> hash >> m.peak >> count;
-        m.hash = std::strtoull (hash.c_str(), nullptr, 16);
-        m.blockRms.resize (count);
-        for (auto& v : m.blockRms)
-            in >> v;
-        in >> count;
-        m.sampled.resize (count);
-        for (auto& v : m.sampled)
-            in >> v;
-        if (in)
-            result[name] = m;
-    }
-    return result;
+        items.emplace_back (k.name, outputfixture::summarise (renderCase (k)));
+    outputfixture::write (path,
+                          "# Engine output per playback mode, rendered before the voice renderer was rewritten for speed\n"
+                          "# (tests/engine/voices/PlaybackOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n",
+                          items);
 }
 } // namespace
 
@@ -246,29 +156,16 @@ TEST (PlaybackOutput, EachModeMatchesTheRenderBeforeTheSpeedWork)
         GTEST_SKIP() << "fixture written to " << path;
     }
 
-    const auto fixture = readFixture();
+    const auto fixture = outputfixture::read (fixturePath());
     ASSERT_EQ (fixture.size(), cases().size()) << "missing or short fixture " << fixturePath();
 
     for (const auto& k : cases())
     {
         SCOPED_TRACE (k.name);
         const auto& before = fixture.at (k.name);
-        const auto now = summarise (renderCase (k));
         ASSERT_GT (before.peak, 0.05); // the build is audible: the comparison means something
 
-        if (! k.chain)
-        {
-            // Voices through a neutral chain: the same samples, bit for bit.
-            EXPECT_EQ (now.hash, before.hash);
-        }
-
-        const double tolerance = 1.0e-5;
-        EXPECT_NEAR (now.peak, before.peak, tolerance);
-        ASSERT_EQ (now.blockRms.size(), before.blockRms.size());
-        for (size_t i = 0; i < now.blockRms.size(); ++i)
-            EXPECT_NEAR (now.blockRms[i], before.blockRms[i], tolerance) << "block " << i;
-        ASSERT_EQ (now.sampled.size(), before.sampled.size());
-        for (size_t i = 0; i < now.sampled.size(); ++i)
-            EXPECT_NEAR (now.sampled[i], before.sampled[i], tolerance) << "sampled value " << i;
+        // Voices through a neutral chain: the same samples, bit for bit.
+        outputfixture::expectMatches (outputfixture::summarise (renderCase (k)), before, ! k.chain);
     }
 }
