@@ -44,12 +44,7 @@ void OutputStage::prepare (double sr, int maxBlock)
     volumeGain.setCurrentAndTarget (1.0f);
     lfoGainSmoother.setCurrentAndTarget (1.0f);
 
-    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
-    xLow.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xHigh.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    for (auto* f : { &xLow, &xHigh, &xAllpass })
-        f->prepare (setup);
+    shaperBands.prepare (sr);
 
     reset();
 }
@@ -66,17 +61,12 @@ void OutputStage::reset()
     lookaheadPos = 0;
     for (auto& line : lookaheadLine)
         std::fill (line.begin(), line.end(), 0.0f);
-    for (auto* f : { &xLow, &xHigh, &xAllpass })
-        f->reset();
+    shaperBands.reset();
 }
 
-void OutputStage::setLowCrossover (float hz) { xLow.setCutoffFrequency (hz); }
+void OutputStage::setLowCrossover (float hz) { shaperBands.setLowCrossover (hz); }
 
-void OutputStage::setHighCrossover (float hz)
-{
-    xHigh.setCutoffFrequency (hz);
-    xAllpass.setCutoffFrequency (hz);
-}
+void OutputStage::setHighCrossover (float hz) { shaperBands.setHighCrossover (hz); }
 
 void OutputStage::firstAutoGainSetting() noexcept
 {
@@ -121,18 +111,79 @@ void OutputStage::autoGainStep (float& l, float& r) noexcept
 void OutputStage::process (float* left, float* right, int n, const ChunkParams& p,
                            float& compMeter, float& limiterMeter) noexcept
 {
+    for (int first = 0; first < n; first += stretch)
+    {
+        const int end = std::min (n, first + stretch);
+        gainStretch (left, right, first, end, p, compMeter);
+        if (p.scOn && p.shaper != nullptr)
+            shaperStretch (left, right, first, end, p);
+        limiterStretch (left, right, first, end, p, limiterMeter);
+    }
+
+    if (p.scOn && p.scMulti)
+        shaperBands.snapToZero();
+
+    flushTiny (autoGainLevel);
+    flushTiny (autoGainPeak);
+    flushTiny (compLevel);
+    for (auto& g : shaperGains)
+        flushTiny (g);
+}
+
+void OutputStage::gainStretch (float* left, float* right, int first, int end, const ChunkParams& p,
+                               float& compMeter) noexcept
+{
+    // Pan, automatic gain, compressor and the gains. In mono the right side is the left one
+    // throughout, so only the left is written.
     const bool volumeTarget = p.lfoTarget == 0 && p.lfoDepthAmount > 0.001f;
     const bool panTarget = p.lfoTarget == 2 && p.lfoDepthAmount > 0.001f;
     const bool stereo = right != nullptr;
-    const float bound = p.limOn ? p.ceilingGain : 4.0f;
-    const int la = lookahead;
     const PanGains chunkPan = panGains (p.panPos); // per chunk unless the LFO moves the pan
+
+    // With no follower running, no compression left to release and the LFO's gain at rest at 1,
+    // the only gain is the volume ramp: every sample is pan and volume.
+    const bool lfoAtRest = ! volumeTarget && ! lfoGainSmoother.isRamping() && lfoGainSmoother.getTarget() == 1.0f;
+    if (! p.autoGain && ! p.compOn && compReduction == 0.0f && ! panTarget && lfoAtRest)
+    {
+        if (! p.lfoSmoothed)
+            lfoGainSmoother.setCurrentAndTarget (1.0f);
+        compMeter = std::max (compMeter, 0.0f);
+
+        // Commonly the volume is steady too and the pan centred: one gain for the stretch.
+        const bool volumeSwitches = p.volumeSwitchAt >= first && p.volumeSwitchAt < end;
+        if (! volumeGain.isRamping() && ! volumeSwitches && ! chunkPan.active)
+        {
+            const float g = volumeGain.getTarget();
+            for (int j = first; j < end; ++j)
+                left[j] = silenceIfRunaway (left[j]) * g;
+            if (stereo)
+                for (int j = first; j < end; ++j)
+                    right[j] = silenceIfRunaway (right[j]) * g;
+            return;
+        }
+
+        for (int j = first; j < end; ++j)
+        {
+            // Every follower below reads the sample: a runaway one is silence (and is not played).
+            float l = silenceIfRunaway (left[j]);
+            float r = stereo ? silenceIfRunaway (right[j]) : l;
+            if (j == p.volumeSwitchAt)
+                volumeGain.setTarget (p.volumeTargetAfter);
+            if (stereo)
+                applyPan (l, r, chunkPan);
+            const float g = volumeGain.next();
+            left[j] = l * g;
+            if (stereo)
+                right[j] = r * g;
+        }
+        return;
+    }
+
     // Below the knee's lower edge the gain computer gives 0: skip the logarithm there.
     const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
 
-    for (int j = 0; j < n; ++j)
+    for (int j = first; j < end; ++j)
     {
-        // Every follower below reads the sample: a runaway one is silence (and is not played).
         float l = silenceIfRunaway (left[j]);
         float r = stereo ? silenceIfRunaway (right[j]) : l;
         const float v = p.lfoValues != nullptr ? p.lfoValues[j] : 1.0f;
@@ -177,90 +228,120 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
         const float compGain = compReduction <= 0.0f ? 1.0f
                              : compReduction < 100.0f ? std::pow (10.0f, -compReduction / 20.0f) : 0.0f;
         const float g = gV * volumeGain.next() * compGain;
-        l *= g;
-        r *= g;
+        left[j] = l * g;
+        if (stereo)
+            right[j] = r * g;
+    }
+}
 
-        if (p.scOn && p.shaper != nullptr)
+void OutputStage::shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept
+{
+    const bool stereo = right != nullptr;
+    const int bands = p.scMulti ? numBands : 1;
+    std::array<std::array<float, stretch>, numBands> gains;
+
+    for (int j = first; j < end; ++j)
+    {
+        const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
+        const double x = (phi - std::floor (phi)) * shaperResolution;
+        const int i = std::clamp ((int) x, 0, shaperResolution - 1);
+        const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
+        const float f = (float) (x - i);
+        for (int b = 0; b < bands; ++b)
         {
-            const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
-            const double x = (phi - std::floor (phi)) * shaperResolution;
-            const int i = std::clamp ((int) x, 0, shaperResolution - 1);
-            const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
-            const float f = (float) (x - i);
-            const int bands = p.scMulti ? numBands : 1;
-            for (int b = 0; b < bands; ++b)
-            {
-                const auto& curve = (*p.shaper)[(size_t) b];
-                const float s = curve[(size_t) i] + (curve[(size_t) i2] - curve[(size_t) i]) * f;
-                const float target = 1.0f - std::clamp (p.scDepth[(size_t) b] * p.scFollow, 0.0f, 1.0f) * (1.0f - s);
-                shaperGains[(size_t) b] += (target - shaperGains[(size_t) b]) * (float) p.shaperSmooth;
-            }
-
-            if (! p.scMulti)
-            {
-                l *= shaperGains[0];
-                r *= shaperGains[0];
-            }
-            else
-            {
-                const int channels = stereo ? 2 : 1;
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    float& s = ch == 0 ? l : r;
-                    float low = 0, rest = 0, mid = 0, high = 0;
-                    xLow.processSample (ch, s, low, rest);
-                    xHigh.processSample (ch, rest, mid, high);
-                    low = xAllpass.processSample (ch, low);
-                    s = shaperGains[0] * low + shaperGains[1] * mid + shaperGains[2] * high;
-                }
-                if (! stereo)
-                    r = l;
-            }
+            const auto& curve = (*p.shaper)[(size_t) b];
+            const float s = curve[(size_t) i] + (curve[(size_t) i2] - curve[(size_t) i]) * f;
+            const float target = 1.0f - std::clamp (p.scDepth[(size_t) b] * p.scFollow, 0.0f, 1.0f) * (1.0f - s);
+            shaperGains[(size_t) b] += (target - shaperGains[(size_t) b]) * (float) p.shaperSmooth;
+            gains[(size_t) b][(size_t) (j - first)] = shaperGains[(size_t) b];
         }
+    }
+
+    const int count = end - first;
+    if (! p.scMulti)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            left[first + k] *= gains[0][(size_t) k];
+            if (stereo)
+                right[first + k] *= gains[0][(size_t) k];
+        }
+        return;
+    }
+
+    // Three bands, each at its own gain. A mono output splits the left side only; the right
+    // side's crossovers take silence and stay at rest.
+    std::array<float, stretch> silence {}, low[2], mid[2], high[2];
+    shaperBands.process (left + first, stereo ? right + first : silence.data(), count,
+                         { { low[0].data(), low[1].data() }, { mid[0].data(), mid[1].data() }, { high[0].data(), high[1].data() } });
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    {
+        float* out = (c == 0 ? left : right) + first;
+        for (int k = 0; k < count; ++k)
+            out[k] = gains[0][(size_t) k] * low[c][(size_t) k] + gains[1][(size_t) k] * mid[c][(size_t) k]
+                   + gains[2][(size_t) k] * high[c][(size_t) k];
+    }
+}
+
+void OutputStage::limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p,
+                                  float& limiterMeter) noexcept
+{
+    // The state in locals for the stretch: the samples' stores could otherwise alias it.
+    const bool stereo = right != nullptr;
+    const bool limOn = p.limOn;
+    const float ceiling = p.ceilingGain;
+    const float bound = limOn ? ceiling : 4.0f;
+    const int la = lookahead;
+    const float attack = limAttack, release = limRelease;
+    float* lineL = lookaheadLine[0].data();
+    float* lineR = lookaheadLine[1].data();
+    float heldTarget = limiterTarget, gain = limiterGain, meter = limiterMeter;
+    int hold = limiterHold, pos = lookaheadPos;
+
+    for (int j = first; j < end; ++j)
+    {
+        const float l = left[j];
+        const float r = stereo ? right[j] : l;
 
         float target = 1.0f;
-        if (p.limOn)
+        if (limOn)
         {
             const float peak = std::max (std::abs (l), std::abs (r));
-            if (peak > p.ceilingGain)
-                target = p.ceilingGain / peak;
+            if (peak > ceiling)
+                target = ceiling / peak;
         }
-        if (limiterTarget >= target)
+        if (heldTarget >= target)
         {
-            limiterTarget = target;
-            limiterHold = la;
+            heldTarget = target;
+            hold = la;
         }
         else
         {
-            if (limiterHold <= 1)
-                limiterTarget = target;
+            if (hold <= 1)
+                heldTarget = target;
             // Floored at 0 so a long stretch without peaks cannot overflow the counter.
-            limiterHold = std::max (limiterHold - 1, 0);
+            hold = std::max (hold - 1, 0);
         }
-        limiterGain += (limiterTarget - limiterGain) * (limiterGain <= limiterTarget ? limRelease : limAttack);
-        limiterMeter = std::min (limiterMeter, limiterGain);
+        gain += (heldTarget - gain) * (gain <= heldTarget ? release : attack);
+        meter = std::min (meter, gain);
 
-        const float dl = lookaheadLine[0][(size_t) lookaheadPos];
-        const float dr = lookaheadLine[1][(size_t) lookaheadPos];
-        lookaheadLine[0][(size_t) lookaheadPos] = l;
-        lookaheadLine[1][(size_t) lookaheadPos] = r;
-        if (++lookaheadPos >= la)
-            lookaheadPos = 0;
+        const float dl = lineL[pos];
+        const float dr = lineR[pos];
+        lineL[pos] = l;
+        lineR[pos] = r;
+        if (++pos >= la)
+            pos = 0;
 
-        left[j] = std::clamp (dl * limiterGain, -bound, bound);
+        left[j] = std::clamp (dl * gain, -bound, bound);
         if (stereo)
-            right[j] = std::clamp (dr * limiterGain, -bound, bound);
+            right[j] = std::clamp (dr * gain, -bound, bound);
     }
 
-    if (p.scOn && p.scMulti)
-        for (auto* f : { &xLow, &xHigh, &xAllpass })
-            f->snapToZero();
-
-    flushTiny (autoGainLevel);
-    flushTiny (autoGainPeak);
-    flushTiny (compLevel);
-    for (auto& g : shaperGains)
-        flushTiny (g);
+    limiterTarget = heldTarget;
+    limiterGain = gain;
+    limiterMeter = meter;
+    limiterHold = hold;
+    lookaheadPos = pos;
 }
 
 } // namespace ql

@@ -2,8 +2,7 @@
 
 #include "engine/Settings.h"
 #include "engine/dsp/LinearRamp.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/dsp/ThreeBandSplit.h"
 
 #include <array>
 #include <vector>
@@ -78,6 +77,11 @@ public:
     float limiterTarget = 1.0f, limiterGain = 1.0f;
 
 private:
+    // A call is processed a stretch at a time, each stage over the whole stretch before the next.
+    static constexpr int stretch = 64;
+    void gainStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& compMeter) noexcept;
+    void shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept;
+    void limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& limiterMeter) noexcept;
     void autoGainStep (float& l, float& r) noexcept;
     void firstAutoGainSetting() noexcept;
 
@@ -92,7 +96,7 @@ private:
 
     // Crossovers of the three-band shaper: low/rest at the low band edge, mid/high and
     // the matching all-pass for the low band at the high edge.
-    juce::dsp::LinkwitzRileyFilter<float> xLow, xHigh, xAllpass;
+    ThreeBandSplit shaperBands;
 };
 
 } // namespace ql
