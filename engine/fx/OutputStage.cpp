@@ -179,8 +179,18 @@ void OutputStage::gainStretch (float* left, float* right, int first, int end, co
         return;
     }
 
-    // Below the knee's lower edge the gain computer gives 0: skip the logarithm there.
+    // Below the knee's lower edge the gain computer gives 0: skip the logarithm there. Levels and
+    // gains go through base 2 (10 log10 x = log2 x · 10 log10 2, 10^(-dB/20) = 2^(-dB · log2 10 / 20)),
+    // whose library functions are several times cheaper than log10 and pow.
+    constexpr float dbPerOctave = 3.0102999566398120f;     // 10 log10 2
+    constexpr float octavesPerDb = -0.16609640474436813f;  // -log2 10 / 20
     const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
+    if (lfoAtRest && ! p.lfoSmoothed)
+        lfoGainSmoother.setCurrentAndTarget (1.0f);
+    const bool compOn = p.compOn;
+    const float threshold = p.compThresh, slope = p.compSlope;
+    const float detect = cCompDetect, attack = cCompAttack, release = cCompRelease;
+    float level = compLevel, reduction = compReduction, meter = compMeter;
 
     for (int j = first; j < end; ++j)
     {
@@ -197,41 +207,50 @@ void OutputStage::gainStretch (float* left, float* right, int first, int end, co
             autoGainStep (l, r);
 
         float gr = 0.0f;
-        if (p.compOn)
+        if (compOn)
         {
             const float m = (l * l + r * r) * 0.5f;
-            compLevel += (m - compLevel) * cCompDetect;
-            if (compLevel + 1e-12f > kneeStartPower)
+            level += (m - level) * detect;
+            if (level + 1e-12f > kneeStartPower)
             {
-                const float over = 10.0f * std::log10 (compLevel + 1e-12f) - p.compThresh;
+                const float over = dbPerOctave * std::log2 (level + 1e-12f) - threshold;
                 if (over > 3.0f)
-                    gr = over * p.compSlope;
+                    gr = over * slope;
                 else if (over > -3.0f)
-                    gr = p.compSlope * (over + 3.0f) * (over + 3.0f) / 12.0f;
+                    gr = slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
             }
         }
-        compReduction += (gr - compReduction) * (gr > compReduction ? cCompAttack : cCompRelease);
-        if (compReduction < 1.0e-6f)
-            compReduction = 0.0f; // a millionth of a dB: done releasing
-        compMeter = std::max (compMeter, compReduction);
+        reduction += (gr - reduction) * (gr > reduction ? attack : release);
+        if (reduction < 1.0e-6f)
+            reduction = 0.0f; // a millionth of a dB: done releasing
+        meter = std::max (meter, reduction);
 
-        float gV = volumeTarget ? 1.0f - p.lfoDepthAmount * (1.0f - v) : 1.0f;
-        if (p.lfoSmoothed)
+        // The LFO's gain at rest at 1 stays there (the smoother sees 1 as its target again).
+        float gV = 1.0f;
+        if (! lfoAtRest)
         {
-            lfoGainSmoother.setTarget (gV);
-            gV = lfoGainSmoother.next();
+            gV = volumeTarget ? 1.0f - p.lfoDepthAmount * (1.0f - v) : 1.0f;
+            if (p.lfoSmoothed)
+            {
+                lfoGainSmoother.setTarget (gV);
+                gV = lfoGainSmoother.next();
+            }
+            else
+            {
+                lfoGainSmoother.setCurrentAndTarget (gV);
+            }
         }
-        else
-        {
-            lfoGainSmoother.setCurrentAndTarget (gV);
-        }
-        const float compGain = compReduction <= 0.0f ? 1.0f
-                             : compReduction < 100.0f ? std::pow (10.0f, -compReduction / 20.0f) : 0.0f;
+        const float compGain = reduction <= 0.0f ? 1.0f
+                             : reduction < 100.0f ? std::exp2 (reduction * octavesPerDb) : 0.0f;
         const float g = gV * volumeGain.next() * compGain;
         left[j] = l * g;
         if (stereo)
             right[j] = r * g;
     }
+
+    compLevel = level;
+    compReduction = reduction;
+    compMeter = meter;
 }
 
 void OutputStage::shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept
