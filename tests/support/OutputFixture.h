@@ -146,4 +146,35 @@ inline void expectMatches (const Summary& now, const Summary& before, bool exact
     EXPECT_TRUE (allNear (now.sampled, before.sampled, tolerance, "sampled"));
 }
 
+/**
+    The test of a fixture: with the environment variable `writeVariable` set to a file, renders
+    every case and writes them there (and skips); otherwise renders every case and compares it with
+    the fixture's line of its name, which must be audible (peak above 0.05) for the comparison to mean
+    something. `render (k)` gives a case's output, `exact (k)` whether it must match bit for bit.
+*/
+template <typename Case, typename Render, typename Exact>
+void compareWithFixture (const std::vector<Case>& cases, const std::string& fixturePath, const char* writeVariable,
+                         const std::string& header, int numSampled, Render&& render, Exact&& exact)
+{
+    if (const char* path = std::getenv (writeVariable))
+    {
+        std::vector<std::pair<std::string, Summary>> items;
+        for (const auto& k : cases)
+            items.emplace_back (k.name, summarise (render (k), numSampled));
+        write (path, header, items);
+        GTEST_SKIP() << "fixture written to " << path;
+    }
+
+    const auto fixture = read (fixturePath);
+    ASSERT_EQ (fixture.size(), cases.size()) << "missing or short fixture " << fixturePath;
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.name);
+        const auto& before = fixture.at (k.name);
+        ASSERT_GT (before.peak, 0.05);
+        expectMatches (summarise (render (k), numSampled), before, exact (k));
+    }
+}
+
 } // namespace outputfixture

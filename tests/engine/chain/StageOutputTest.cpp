@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -158,26 +157,9 @@ std::string fixturePath() { return VELLICOR_SOURCE_DIR "/tests/engine/chain/stag
 
 TEST (StageOutput, EachStageMatchesTheRenderBeforeTheSpeedWork)
 {
-    if (const char* path = std::getenv ("VELLICOR_WRITE_STAGE_FIXTURE"))
-    {
-        std::vector<std::pair<std::string, outputfixture::Summary>> items;
-        for (const auto& k : cases())
-            items.emplace_back (k.name, outputfixture::summarise (renderCase (k), 1024));
-        outputfixture::write (path,
-                              "# Effect edition output per busy stage, rendered before the stages were rewritten for speed\n"
-                              "# (tests/engine/chain/StageOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n",
-                              items);
-        GTEST_SKIP() << "fixture written to " << path;
-    }
-
-    const auto fixture = outputfixture::read (fixturePath());
-    ASSERT_EQ (fixture.size(), cases().size()) << "missing or short fixture " << fixturePath();
-
-    for (const auto& k : cases())
-    {
-        SCOPED_TRACE (k.name);
-        const auto& before = fixture.at (k.name);
-        ASSERT_GT (before.peak, 0.05); // audible: the comparison means something
-        outputfixture::expectMatches (outputfixture::summarise (renderCase (k), 1024), before, k.exact);
-    }
+    outputfixture::compareWithFixture (
+        cases(), fixturePath(), "VELLICOR_WRITE_STAGE_FIXTURE",
+        "# Effect edition output per busy stage, rendered before the stages were rewritten for speed\n"
+        "# (tests/engine/chain/StageOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n",
+        1024, renderCase, [] (const Case& k) { return k.exact; });
 }

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 using namespace enginetest;
@@ -136,36 +135,14 @@ std::vector<Case> cases()
 
 std::string fixturePath() { return VELLICOR_SOURCE_DIR "/tests/engine/voices/playback-output.txt"; }
 
-void writeFixture (const char* path)
-{
-    std::vector<std::pair<std::string, outputfixture::Summary>> items;
-    for (const auto& k : cases())
-        items.emplace_back (k.name, outputfixture::summarise (renderCase (k)));
-    outputfixture::write (path,
-                          "# Engine output per playback mode, rendered before the voice renderer was rewritten for speed\n"
-                          "# (tests/engine/voices/PlaybackOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n",
-                          items);
-}
 } // namespace
 
 TEST (PlaybackOutput, EachModeMatchesTheRenderBeforeTheSpeedWork)
 {
-    if (const char* path = std::getenv ("VELLICOR_WRITE_PLAYBACK_FIXTURE"))
-    {
-        writeFixture (path);
-        GTEST_SKIP() << "fixture written to " << path;
-    }
-
-    const auto fixture = outputfixture::read (fixturePath());
-    ASSERT_EQ (fixture.size(), cases().size()) << "missing or short fixture " << fixturePath();
-
-    for (const auto& k : cases())
-    {
-        SCOPED_TRACE (k.name);
-        const auto& before = fixture.at (k.name);
-        ASSERT_GT (before.peak, 0.05); // the build is audible: the comparison means something
-
-        // Voices through a neutral chain: the same samples, bit for bit.
-        outputfixture::expectMatches (outputfixture::summarise (renderCase (k)), before, ! k.chain);
-    }
+    // Voices through a neutral chain: the same samples, bit for bit.
+    outputfixture::compareWithFixture (
+        cases(), fixturePath(), "VELLICOR_WRITE_PLAYBACK_FIXTURE",
+        "# Engine output per playback mode, rendered before the voice renderer was rewritten for speed\n"
+        "# (tests/engine/voices/PlaybackOutputTest.cpp): case, hash of the samples, peak, block RMS, sampled values.\n",
+        256, renderCase, [] (const Case& k) { return ! k.chain; });
 }
