@@ -302,65 +302,78 @@ void OutputStage::shaperStretch (float* left, float* right, int first, int end, 
     }
 }
 
+namespace
+{
+/** The look-ahead limiter's state, in locals for a stretch: the samples' stores could otherwise alias it. */
+struct LimiterRun
+{
+    float* lineL;
+    float* lineR;
+    int la, hold, pos;
+    float ceiling, bound, attack, release, heldTarget, gain, meter;
+
+    template <bool stereo, bool limOn>
+    void run (float* left, float* right, int first, int end) noexcept
+    {
+        for (int j = first; j < end; ++j)
+        {
+            const float l = left[j];
+            const float r = stereo ? right[j] : l;
+
+            float target = 1.0f;
+            if (limOn)
+            {
+                const float peak = std::max (std::abs (l), std::abs (r));
+                if (peak > ceiling)
+                    target = ceiling / peak;
+            }
+            if (heldTarget >= target)
+            {
+                heldTarget = target;
+                hold = la;
+            }
+            else
+            {
+                if (hold <= 1)
+                    heldTarget = target;
+                // Floored at 0 so a long stretch without peaks cannot overflow the counter.
+                hold = std::max (hold - 1, 0);
+            }
+            gain += (heldTarget - gain) * (gain <= heldTarget ? release : attack);
+            meter = std::min (meter, gain);
+
+            const float dl = lineL[pos];
+            const float dr = lineR[pos];
+            lineL[pos] = l;
+            lineR[pos] = r;
+            if (++pos >= la)
+                pos = 0;
+
+            left[j] = std::clamp (dl * gain, -bound, bound);
+            if (stereo)
+                right[j] = std::clamp (dr * gain, -bound, bound);
+        }
+    }
+};
+} // namespace
+
 void OutputStage::limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p,
                                   float& limiterMeter) noexcept
 {
-    // The state in locals for the stretch: the samples' stores could otherwise alias it.
-    const bool stereo = right != nullptr;
-    const bool limOn = p.limOn;
-    const float ceiling = p.ceilingGain;
-    const float bound = limOn ? ceiling : 4.0f;
-    const int la = lookahead;
-    const float attack = limAttack, release = limRelease;
-    float* lineL = lookaheadLine[0].data();
-    float* lineR = lookaheadLine[1].data();
-    float heldTarget = limiterTarget, gain = limiterGain, meter = limiterMeter;
-    int hold = limiterHold, pos = lookaheadPos;
+    LimiterRun k { lookaheadLine[0].data(), lookaheadLine[1].data(), lookahead, limiterHold, lookaheadPos,
+                   p.ceilingGain, p.limOn ? p.ceilingGain : 4.0f, limAttack, limRelease,
+                   limiterTarget, limiterGain, limiterMeter };
 
-    for (int j = first; j < end; ++j)
-    {
-        const float l = left[j];
-        const float r = stereo ? right[j] : l;
+    if (right != nullptr)
+        p.limOn ? k.run<true, true> (left, right, first, end) : k.run<true, false> (left, right, first, end);
+    else
+        p.limOn ? k.run<false, true> (left, right, first, end) : k.run<false, false> (left, right, first, end);
 
-        float target = 1.0f;
-        if (limOn)
-        {
-            const float peak = std::max (std::abs (l), std::abs (r));
-            if (peak > ceiling)
-                target = ceiling / peak;
-        }
-        if (heldTarget >= target)
-        {
-            heldTarget = target;
-            hold = la;
-        }
-        else
-        {
-            if (hold <= 1)
-                heldTarget = target;
-            // Floored at 0 so a long stretch without peaks cannot overflow the counter.
-            hold = std::max (hold - 1, 0);
-        }
-        gain += (heldTarget - gain) * (gain <= heldTarget ? release : attack);
-        meter = std::min (meter, gain);
-
-        const float dl = lineL[pos];
-        const float dr = lineR[pos];
-        lineL[pos] = l;
-        lineR[pos] = r;
-        if (++pos >= la)
-            pos = 0;
-
-        left[j] = std::clamp (dl * gain, -bound, bound);
-        if (stereo)
-            right[j] = std::clamp (dr * gain, -bound, bound);
-    }
-
-    limiterTarget = heldTarget;
-    limiterGain = gain;
-    limiterMeter = meter;
-    limiterHold = hold;
-    lookaheadPos = pos;
+    limiterTarget = k.heldTarget;
+    limiterGain = k.gain;
+    limiterMeter = k.meter;
+    limiterHold = k.hold;
+    lookaheadPos = k.pos;
 }
 
 } // namespace ql
