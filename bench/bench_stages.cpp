@@ -251,11 +251,11 @@ void globalLfo (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (reverb)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (reverbCore)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (outputLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (peerLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (outputComp)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (bandSplit)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (sweepFilters)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
-BENCHMARK (globalLfo)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+BENCHMARK (reverb)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (reverbCore)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (outputLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (peerLimiter)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (outputComp)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (bandSplit)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (sweepFilters)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });
+BENCHMARK (globalLfo)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 20); });

@@ -114,10 +114,19 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
     for (int first = 0; first < n; first += stretch)
     {
         const int end = std::min (n, first + stretch);
-        gainStretch (left, right, first, end, p, compMeter);
-        if (p.scOn && p.shaper != nullptr)
+        // A stretch that only needs its runaway samples silenced and one gain takes both in the
+        // limiter's own loop, unless the shaper comes between.
+        float plainGain = 1.0f;
+        const bool plain = gainStretch (left, right, first, end, p, compMeter, plainGain);
+        const bool shaper = p.scOn && p.shaper != nullptr;
+        if (plain && shaper)
+            applyPlainGain (left, right, first, end, plainGain);
+        if (shaper)
             shaperStretch (left, right, first, end, p);
-        limiterStretch (left, right, first, end, p, limiterMeter);
+        if (plain && ! shaper)
+            limiterStretch<true> (left, right, first, end, p, limiterMeter, plainGain);
+        else
+            limiterStretch<false> (left, right, first, end, p, limiterMeter, 1.0f);
     }
 
     if (p.scOn && p.scMulti)
@@ -130,8 +139,17 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
         flushTiny (g);
 }
 
-void OutputStage::gainStretch (float* left, float* right, int first, int end, const ChunkParams& p,
-                               float& compMeter) noexcept
+void OutputStage::applyPlainGain (float* left, float* right, int first, int end, float g) noexcept
+{
+    for (int j = first; j < end; ++j)
+        left[j] = silenceIfRunaway (left[j]) * g;
+    if (right != nullptr)
+        for (int j = first; j < end; ++j)
+            right[j] = silenceIfRunaway (right[j]) * g;
+}
+
+bool OutputStage::gainStretch (float* left, float* right, int first, int end, const ChunkParams& p,
+                               float& compMeter, float& plainGain) noexcept
 {
     // Pan, automatic gain, compressor and the gains. In mono the right side is the left one
     // throughout, so only the left is written.
@@ -149,17 +167,13 @@ void OutputStage::gainStretch (float* left, float* right, int first, int end, co
             lfoGainSmoother.setCurrentAndTarget (1.0f);
         compMeter = std::max (compMeter, 0.0f);
 
-        // Commonly the volume is steady too and the pan centred: one gain for the stretch.
+        // Commonly the volume is steady too and the pan centred: one gain for the stretch, left
+        // to the caller.
         const bool volumeSwitches = p.volumeSwitchAt >= first && p.volumeSwitchAt < end;
         if (! volumeGain.isRamping() && ! volumeSwitches && ! chunkPan.active)
         {
-            const float g = volumeGain.getTarget();
-            for (int j = first; j < end; ++j)
-                left[j] = silenceIfRunaway (left[j]) * g;
-            if (stereo)
-                for (int j = first; j < end; ++j)
-                    right[j] = silenceIfRunaway (right[j]) * g;
-            return;
+            plainGain = volumeGain.getTarget();
+            return true;
         }
 
         for (int j = first; j < end; ++j)
@@ -176,7 +190,7 @@ void OutputStage::gainStretch (float* left, float* right, int first, int end, co
             if (stereo)
                 right[j] = r * g;
         }
-        return;
+        return false;
     }
 
     // Below the knee's lower edge the gain computer gives 0: skip the logarithm there. Levels and
@@ -251,6 +265,7 @@ void OutputStage::gainStretch (float* left, float* right, int first, int end, co
     compLevel = level;
     compReduction = reduction;
     compMeter = meter;
+    return false;
 }
 
 void OutputStage::shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept
@@ -312,13 +327,14 @@ struct LimiterRun
     int la, hold, pos;
     float ceiling, bound, attack, release, heldTarget, gain, meter;
 
-    template <bool stereo, bool limOn>
-    void run (float* left, float* right, int first, int end) noexcept
+    /** With plain, the samples still need their runaway values silenced and inGain applied. */
+    template <bool stereo, bool limOn, bool plain>
+    void run (float* left, float* right, int first, int end, float inGain) noexcept
     {
         for (int j = first; j < end; ++j)
         {
-            const float l = left[j];
-            const float r = stereo ? right[j] : l;
+            const float l = plain ? silenceIfRunaway (left[j]) * inGain : left[j];
+            const float r = stereo ? (plain ? silenceIfRunaway (right[j]) * inGain : right[j]) : l;
 
             float target = 1.0f;
             if (limOn)
@@ -339,7 +355,12 @@ struct LimiterRun
                 // Floored at 0 so a long stretch without peaks cannot overflow the counter.
                 hold = std::max (hold - 1, 0);
             }
-            gain += (heldTarget - gain) * (gain <= heldTarget ? release : attack);
+            // A branch, not a select: the direction is well predicted, and a select would put the
+            // comparison into the gain's chain from one sample to the next.
+            if (gain <= heldTarget)
+                gain += (heldTarget - gain) * release;
+            else
+                gain += (heldTarget - gain) * attack;
             meter = std::min (meter, gain);
 
             const float dl = lineL[pos];
@@ -357,17 +378,20 @@ struct LimiterRun
 };
 } // namespace
 
+template <bool plain>
 void OutputStage::limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p,
-                                  float& limiterMeter) noexcept
+                                  float& limiterMeter, float inGain) noexcept
 {
     LimiterRun k { lookaheadLine[0].data(), lookaheadLine[1].data(), lookahead, limiterHold, lookaheadPos,
                    p.ceilingGain, p.limOn ? p.ceilingGain : 4.0f, limAttack, limRelease,
                    limiterTarget, limiterGain, limiterMeter };
 
     if (right != nullptr)
-        p.limOn ? k.run<true, true> (left, right, first, end) : k.run<true, false> (left, right, first, end);
+        p.limOn ? k.run<true, true, plain> (left, right, first, end, inGain)
+                : k.run<true, false, plain> (left, right, first, end, inGain);
     else
-        p.limOn ? k.run<false, true> (left, right, first, end) : k.run<false, false> (left, right, first, end);
+        p.limOn ? k.run<false, true, plain> (left, right, first, end, inGain)
+                : k.run<false, false, plain> (left, right, first, end, inGain);
 
     limiterTarget = k.heldTarget;
     limiterGain = k.gain;

@@ -79,9 +79,16 @@ public:
 private:
     // A call is processed a stretch at a time, each stage over the whole stretch before the next.
     static constexpr int stretch = 64;
-    void gainStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& compMeter) noexcept;
+    /** Pan, automatic gain, compressor and gains. Returns true, having left the samples alone,
+        when all of it comes to silencing runaway samples and one gain, plainGain. */
+    bool gainStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& compMeter,
+                      float& plainGain) noexcept;
+    static void applyPlainGain (float* left, float* right, int first, int end, float g) noexcept;
     void shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept;
-    void limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& limiterMeter) noexcept;
+    /** With plain, applies what gainStretch left (runaway samples silenced, inGain) on the way in. */
+    template <bool plain>
+    void limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& limiterMeter,
+                         float inGain) noexcept;
     void autoGainStep (float& l, float& r) noexcept;
     void firstAutoGainSetting() noexcept;
 
