@@ -1,5 +1,6 @@
 #include "engine/dsp/ThreeBandSplit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ql
@@ -88,41 +89,61 @@ void ThreeBandSplit::process (const float* left, const float* right, int n, cons
         highS1[c] = k.b1, highS2[c] = k.b2, highS3[c] = k.b3, highS4[c] = k.b4;
         apS1[c] = k.p1, apS2[c] = k.p2;
     };
-    // Two passes, both channels in each: the low split, then the high split of the rest beside
-    // the all-pass of the low band. Each pass keeps several short recursions going at once for
-    // the processor to overlap, where one pass would chain five sections per sample.
+    // The five sections of a sample form a chain (low split, then the high split of the rest and
+    // the all-pass of the low band), too long for the processor to overlap one sample's chain with
+    // the next. So the sections run skewed: at step t the first section takes sample t, the second
+    // sample t-1, the high split's first section and the all-pass sample t-2, the last section
+    // sample t-3. Within a step they are independent, and each section still sees its samples in
+    // order, so the results are the same to the bit.
+    struct Pipe
+    {
+        Section x1 {};            // first section's outputs for the second
+        float rest = 0, lowIn = 0; // the low split's outputs for the high split and all-pass
+        Section y1 {};            // the high split's first section's outputs for its second
+    };
     auto l = load (0), r = load (1);
-    const auto lowSplit = [&] (Channel& k, float x, float& lo, float& rest)
-    {
-        // Low-pass of the low-pass for the low band; the first section's all-pass less the low
-        // band for the rest.
-        const auto x1 = section (x, k.a1, k.a2, lg, lr2g, lh);
-        const auto x2 = section (x1.lp, k.a3, k.a4, lg, lr2g, lh);
-        lo = x2.lp;
-        rest = x1.lp - lr2 * x1.bp + x1.hp - x2.lp;
-    };
-    for (int i = 0; i < n; ++i)
-    {
-        lowSplit (l, left[i], out.low[0][i], out.high[0][i]);
-        lowSplit (r, right[i], out.low[1][i], out.high[1][i]);
-    }
+    Pipe pl, pr;
 
-    const auto highSplit = [&] (Channel& k, float& lo, float& mi, float& hi)
+    const auto tick = [&] (int t, bool first, bool second, bool third, bool fourth)
     {
-        const auto y1 = section (hi, k.b1, k.b2, hg, hr2g, hh);
-        const auto y2 = section (y1.lp, k.b3, k.b4, hg, hr2g, hh);
-        mi = y2.lp;
-        hi = y1.lp - hr2 * y1.bp + y1.hp - y2.lp;
-
-        // The low band through the high edge's all-pass keeps the bands in phase.
-        const auto z = section (lo, k.p1, k.p2, hg, hr2g, hh);
-        lo = z.lp - hr2 * z.bp + z.hp;
+        const auto one = [&] (Channel& k, Pipe& q, const float* in, int c)
+        {
+            if (fourth)
+            {
+                const auto y2 = section (q.y1.lp, k.b3, k.b4, hg, hr2g, hh);
+                out.mid[c][t - 3] = y2.lp;
+                out.high[c][t - 3] = q.y1.lp - hr2 * q.y1.bp + q.y1.hp - y2.lp;
+            }
+            if (third)
+            {
+                q.y1 = section (q.rest, k.b1, k.b2, hg, hr2g, hh);
+                // The low band through the high edge's all-pass keeps the bands in phase.
+                const auto z = section (q.lowIn, k.p1, k.p2, hg, hr2g, hh);
+                out.low[c][t - 2] = z.lp - hr2 * z.bp + z.hp;
+            }
+            if (second)
+            {
+                // Low-pass of the low-pass for the low band; the first section's all-pass less
+                // the low band for the rest.
+                const auto x2 = section (q.x1.lp, k.a3, k.a4, lg, lr2g, lh);
+                q.lowIn = x2.lp;
+                q.rest = q.x1.lp - lr2 * q.x1.bp + q.x1.hp - x2.lp;
+            }
+            if (first)
+                q.x1 = section (in[t], k.a1, k.a2, lg, lr2g, lh);
+        };
+        one (l, pl, left, 0);
+        one (r, pr, right, 1);
     };
-    for (int i = 0; i < n; ++i)
-    {
-        highSplit (l, out.low[0][i], out.mid[0][i], out.high[0][i]);
-        highSplit (r, out.low[1][i], out.mid[1][i], out.high[1][i]);
-    }
+    const auto edge = [&] (int t) { tick (t, t < n, t >= 1 && t <= n, t >= 2 && t <= n + 1, t >= 3); };
+
+    int t = 0;
+    for (; t < std::min (n, 3); ++t)
+        edge (t);
+    for (; t < n; ++t)
+        tick (t, true, true, true, true);
+    for (; t < n + 3; ++t)
+        edge (t);
 
     store (0, l);
     store (1, r);
