@@ -1,21 +1,41 @@
 #pragma once
 
 // What every real-time benchmark shares. Each iteration renders a fixed stretch of audio and
-// times only the rendering; the benchmark runs several repetitions and reports, for the
-// real-time factor (seconds of audio per second of rendering), their median and spread. A spread
-// much above 10 % means the machine was busy: the median is then the figure to trust, or run
-// again.
+// times only the rendering, in CPU time of the benchmark's own thread (time the thread spent
+// waiting for a core on a shared machine does not count); the benchmark runs several repetitions
+// and reports, for the real-time factor (seconds of audio per second of rendering), their median
+// and spread. A spread much above 10 % means the machine was busy anyway (caches shared with other
+// work, frequency changes): the median is then the figure to trust, or run again pinned to one
+// core (taskset -c N).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace benchrt
 {
 
-using Clock = std::chrono::steady_clock;
+/** CPU time consumed by the calling thread, as a std::chrono clock. */
+struct ThreadCpuClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadCpuClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now() noexcept
+    {
+        timespec ts {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+        return time_point (duration ((rep) ts.tv_sec * 1000000000 + (rep) ts.tv_nsec));
+    }
+};
+
+using Clock = ThreadCpuClock;
 
 /** Interquartile range over the median, as a fraction: the spread of the repetitions. */
 inline double spread (const std::vector<double>& values)

@@ -1,4 +1,4 @@
-// Whole-engine cost: a 32-bar build at 48 kHz in 512-sample blocks (8 bars a render), five slots
+// Whole-engine cost: a 32-bar build at 48, 176.4 and 192 kHz in 512-sample blocks (8 bars a render), five slots
 // in all three playback modes, every lane on with its LFO, MOD slots and the dynamics running, and
 // the 96 voices kept busy by sixteenths of four-second samples; and a typical default build.
 // Reports the real-time factor (audio time / render time) as a median over repetitions.
@@ -38,9 +38,9 @@ struct Rig
     ql::Lanes lanes;
     std::shared_ptr<const ql::ChopPattern> chops;
 
-    explicit Rig (int onlyMode)
+    Rig (int onlyMode, double rate)
     {
-        engine.prepare (48000.0, 512);
+        engine.prepare (rate, 512);
 
         settings.pattern = 1; // "Straight 1/16"
         settings.bars = 32;
@@ -92,11 +92,11 @@ struct Rig
 
 void renderBuild (benchmark::State& state)
 {
-    constexpr double rate = 48000.0, bpm = 120.0;
+    const double rate = (double) state.range (1), bpm = 120.0;
     constexpr int block = 512;
     const int total = (int) (8 * 4 * 60.0 / bpm * rate); // 8 bars of the 32-bar build a render
 
-    Rig rig ((int) state.range (0));
+    Rig rig ((int) state.range (0), rate);
     juce::AudioBuffer<float> out (2, block);
     int busyBlocks = 0, blocks = 0, pos = 0;
     double audioSeconds = 0.0;
@@ -118,12 +118,17 @@ void renderBuild (benchmark::State& state)
 
     benchrt::reportRealTime (state, audioSeconds);
     state.counters["blocks_with_96_voices"] = (double) busyBlocks / std::max (blocks, 1);
-    state.SetLabel (state.range (0) < 0 ? "mixed modes" : "all slots in mode " + std::to_string (state.range (0)));
+    state.SetLabel ((state.range (0) < 0 ? "mixed modes" : "all slots in mode " + std::to_string (state.range (0)))
+                    + " at " + std::to_string (state.range (1)) + " Hz");
 }
 } // namespace
 
-// Argument: -1 mixes Repitch, Warp and Formant over the slots; 0, 1 or 2 puts every slot in that mode.
-BENCHMARK (renderBuild)->Arg (-1)->Arg (0)->Arg (1)->Arg (2)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
+// Arguments: the modes (-1 mixes Repitch, Warp and Formant over the slots; 0, 1 or 2 puts every slot
+// in that mode) and the sample rate.
+BENCHMARK (renderBuild)
+    ->Args ({ -1, 48000 })->Args ({ 0, 48000 })->Args ({ 1, 48000 })->Args ({ 2, 48000 })
+    ->Args ({ -1, 176400 })->Args ({ -1, 192000 })
+    ->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 
 namespace
 {

@@ -1,9 +1,12 @@
 // The processor's own cost: processBlock of both editions at 48 kHz in 512-sample blocks over a
 // typical build (the start-up state: default parameters, the start-up lanes, built-in sound 0 in
 // the instrument, a tone through the effect), next to the same engine work called directly with
-// the same settings and lanes. Reports both real-time factors and the processor's overhead.
+// the same settings and lanes. Reports both real-time factors (CPU time of the benchmark thread)
+// and the processor's overhead.
 
 #include "processor/PluginProcessor.h"
+
+#include "bench/RealTime.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -75,16 +78,16 @@ void processorAgainstEngine (benchmark::State& state)
 
             buffer.makeCopyOf (input, true);
             head.beat = beat;
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = benchrt::Clock::now();
             processor.processBlock (buffer, midi);
-            auto t1 = std::chrono::steady_clock::now();
+            auto t1 = benchrt::Clock::now();
             processorSeconds += std::chrono::duration<double> (t1 - t0).count();
 
-            t0 = std::chrono::steady_clock::now();
+            t0 = benchrt::Clock::now();
             engine.process (out, 0, block, beat, bpm, true, settings, *lanes, effect ? &input : nullptr, beat);
             engine.compMeter = 0.0f;
             engine.limiterMeter = 1.0f;
-            t1 = std::chrono::steady_clock::now();
+            t1 = benchrt::Clock::now();
             engineSeconds += std::chrono::duration<double> (t1 - t0).count();
 
             benchmark::DoNotOptimize (buffer.getReadPointer (0));

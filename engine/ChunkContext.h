@@ -123,7 +123,9 @@ struct ChunkControls
     double lfoSyncCycles = 1.0;      // cycles per beat while synced
     double lfoFreeStep = 0.0;        // cycles per sample while free
     bool lfoSmoothed = true;
-    std::array<float, controlChunkSize> lfoValues {}; // global LFO value 0..1 at each sample of the chunk
+    // Global LFO value 0..1 at each sample of the chunk, worked out only where its target reads it
+    // (every sample for Volume and Pan, the first for Filter, none while the depth is 0).
+    std::array<float, controlChunkSize> lfoValues {};
 
     // Made by the voice stage for the stages after it.
     float chopRate = 1.0f;           // PITCH-row ratio of the chunk: 1, 0.5 or 2

@@ -75,7 +75,7 @@ public:
         double grainAnchorB = 0.0;
         std::array<double, maxFormantGrains> pulseAnchor {};
         std::array<double, maxFormantGrains> pulseAge {};
-        std::array<bool, maxFormantGrains> pulseOn {};
+        std::uint16_t pulseOn = 0;     // bit g set: Formant grain g is playing
         double pulseCountdown = 0.0;
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
@@ -216,7 +216,7 @@ private:
     void computeChopRate (ChunkContext& ctx) const noexcept;
     void computeHitLength (ChunkContext& ctx) const noexcept;
     void renderVoices (ChunkContext& ctx);
-    void renderVoice (Voice& v, ChunkContext& ctx);
+    void renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor);
     void applyHitEnvelope (ChunkContext& ctx);
 
     double sampleRate = 44100.0;

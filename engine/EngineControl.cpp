@@ -57,16 +57,25 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     k.lfoFreeStep = freeHz / sampleRate;
     k.lfoSmoothed = s.lfoSync || freeHz <= 30.0;
 
+    // The wave is worked out only where a target reads it: every sample for Volume and Pan, the
+    // chunk's first for Filter, none at depth 0. The free phase advances every sample regardless.
+    const bool active = k.lfoDepthAmount > 0.001f;
+    const int needed = ! active ? 0
+                     : (s.lfoTarget == lfoTargetVolume || s.lfoTarget == lfoTargetPan) ? ctx.length
+                     : s.lfoTarget == lfoTargetFilter ? 1 : 0;
+
     // The synced phase moves with the build position (advance), so a held tail keeps a steady value.
-    for (int i = 0; i < ctx.length; ++i)
+    if (s.lfoSync)
     {
-        if (s.lfoSync)
-        {
+        for (int i = 0; i < needed; ++i)
             k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, ctx.positionAt (i) * k.lfoSyncCycles);
-        }
-        else
+    }
+    else
+    {
+        for (int i = 0; i < ctx.length; ++i)
         {
-            k.lfoValues[(size_t) i] = lfoValue (s.lfoShape, lfoPhase, lfoCycles);
+            if (i < needed)
+                k.lfoValues[(size_t) i] = lfoValue (s.lfoShape, lfoPhase, lfoCycles);
             advanceFreeLfoPhase (lfoPhase, lfoCycles, k.lfoFreeStep);
         }
     }

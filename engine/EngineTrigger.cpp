@@ -118,7 +118,7 @@ Engine::Voice& Engine::startVoice (const SampleData& sample, const Hit& hit, int
     voice.grainPhaseA = 0.0;
     voice.grainPhaseB = 0.5;
     voice.grainAnchorA = voice.grainAnchorB = voice.pos;
-    voice.pulseOn.fill (false);
+    voice.pulseOn = 0;
     voice.pulseCountdown = 0.0;
 
     double g = 1.0e12;

@@ -186,17 +186,6 @@ float globalLfoVolumeGain (float depthAmount, float v) noexcept
     return depthAmount > 0.001f ? 1.0f - depthAmount * (1.0f - v) : 1.0f;
 }
 
-void advanceFreeLfoPhase (double& phase, std::int64_t& cycles, double step) noexcept
-{
-    phase += step;
-    if (phase >= 1.0)
-    {
-        const double whole = std::floor (phase);
-        cycles += static_cast<std::int64_t> (whole);
-        phase -= whole;
-    }
-}
-
 double advanceModPhase (double phase, float rate, int numSamples, double sampleRate) noexcept
 {
     if (sampleRate > 0.0)

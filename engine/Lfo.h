@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 /** The nine LFO wave shapes, the tempo-synced divisions, the rate mappings and the rate texts
@@ -136,8 +137,17 @@ juce::String hzText (double hz);
 float globalLfoVolumeGain (float depthAmount, float v) noexcept;
 
 /** Advances the free-running global LFO by one sample: `phase` += step, whole cycles move into
-    `cycles`, so phase stays in 0..1. */
-void advanceFreeLfoPhase (double& phase, std::int64_t& cycles, double step) noexcept;
+    `cycles`, so phase stays in 0..1. Inline: it runs every sample, whatever the LFO's depth. */
+inline void advanceFreeLfoPhase (double& phase, std::int64_t& cycles, double step) noexcept
+{
+    phase += step;
+    if (phase >= 1.0)
+    {
+        const double whole = std::floor (phase);
+        cycles += static_cast<std::int64_t> (whole);
+        phase -= whole;
+    }
+}
 
 /** Advances a free MOD slot phase by one chunk of `numSamples` samples and folds it back to its
     fractional part once it passes 1e6 cycles. Returns the new phase. */

@@ -1,5 +1,7 @@
 #include "engine/Engine.h"
 #include "engine/HitPatterns.h"
+#include "engine/VoiceReads.h"
+#include "engine/VoiceRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,54 +11,142 @@ namespace ql
 
 namespace
 {
-    /** sin²(πx) for x in [0, 1] from a table: the grain windows need it per grain and sample, and
-        the table is accurate to about 1e-7, far below anything audible in a window shape. */
-    class GrainWindow
+    using namespace voicerender;
+
+    /** One output sample of a voice with every edge checked: loop wrap, the ends of the window and
+        the sample, release, the fades, attack, tail and decay. False once the voice has ended. */
+    template <int mode, bool stereoOut>
+    inline bool edgeSample (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int j) noexcept
     {
-    public:
-        GrainWindow()
+        // Distance from the window's reading start.
+        double d = v.dir > 0.0 ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
+
+        if (c.loops && d >= c.span)
         {
-            for (int i = 0; i <= size; ++i)
-                table[(size_t) i] = (float) juce::square (std::sin (juce::MathConstants<double>::pi * i / size));
-            table[(size_t) size + 1] = table[(size_t) size];
+            d -= c.span - c.fadeX;
+            v.pos = v.dir > 0.0 ? v.windowStart + d : v.windowEnd - 1.0 - d;
         }
 
-        float operator() (double x) const noexcept
+        const double remaining = v.dir > 0.0 ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+
+        // Negated so that a position that is not a number ends the voice too. (pos >= 0 and
+        // pos < frames - 1 are floor(pos) >= 0 and floor(pos) + 1 < frames.)
+        if (! (remaining > 0.0) || ! (v.pos >= 0.0) || ! (v.pos < c.lastFrame))
         {
-            const double p = std::clamp (x, 0.0, 1.0) * size;
-            const auto i = (int) p;
-            const auto f = (float) (p - i);
-            return table[(size_t) i] + (table[(size_t) i + 1] - table[(size_t) i]) * f;
+            v.active = false;
+            return false;
         }
 
-    private:
-        static constexpr int size = 4096;
-        std::array<float, size + 2> table {};
-    };
+        if (v.age >= v.gateSamples)
+        {
+            v.releaseLevel -= c.releaseStep;
 
-    const GrainWindow grainWindow;
+            if (v.releaseLevel <= 0.0f)
+            {
+                v.active = false;
+                return false;
+            }
+        }
 
-    /** Linear interpolation of one channel at position p (caller checks 0 <= floor(p), floor(p) + 1 < frames). */
-    inline float readAt (const float* data, double p) noexcept
-    {
-        const auto i = (int) p;
-        const auto f = (float) (p - i);
-        return data[i] + (data[i + 1] - data[i]) * f;
+        float f = 1.0f;
+
+        if (v.fadeIn)
+            f = (float) std::min (1.0, v.age / c.startFade);
+
+        if (v.fadeOut && ! c.loops)
+            f = std::min ({ f, (float) (remaining / c.endFade), 1.0f });
+
+        if (v.attackSamples > 1.0)
+            f *= (float) std::min (1.0, v.age / v.attackSamples);
+
+        if (v.tailSamples > 0.0 && ! c.loops)
+            f *= (float) std::min (1.0, (remaining / c.stepMagnitude) / v.tailSamples);
+
+        if (v.age >= v.attackSamples && v.decayFactor < 1.0f)
+        {
+            v.decayLevel *= v.decayFactor;
+
+            if (v.decayLevel < 1e-4f)
+            {
+                v.active = false;
+                return false;
+            }
+        }
+
+        float l, r;
+        readFrame<mode, true> (v, c, v.pos, d, l, r);
+        addFrame<stereoOut> (outL, outR, j, l, r, v.amp * v.releaseLevel * f * v.decayLevel);
+
+        v.pos += c.signedStep;
+        v.age += 1.0;
+        return true;
     }
 
-    /** Reads a grain or crossfade position, silent outside [windowStart, min(windowEnd, frames)). */
-    inline bool readInWindow (const float* l, const float* r, double p, double windowStart, int limit, float& outL,
-                              float& outR) noexcept
+    /** About how many whole steps fit into `room`, at most n (0 for no room); the callers' margin
+        covers the rounding of the reciprocal step. */
+    inline int stepsWithin (double room, double perStep, int n) noexcept
     {
-        const double fl = std::floor (p);
+        if (! (room > 0.0))
+            return 0;
+        const double q = room * perStep;
+        return q < (double) n ? (int) q : n;
+    }
 
-        // Negated so that a position that is not a number reads nothing.
-        if (! (fl >= windowStart) || ! (fl + 1.0 < (double) limit))
-            return false;
+    /** How many of the voice's next n samples form a run (see VoiceRuns.h): none of them reaches
+        a loop wrap or the Repitch crossfade before it, the end of the window or the end of the
+        sample. The position limits keep a margin of samples, so the rounding of the running
+        position can never carry a sample across one of these edges. */
+    inline int runLength (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        constexpr double margin = 2.0;
+        const double step = c.stepMagnitude;
+        const bool forward = v.dir > 0.0;
+        if (! (v.pos >= 0.0 && v.pos < c.lastFrame) || ! std::isfinite (step))
+            return 0;
 
-        outL = readAt (l, p);
-        outR = readAt (r, p);
-        return true;
+        const double perStep = 1.0 / step;
+        const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+        int end = stepsWithin (remaining - margin, perStep, n);
+        end = std::min (end, stepsWithin (forward ? c.lastFrame - margin - v.pos : v.pos - margin, perStep, n));
+
+        if (c.loops)
+        {
+            // Short of the wrap, and in Repitch short of the crossfade before it.
+            const double d = forward ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
+            const double limit = v.mode == 0 ? c.span - c.fadeX : c.span;
+            end = std::min (end, stepsWithin (limit - margin - d, perStep, n));
+        }
+        return end;
+    }
+
+    /** Renders a voice over one chunk: runs, and single samples where a run cannot reach. */
+    template <int mode, bool stereoOut>
+    void renderChunk (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+    {
+        int j = 0;
+
+        if (v.startDelay > 0)
+        {
+            j = std::min (v.startDelay, n);
+            v.startDelay -= j;
+        }
+
+        while (j < n)
+        {
+            const int length = runLength (v, c, n - j);
+
+            if (length == 0)
+            {
+                if (! edgeSample<mode, stereoOut> (v, c, outL, outR, j))
+                    return;
+                ++j;
+                continue;
+            }
+
+            if (cleanRun<mode, stereoOut> (v, c, outL + j, stereoOut ? outR + j : nullptr, length) < length)
+                return;
+            j += length;
+        }
     }
 } // namespace
 
@@ -131,12 +221,15 @@ void Engine::computeHitLength (ChunkContext& ctx) const noexcept
 //==============================================================================
 void Engine::renderVoices (ChunkContext& ctx)
 {
+    // The pitch line's factor is the same for every gliding voice of the chunk.
+    const double pitchFactor = ctx.settings->glide ? std::pow (2.0, ctx.ctl.pitchSemis / 12.0) : 1.0;
+
     for (auto& v : voices)
         if (v.active)
-            renderVoice (v, ctx);
+            renderVoice (v, ctx, pitchFactor);
 }
 
-void Engine::renderVoice (Voice& v, ChunkContext& ctx)
+void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
 {
     const auto& s = *ctx.settings;
     const auto& k = ctx.ctl;
@@ -153,225 +246,66 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx)
     }
 
     const int frames = sample->audio.getNumSamples();
-    const float* srcL = sample->audio.getReadPointer (0);
-    const float* srcR = sample->audio.getNumChannels() > 1 ? sample->audio.getReadPointer (1) : srcL;
     const double sr = sampleRate;
     const double srcRate = sample->sampleRate;
 
-    // Per-chunk constants of this voice.
-    double ratio = s.glide ? v.slotPitchFactor * v.hitPitchFactor * std::pow (2.0, k.pitchSemis / 12.0)
-                           : v.startRate / v.baseRate;
+    VoicePlan c;
+    c.srcL = sample->audio.getReadPointer (0);
+    c.srcR = sample->audio.getNumChannels() > 1 ? sample->audio.getReadPointer (1) : c.srcL;
+    c.lastFrame = (double) frames - 1.0;
+
+    double ratio = s.glide ? v.slotPitchFactor * v.hitPitchFactor * pitchFactor : v.startRate / v.baseRate;
     ratio *= k.chopRate;
 
     const double readStep = v.mode == 0 ? ratio * v.baseRate : v.baseRate;
-    const double signedStep = readStep * v.dir;
-    const double span = (v.windowEnd - 1.0) - v.windowStart;
-    const double fadeX = std::min (0.25 * span, 0.03 * srcRate);
-    const bool loops = v.loop && fadeX >= 32.0;
+    c.signedStep = readStep * v.dir;
+    c.stepMagnitude = std::max (std::abs (c.signedStep), 1e-9);
+    c.span = (v.windowEnd - 1.0) - v.windowStart;
+    c.fadeX = std::min (0.25 * c.span, 0.03 * srcRate);
+    c.loops = v.loop && c.fadeX >= 32.0;
     const int limit = std::min ((int) v.windowEnd, frames);
+    c.window = { ceilOf (v.windowStart), (double) limit - 1.0 };
 
-    double period = sample->period > 0.0 ? sample->period : 0.01 * srcRate;
-    period = std::max (period, 16.0);
-    const double grainSpacing = period / v.baseRate / std::max (ratio, 0.05);
-    const auto grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
-    const double warpLength = 0.05 * sr;
+    c.startFade = 0.0015 * sr;
+    c.endFade = 0.0015 * srcRate;
+    c.releaseStep = (float) v.releaseStep;
 
-    const double startFade = 0.0015 * sr;
-    const double endFade = 0.0015 * srcRate;
-    const double stepMagnitude = std::max (std::abs (signedStep), 1e-9);
+    if (v.mode == 1)
+    {
+        const double warpLength = 0.05 * sr;
+        c.warpReach = v.dir * warpLength * v.baseRate * ratio;
+        c.warpPhaseStep = 1.0 / warpLength;
+    }
+    else if (v.mode != 0)
+    {
+        c.period = std::max (sample->period > 0.0 ? sample->period : 0.01 * srcRate, 16.0);
+        c.twoPeriod = 2.0 * c.period;
+        c.grainSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
+        c.grainEndAge = formantEndAge (v.baseRate, c.twoPeriod);
+        c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
+    }
 
     float* outL = ctx.outL;
     float* outR = ctx.outR;
+    const int n = ctx.length;
 
-    for (int j = 0; j < ctx.length; ++j)
+    if (outR != nullptr)
     {
-        if (v.startDelay > 0)
+        switch (v.mode)
         {
-            --v.startDelay;
-            continue;
+            case 0:  renderChunk<0, true> (v, c, outL, outR, n); break;
+            case 1:  renderChunk<1, true> (v, c, outL, outR, n); break;
+            default: renderChunk<2, true> (v, c, outL, outR, n); break;
         }
-
-        // Distance from the window's reading start.
-        double d = v.dir > 0.0 ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
-
-        if (loops && d >= span)
+    }
+    else
+    {
+        switch (v.mode)
         {
-            d -= span - fadeX;
-            v.pos = v.dir > 0.0 ? v.windowStart + d : v.windowEnd - 1.0 - d;
+            case 0:  renderChunk<0, false> (v, c, outL, nullptr, n); break;
+            case 1:  renderChunk<1, false> (v, c, outL, nullptr, n); break;
+            default: renderChunk<2, false> (v, c, outL, nullptr, n); break;
         }
-
-        const double remaining = v.dir > 0.0 ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
-        const double whole = std::floor (v.pos);
-
-        // Negated so that a position that is not a number ends the voice too.
-        if (! (remaining > 0.0) || ! (whole >= 0.0) || ! (whole + 1.0 < (double) frames))
-        {
-            v.active = false;
-            return;
-        }
-
-        if (v.age >= v.gateSamples)
-        {
-            v.releaseLevel -= (float) v.releaseStep;
-
-            if (v.releaseLevel <= 0.0f)
-            {
-                v.active = false;
-                return;
-            }
-        }
-
-        float f = 1.0f;
-
-        if (v.fadeIn)
-            f = (float) std::min (1.0, v.age / startFade);
-
-        if (v.fadeOut && ! loops)
-            f = std::min ({ f, (float) (remaining / endFade), 1.0f });
-
-        if (v.attackSamples > 1.0)
-            f *= (float) std::min (1.0, v.age / v.attackSamples);
-
-        if (v.tailSamples > 0.0 && ! loops)
-            f *= (float) std::min (1.0, (remaining / stepMagnitude) / v.tailSamples);
-
-        if (v.age >= v.attackSamples && v.decayFactor < 1.0f)
-        {
-            v.decayLevel *= v.decayFactor;
-
-            if (v.decayLevel < 1e-4f)
-            {
-                v.active = false;
-                return;
-            }
-        }
-
-        float l = 0.0f, r = 0.0f;
-
-        if (v.mode == 0)
-        {
-            l = readAt (srcL, v.pos);
-            r = readAt (srcR, v.pos);
-
-            if (loops && d > span - fadeX)
-            {
-                // Equal-power crossfade into the samples after the window's reading start.
-                const double e = d - (span - fadeX);
-                const double p2 = v.dir > 0.0 ? v.windowStart + e : v.windowEnd - 1.0 - e;
-                float l2 = 0.0f, r2 = 0.0f;
-                readInWindow (srcL, srcR, p2, v.windowStart, limit, l2, r2);
-                const double theta = (e / fadeX) * juce::MathConstants<double>::halfPi;
-                const auto c = (float) std::cos (theta);
-                const auto sn = (float) std::sin (theta);
-                l = l * c + l2 * sn;
-                r = r * c + r2 * sn;
-            }
-        }
-        else if (v.mode == 1)
-        {
-            // Two overlapping grains carry the pitch while the position moves at the source rate.
-            const double reach = v.dir * warpLength * v.baseRate * ratio;
-
-            const auto grain = [&] (double phase, double anchor) {
-                float gl = 0.0f, gr = 0.0f;
-
-                if (readInWindow (srcL, srcR, anchor + phase * reach, v.windowStart, limit, gl, gr))
-                {
-                    const float w = grainWindow (phase);
-                    l += w * gl;
-                    r += w * gr;
-                }
-            };
-
-            grain (v.grainPhaseA, v.grainAnchorA);
-            grain (v.grainPhaseB, v.grainAnchorB);
-
-            v.grainPhaseA += 1.0 / warpLength;
-            if (v.grainPhaseA >= 1.0)
-            {
-                v.grainPhaseA -= 1.0;
-                v.grainAnchorA = v.pos;
-            }
-
-            v.grainPhaseB += 1.0 / warpLength;
-            if (v.grainPhaseB >= 1.0)
-            {
-                v.grainPhaseB -= 1.0;
-                v.grainAnchorB = v.pos;
-            }
-        }
-        else
-        {
-            // Pitch-synchronous grains one source period apart keep the formants in place.
-            v.pulseCountdown -= 1.0;
-
-            if (v.pulseCountdown <= 0.0)
-            {
-                v.pulseCountdown += grainSpacing;
-
-                for (int g = 0; g < maxFormantGrains; ++g)
-                {
-                    if (! v.pulseOn[(size_t) g])
-                    {
-                        v.pulseOn[(size_t) g] = true;
-                        v.pulseAge[(size_t) g] = 0.0;
-                        // Anchors sit on the period grid of the window (one period behind the
-                        // grid point at or before the play position): consecutive grains then
-                        // repeat the same cycle, so their spacing sets the pitch. Anchors that
-                        // follow the play position continuously would line every grain up with
-                        // the source and leave the pitch unchanged.
-                        const double travelled = v.dir > 0.0 ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
-                        const double anchor = std::floor (travelled / period) * period - period;
-                        v.pulseAnchor[(size_t) g] = v.dir > 0.0 ? v.windowStart + anchor : v.windowEnd - 1.0 - anchor;
-                        break;
-                    }
-                }
-            }
-
-            for (int g = 0; g < maxFormantGrains; ++g)
-            {
-                if (! v.pulseOn[(size_t) g])
-                    continue;
-
-                const double x = v.pulseAge[(size_t) g] * v.baseRate / (2.0 * period);
-
-                if (x >= 1.0)
-                {
-                    v.pulseOn[(size_t) g] = false;
-                    continue;
-                }
-
-                float gl = 0.0f, gr = 0.0f;
-                const double p = v.pulseAnchor[(size_t) g] + v.pulseAge[(size_t) g] * v.dir * v.baseRate;
-
-                if (readInWindow (srcL, srcR, p, v.windowStart, limit, gl, gr))
-                {
-                    const float w = grainWindow (x);
-                    l += w * gl;
-                    r += w * gr;
-                }
-
-                v.pulseAge[(size_t) g] += 1.0;
-            }
-
-            l *= grainGain;
-            r *= grainGain;
-        }
-
-        const float gain = v.amp * v.releaseLevel * f * v.decayLevel;
-
-        if (outR != nullptr)
-        {
-            outL[j] += l * gain;
-            outR[j] += r * gain;
-        }
-        else
-        {
-            outL[j] += 0.5f * (l + r) * gain;
-        }
-
-        v.pos += signedStep;
-        v.age += 1.0;
     }
 }
 

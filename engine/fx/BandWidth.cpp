@@ -41,12 +41,7 @@ inline void msPair (float& l, float& r, float k) noexcept
 void BandWidth::prepare (double sr, int maxBlock)
 {
     sampleRate = sr;
-    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
-    lowSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    highSplit.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    lowAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
-        f->prepare (setup);
+    bands.prepare (sr);
 
     lineLength = (int) std::floor (0.06 * sr) + 4;
     for (auto& line : widthLine)
@@ -56,8 +51,7 @@ void BandWidth::prepare (double sr, int maxBlock)
 
 void BandWidth::reset()
 {
-    for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
-        f->reset();
+    bands.reset();
     for (auto& line : widthLine)
         std::fill (line.begin(), line.end(), 0.0f);
     widthWrite = 0;
@@ -65,13 +59,9 @@ void BandWidth::reset()
     haasAmount = 0.0f;
 }
 
-void BandWidth::setLowCrossover (float hz) { lowSplit.setCutoffFrequency (hz); }
+void BandWidth::setLowCrossover (float hz) { bands.setLowCrossover (hz); }
 
-void BandWidth::setHighCrossover (float hz)
-{
-    highSplit.setCutoffFrequency (hz);
-    lowAllpass.setCutoffFrequency (hz);
-}
+void BandWidth::setHighCrossover (float hz) { bands.setHighCrossover (hz); }
 
 float BandWidth::readLine (const std::vector<float>& line, float ms) const noexcept
 {
@@ -91,131 +81,150 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
     const double rotC = std::cos (twoPi * step), rotS = std::sin (twoPi * step);
     double modS = std::sin (twoPi * widthPhase), modC = std::cos (twoPi * widthPhase);
 
-    for (int i = 0; i < n; ++i)
-    {
-        Bands b[2];
-        b[0].full = left[i];
-        b[1].full = stereo ? right[i] : left[i];
+    // The bands of a stretch of samples are split together, then the stretch is widened sample by sample.
+    constexpr int stretch = 64;
+    std::array<float, stretch> in[2], low[2], mid[2], high[2];
+    const ThreeBandSplit::Bands split3 { { low[0].data(), low[1].data() }, { mid[0].data(), mid[1].data() },
+                                         { high[0].data(), high[1].data() } };
 
-        for (int c = 0; c < 2; ++c)
+    for (int start = 0; start < n; start += stretch)
+    {
+        const int end = std::min (n, start + stretch);
+        if (split)
         {
-            if (split)
+            // A runaway sample reaches the crossovers as silence, so the bands' state (and the echo
+            // and reverb tails fed from the bands) carry on as if it had never come.
+            for (int i = start; i < end; ++i)
             {
-                // A runaway sample reaches the crossovers as silence, so the bands' state (and
-                // the echo and reverb tails fed from the bands) carry on as if it had never come.
-                float low1 = 0, upper = 0;
-                lowSplit.processSample (c, silenceIfRunaway (b[c].full), low1, upper);
-                highSplit.processSample (c, upper, b[c].mid, b[c].high);
-                b[c].low = lowAllpass.processSample (c, low1);
+                in[0][(size_t) (i - start)] = silenceIfRunaway (left[i]);
+                in[1][(size_t) (i - start)] = silenceIfRunaway (stereo ? right[i] : left[i]);
             }
-            else
-            {
-                b[c].low = b[c].full;
-                b[c].mid = b[c].high = 0.0f;
-            }
+            bands.process (in[0].data(), in[1].data(), end - start, split3);
         }
 
-        if (stereo)
+        for (int i = start; i < end; ++i)
         {
-            const float inL = selected (s.widthBand, b[0]);
-            const float inR = selected (s.widthBand, b[1]);
+            Bands b[2];
+            b[0].full = left[i];
+            b[1].full = stereo ? right[i] : left[i];
 
-            if (delayType)
+            for (int c = 0; c < 2; ++c)
             {
-                widthLine[0][(size_t) widthWrite] = inL;
-                widthLine[1][(size_t) widthWrite] = inR;
-                widthPhase += step;
-                if (widthPhase >= 1.0)
-                    widthPhase -= 1.0;
-                const double nextS = modS * rotC + modC * rotS;
-                modC = modC * rotC - modS * rotS;
-                modS = nextS;
-                const auto sn = (float) modS;
-
-                float outL = inL, outR = inR;
-                if (type == haas)
+                if (split)
                 {
-                    haasAmount += (widthUp - haasAmount) * 0.0005f;
-                    outR = readLine (widthLine[1], 0.5f + 19.5f * haasAmount);
-                }
-                else if (type == chorus)
-                {
-                    const float wetL = readLine (widthLine[0], 9.0f + 3.5f * sn);
-                    const float wetR = readLine (widthLine[1], 9.0f - 3.5f * sn);
-                    const float norm = 1.0f / (1.0f + 0.245f * widthUp);
-                    outL = (inL + 0.7f * widthUp * wetL) * norm;
-                    outR = (inR + 0.7f * widthUp * wetR) * norm;
+                    const auto k = (size_t) (i - start);
+                    b[c].low = low[c][k];
+                    b[c].mid = mid[c][k];
+                    b[c].high = high[c][k];
                 }
                 else
                 {
-                    const auto cs = (float) modC;
-                    const float m = (readLine (widthLine[0], 14.0f + 2.0f * cs) + readLine (widthLine[1], 17.0f - 2.0f * sn)) * 0.5f;
-                    outL = inL + 0.55f * widthUp * m;
-                    outR = inR - 0.55f * widthUp * m;
+                    b[c].low = b[c].full;
+                    b[c].mid = b[c].high = 0.0f;
                 }
+            }
 
-                if (++widthWrite >= lineLength)
-                    widthWrite = 0;
+            if (stereo)
+            {
+                const float inL = selected (s.widthBand, b[0]);
+                const float inR = selected (s.widthBand, b[1]);
 
-                const float dL = outL - inL, dR = outR - inR;
-                b[0].full += dL;
-                b[1].full += dR;
-                if (split)
+                if (delayType)
                 {
-                    const int target = s.widthBand[0] ? 0 : s.widthBand[1] ? 1 : s.widthBand[2] ? 2 : -1;
-                    if (target >= 0)
+                    widthLine[0][(size_t) widthWrite] = inL;
+                    widthLine[1][(size_t) widthWrite] = inR;
+                    widthPhase += step;
+                    if (widthPhase >= 1.0)
+                        widthPhase -= 1.0;
+                    const double nextS = modS * rotC + modC * rotS;
+                    modC = modC * rotC - modS * rotS;
+                    modS = nextS;
+                    const auto sn = (float) modS;
+
+                    float outL = inL, outR = inR;
+                    if (type == haas)
                     {
-                        bandRef (b[0], target) += dL;
-                        bandRef (b[1], target) += dR;
+                        haasAmount += (widthUp - haasAmount) * 0.0005f;
+                        outR = readLine (widthLine[1], 0.5f + 19.5f * haasAmount);
+                    }
+                    else if (type == chorus)
+                    {
+                        const float wetL = readLine (widthLine[0], 9.0f + 3.5f * sn);
+                        const float wetR = readLine (widthLine[1], 9.0f - 3.5f * sn);
+                        const float norm = 1.0f / (1.0f + 0.245f * widthUp);
+                        outL = (inL + 0.7f * widthUp * wetL) * norm;
+                        outR = (inR + 0.7f * widthUp * wetR) * norm;
+                    }
+                    else
+                    {
+                        const auto cs = (float) modC;
+                        const float m = (readLine (widthLine[0], 14.0f + 2.0f * cs) + readLine (widthLine[1], 17.0f - 2.0f * sn)) * 0.5f;
+                        outL = inL + 0.55f * widthUp * m;
+                        outR = inR - 0.55f * widthUp * m;
+                    }
+
+                    if (++widthWrite >= lineLength)
+                        widthWrite = 0;
+
+                    const float dL = outL - inL, dR = outR - inR;
+                    b[0].full += dL;
+                    b[1].full += dR;
+                    if (split)
+                    {
+                        const int target = s.widthBand[0] ? 0 : s.widthBand[1] ? 1 : s.widthBand[2] ? 2 : -1;
+                        if (target >= 0)
+                        {
+                            bandRef (b[0], target) += dL;
+                            bandRef (b[1], target) += dR;
+                        }
                     }
                 }
-            }
-            else if (widthUp > 0.001f)
-            {
-                const float k = 1.0f + 1.5f * widthUp;
-                float wl = inL, wr = inR;
-                msPair (wl, wr, k);
-                b[0].full += wl - inL;
-                b[1].full += wr - inR;
-                if (split)
-                    for (int band = 0; band < numBands; ++band)
-                        if (s.widthBand[(size_t) band])
+                else if (widthUp > 0.001f)
+                {
+                    const float k = 1.0f + 1.5f * widthUp;
+                    float wl = inL, wr = inR;
+                    msPair (wl, wr, k);
+                    b[0].full += wl - inL;
+                    b[1].full += wr - inR;
+                    if (split)
+                        for (int band = 0; band < numBands; ++band)
+                            if (s.widthBand[(size_t) band])
+                                msPair (bandRef (b[0], band), bandRef (b[1], band), k);
+                }
+
+                if (widthDown > 0.001f)
+                {
+                    const float k = 1.0f - widthDown;
+                    msPair (b[0].full, b[1].full, k);
+                    if (split)
+                        for (int band = 0; band < numBands; ++band)
                             msPair (bandRef (b[0], band), bandRef (b[1], band), k);
+                }
             }
 
-            if (widthDown > 0.001f)
+            left[i] = b[0].full;
+            if (stereo)
+                right[i] = b[1].full;
+
+            // The sends feed the echo line and the reverb, which would keep a runaway value (or its
+            // absence from their tails) for ever: they take it as silence.
+            if (split)
             {
-                const float k = 1.0f - widthDown;
-                msPair (b[0].full, b[1].full, k);
-                if (split)
-                    for (int band = 0; band < numBands; ++band)
-                        msPair (bandRef (b[0], band), bandRef (b[1], band), k);
+                sends.echoL[i] = silenceIfRunaway (selected (s.echoBand, b[0]));
+                sends.revL[i] = silenceIfRunaway (selected (s.revBand, b[0]));
+                sends.echoR[i] = stereo ? silenceIfRunaway (selected (s.echoBand, b[1])) : sends.echoL[i];
+                sends.revR[i] = stereo ? silenceIfRunaway (selected (s.revBand, b[1])) : sends.revL[i];
             }
-        }
-
-        left[i] = b[0].full;
-        if (stereo)
-            right[i] = b[1].full;
-
-        // The sends feed the echo line and the reverb, which would keep a runaway value (or its
-        // absence from their tails) for ever: they take it as silence.
-        if (split)
-        {
-            sends.echoL[i] = silenceIfRunaway (selected (s.echoBand, b[0]));
-            sends.revL[i] = silenceIfRunaway (selected (s.revBand, b[0]));
-            sends.echoR[i] = stereo ? silenceIfRunaway (selected (s.echoBand, b[1])) : sends.echoL[i];
-            sends.revR[i] = stereo ? silenceIfRunaway (selected (s.revBand, b[1])) : sends.revL[i];
-        }
-        else
-        {
-            sends.echoL[i] = sends.revL[i] = silenceIfRunaway (b[0].full);
-            sends.echoR[i] = sends.revR[i] = stereo ? silenceIfRunaway (b[1].full) : sends.revL[i];
+            else
+            {
+                sends.echoL[i] = sends.revL[i] = silenceIfRunaway (b[0].full);
+                sends.echoR[i] = sends.revR[i] = stereo ? silenceIfRunaway (b[1].full) : sends.revL[i];
+            }
         }
     }
 
     if (split)
-        for (auto* f : { &lowSplit, &highSplit, &lowAllpass })
-            f->snapToZero();
+        bands.snapToZero();
 }
 
 } // namespace ql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/ThreeBandSplit.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -50,7 +52,7 @@ private:
     float readLine (const std::vector<float>& line, float ms) const noexcept;
 
     double sampleRate = 44100.0;
-    juce::dsp::LinkwitzRileyFilter<float> lowSplit, highSplit, lowAllpass;
+    ThreeBandSplit bands;
     std::vector<float> widthLine[2];
     int lineLength = 4;
     int widthWrite = 0;

@@ -28,7 +28,7 @@ void EchoReverb::prepare (double sr)
     p.width = 1.0f;
     p.freezeMode = 0.0f;
     reverb.setParameters (p);
-    reverb.setSampleRate (sr);
+    reverb.prepare (sr);
     reset();
 }
 

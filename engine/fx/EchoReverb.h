@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/CombReverb.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -67,7 +69,7 @@ private:
     std::vector<float> preDelayLine[2];
     int preLength = 2, preDelayWrite = 0;
 
-    juce::Reverb reverb;
+    CombReverb reverb;
 };
 
 } // namespace ql

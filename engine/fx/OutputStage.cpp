@@ -44,12 +44,7 @@ void OutputStage::prepare (double sr, int maxBlock)
     volumeGain.setCurrentAndTarget (1.0f);
     lfoGainSmoother.setCurrentAndTarget (1.0f);
 
-    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
-    xLow.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xHigh.setType (juce::dsp::LinkwitzRileyFilterType::lowpass);
-    xAllpass.setType (juce::dsp::LinkwitzRileyFilterType::allpass);
-    for (auto* f : { &xLow, &xHigh, &xAllpass })
-        f->prepare (setup);
+    shaperBands.prepare (sr);
 
     reset();
 }
@@ -66,17 +61,12 @@ void OutputStage::reset()
     lookaheadPos = 0;
     for (auto& line : lookaheadLine)
         std::fill (line.begin(), line.end(), 0.0f);
-    for (auto* f : { &xLow, &xHigh, &xAllpass })
-        f->reset();
+    shaperBands.reset();
 }
 
-void OutputStage::setLowCrossover (float hz) { xLow.setCutoffFrequency (hz); }
+void OutputStage::setLowCrossover (float hz) { shaperBands.setLowCrossover (hz); }
 
-void OutputStage::setHighCrossover (float hz)
-{
-    xHigh.setCutoffFrequency (hz);
-    xAllpass.setCutoffFrequency (hz);
-}
+void OutputStage::setHighCrossover (float hz) { shaperBands.setHighCrossover (hz); }
 
 void OutputStage::firstAutoGainSetting() noexcept
 {
@@ -121,18 +111,103 @@ void OutputStage::autoGainStep (float& l, float& r) noexcept
 void OutputStage::process (float* left, float* right, int n, const ChunkParams& p,
                            float& compMeter, float& limiterMeter) noexcept
 {
+    for (int first = 0; first < n; first += stretch)
+    {
+        const int end = std::min (n, first + stretch);
+        // A stretch that only needs its runaway samples silenced and one gain takes both in the
+        // limiter's own loop, unless the shaper comes between.
+        float plainGain = 1.0f;
+        const bool plain = gainStretch (left, right, first, end, p, compMeter, plainGain);
+        const bool shaper = p.scOn && p.shaper != nullptr;
+        if (plain && shaper)
+            applyPlainGain (left, right, first, end, plainGain);
+        if (shaper)
+            shaperStretch (left, right, first, end, p);
+        if (plain && ! shaper)
+            limiterStretch<true> (left, right, first, end, p, limiterMeter, plainGain);
+        else
+            limiterStretch<false> (left, right, first, end, p, limiterMeter, 1.0f);
+    }
+
+    if (p.scOn && p.scMulti)
+        shaperBands.snapToZero();
+
+    flushTiny (autoGainLevel);
+    flushTiny (autoGainPeak);
+    flushTiny (compLevel);
+    for (auto& g : shaperGains)
+        flushTiny (g);
+}
+
+void OutputStage::applyPlainGain (float* left, float* right, int first, int end, float g) noexcept
+{
+    for (int j = first; j < end; ++j)
+        left[j] = silenceIfRunaway (left[j]) * g;
+    if (right != nullptr)
+        for (int j = first; j < end; ++j)
+            right[j] = silenceIfRunaway (right[j]) * g;
+}
+
+bool OutputStage::gainStretch (float* left, float* right, int first, int end, const ChunkParams& p,
+                               float& compMeter, float& plainGain) noexcept
+{
+    // Pan, automatic gain, compressor and the gains. In mono the right side is the left one
+    // throughout, so only the left is written.
     const bool volumeTarget = p.lfoTarget == 0 && p.lfoDepthAmount > 0.001f;
     const bool panTarget = p.lfoTarget == 2 && p.lfoDepthAmount > 0.001f;
     const bool stereo = right != nullptr;
-    const float bound = p.limOn ? p.ceilingGain : 4.0f;
-    const int la = lookahead;
     const PanGains chunkPan = panGains (p.panPos); // per chunk unless the LFO moves the pan
-    // Below the knee's lower edge the gain computer gives 0: skip the logarithm there.
-    const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
 
-    for (int j = 0; j < n; ++j)
+    // With no follower running, no compression left to release and the LFO's gain at rest at 1,
+    // the only gain is the volume ramp: every sample is pan and volume.
+    const bool lfoAtRest = ! volumeTarget && ! lfoGainSmoother.isRamping() && lfoGainSmoother.getTarget() == 1.0f;
+    if (! p.autoGain && ! p.compOn && compReduction == 0.0f && ! panTarget && lfoAtRest)
     {
-        // Every follower below reads the sample: a runaway one is silence (and is not played).
+        if (! p.lfoSmoothed)
+            lfoGainSmoother.setCurrentAndTarget (1.0f);
+        compMeter = std::max (compMeter, 0.0f);
+
+        // Commonly the volume is steady too and the pan centred: one gain for the stretch, left
+        // to the caller.
+        const bool volumeSwitches = p.volumeSwitchAt >= first && p.volumeSwitchAt < end;
+        if (! volumeGain.isRamping() && ! volumeSwitches && ! chunkPan.active)
+        {
+            plainGain = volumeGain.getTarget();
+            return true;
+        }
+
+        for (int j = first; j < end; ++j)
+        {
+            // Every follower below reads the sample: a runaway one is silence (and is not played).
+            float l = silenceIfRunaway (left[j]);
+            float r = stereo ? silenceIfRunaway (right[j]) : l;
+            if (j == p.volumeSwitchAt)
+                volumeGain.setTarget (p.volumeTargetAfter);
+            if (stereo)
+                applyPan (l, r, chunkPan);
+            const float g = volumeGain.next();
+            left[j] = l * g;
+            if (stereo)
+                right[j] = r * g;
+        }
+        return false;
+    }
+
+    // Below the knee's lower edge the gain computer gives 0: skip the logarithm there. Levels and
+    // gains go through base 2 (10 log10 x = log2 x · 10 log10 2, 10^(-dB/20) = 2^(-dB · log2 10 / 20)),
+    // whose library functions are several times cheaper than log10 and pow.
+    constexpr float dbPerOctave = 3.0102999566398120f;     // 10 log10 2
+    constexpr float octavesPerDb = -0.16609640474436813f;  // -log2 10 / 20
+    const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
+    if (lfoAtRest && ! p.lfoSmoothed)
+        lfoGainSmoother.setCurrentAndTarget (1.0f);
+    const bool compOn = p.compOn;
+    const float threshold = p.compThresh, slope = p.compSlope;
+    const float detect = cCompDetect, attack = cCompAttack, release = cCompRelease;
+    float level = compLevel, reduction = compReduction, meter = compMeter;
+
+    for (int j = first; j < end; ++j)
+    {
         float l = silenceIfRunaway (left[j]);
         float r = stereo ? silenceIfRunaway (right[j]) : l;
         const float v = p.lfoValues != nullptr ? p.lfoValues[j] : 1.0f;
@@ -146,121 +221,183 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
             autoGainStep (l, r);
 
         float gr = 0.0f;
-        if (p.compOn)
+        if (compOn)
         {
             const float m = (l * l + r * r) * 0.5f;
-            compLevel += (m - compLevel) * cCompDetect;
-            if (compLevel + 1e-12f > kneeStartPower)
+            level += (m - level) * detect;
+            if (level + 1e-12f > kneeStartPower)
             {
-                const float over = 10.0f * std::log10 (compLevel + 1e-12f) - p.compThresh;
+                const float over = dbPerOctave * std::log2 (level + 1e-12f) - threshold;
                 if (over > 3.0f)
-                    gr = over * p.compSlope;
+                    gr = over * slope;
                 else if (over > -3.0f)
-                    gr = p.compSlope * (over + 3.0f) * (over + 3.0f) / 12.0f;
+                    gr = slope * (over + 3.0f) * (over + 3.0f) / 12.0f;
             }
         }
-        compReduction += (gr - compReduction) * (gr > compReduction ? cCompAttack : cCompRelease);
-        if (compReduction < 1.0e-6f)
-            compReduction = 0.0f; // a millionth of a dB: done releasing
-        compMeter = std::max (compMeter, compReduction);
+        reduction += (gr - reduction) * (gr > reduction ? attack : release);
+        if (reduction < 1.0e-6f)
+            reduction = 0.0f; // a millionth of a dB: done releasing
+        meter = std::max (meter, reduction);
 
-        float gV = volumeTarget ? 1.0f - p.lfoDepthAmount * (1.0f - v) : 1.0f;
-        if (p.lfoSmoothed)
+        // The LFO's gain at rest at 1 stays there (the smoother sees 1 as its target again).
+        float gV = 1.0f;
+        if (! lfoAtRest)
         {
-            lfoGainSmoother.setTarget (gV);
-            gV = lfoGainSmoother.next();
-        }
-        else
-        {
-            lfoGainSmoother.setCurrentAndTarget (gV);
-        }
-        const float compGain = compReduction <= 0.0f ? 1.0f
-                             : compReduction < 100.0f ? std::pow (10.0f, -compReduction / 20.0f) : 0.0f;
-        const float g = gV * volumeGain.next() * compGain;
-        l *= g;
-        r *= g;
-
-        if (p.scOn && p.shaper != nullptr)
-        {
-            const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
-            const double x = (phi - std::floor (phi)) * shaperResolution;
-            const int i = std::clamp ((int) x, 0, shaperResolution - 1);
-            const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
-            const float f = (float) (x - i);
-            const int bands = p.scMulti ? numBands : 1;
-            for (int b = 0; b < bands; ++b)
+            gV = volumeTarget ? 1.0f - p.lfoDepthAmount * (1.0f - v) : 1.0f;
+            if (p.lfoSmoothed)
             {
-                const auto& curve = (*p.shaper)[(size_t) b];
-                const float s = curve[(size_t) i] + (curve[(size_t) i2] - curve[(size_t) i]) * f;
-                const float target = 1.0f - std::clamp (p.scDepth[(size_t) b] * p.scFollow, 0.0f, 1.0f) * (1.0f - s);
-                shaperGains[(size_t) b] += (target - shaperGains[(size_t) b]) * (float) p.shaperSmooth;
-            }
-
-            if (! p.scMulti)
-            {
-                l *= shaperGains[0];
-                r *= shaperGains[0];
+                lfoGainSmoother.setTarget (gV);
+                gV = lfoGainSmoother.next();
             }
             else
             {
-                const int channels = stereo ? 2 : 1;
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    float& s = ch == 0 ? l : r;
-                    float low = 0, rest = 0, mid = 0, high = 0;
-                    xLow.processSample (ch, s, low, rest);
-                    xHigh.processSample (ch, rest, mid, high);
-                    low = xAllpass.processSample (ch, low);
-                    s = shaperGains[0] * low + shaperGains[1] * mid + shaperGains[2] * high;
-                }
-                if (! stereo)
-                    r = l;
+                lfoGainSmoother.setCurrentAndTarget (gV);
             }
         }
-
-        float target = 1.0f;
-        if (p.limOn)
-        {
-            const float peak = std::max (std::abs (l), std::abs (r));
-            if (peak > p.ceilingGain)
-                target = p.ceilingGain / peak;
-        }
-        if (limiterTarget >= target)
-        {
-            limiterTarget = target;
-            limiterHold = la;
-        }
-        else
-        {
-            if (limiterHold <= 1)
-                limiterTarget = target;
-            // Floored at 0 so a long stretch without peaks cannot overflow the counter.
-            limiterHold = std::max (limiterHold - 1, 0);
-        }
-        limiterGain += (limiterTarget - limiterGain) * (limiterGain <= limiterTarget ? limRelease : limAttack);
-        limiterMeter = std::min (limiterMeter, limiterGain);
-
-        const float dl = lookaheadLine[0][(size_t) lookaheadPos];
-        const float dr = lookaheadLine[1][(size_t) lookaheadPos];
-        lookaheadLine[0][(size_t) lookaheadPos] = l;
-        lookaheadLine[1][(size_t) lookaheadPos] = r;
-        if (++lookaheadPos >= la)
-            lookaheadPos = 0;
-
-        left[j] = std::clamp (dl * limiterGain, -bound, bound);
+        const float compGain = reduction <= 0.0f ? 1.0f
+                             : reduction < 100.0f ? std::exp2 (reduction * octavesPerDb) : 0.0f;
+        const float g = gV * volumeGain.next() * compGain;
+        left[j] = l * g;
         if (stereo)
-            right[j] = std::clamp (dr * limiterGain, -bound, bound);
+            right[j] = r * g;
     }
 
-    if (p.scOn && p.scMulti)
-        for (auto* f : { &xLow, &xHigh, &xAllpass })
-            f->snapToZero();
+    compLevel = level;
+    compReduction = reduction;
+    compMeter = meter;
+    return false;
+}
 
-    flushTiny (autoGainLevel);
-    flushTiny (autoGainPeak);
-    flushTiny (compLevel);
-    for (auto& g : shaperGains)
-        flushTiny (g);
+void OutputStage::shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept
+{
+    const bool stereo = right != nullptr;
+    const int bands = p.scMulti ? numBands : 1;
+    std::array<std::array<float, stretch>, numBands> gains;
+
+    for (int j = first; j < end; ++j)
+    {
+        const double phi = ((double) (p.chunkStart + j) * p.beatsPerSample + p.songPos) / p.shaperBeats;
+        const double x = (phi - std::floor (phi)) * shaperResolution;
+        const int i = std::clamp ((int) x, 0, shaperResolution - 1);
+        const int i2 = i + 1 < shaperResolution ? i + 1 : 0;
+        const float f = (float) (x - i);
+        for (int b = 0; b < bands; ++b)
+        {
+            const auto& curve = (*p.shaper)[(size_t) b];
+            const float s = curve[(size_t) i] + (curve[(size_t) i2] - curve[(size_t) i]) * f;
+            const float target = 1.0f - std::clamp (p.scDepth[(size_t) b] * p.scFollow, 0.0f, 1.0f) * (1.0f - s);
+            shaperGains[(size_t) b] += (target - shaperGains[(size_t) b]) * (float) p.shaperSmooth;
+            gains[(size_t) b][(size_t) (j - first)] = shaperGains[(size_t) b];
+        }
+    }
+
+    const int count = end - first;
+    if (! p.scMulti)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            left[first + k] *= gains[0][(size_t) k];
+            if (stereo)
+                right[first + k] *= gains[0][(size_t) k];
+        }
+        return;
+    }
+
+    // Three bands, each at its own gain. A mono output splits the left side only; the right
+    // side's crossovers take silence and stay at rest.
+    std::array<float, stretch> silence {}, low[2], mid[2], high[2];
+    shaperBands.process (left + first, stereo ? right + first : silence.data(), count,
+                         { { low[0].data(), low[1].data() }, { mid[0].data(), mid[1].data() }, { high[0].data(), high[1].data() } });
+    for (int c = 0; c < (stereo ? 2 : 1); ++c)
+    {
+        float* out = (c == 0 ? left : right) + first;
+        for (int k = 0; k < count; ++k)
+            out[k] = gains[0][(size_t) k] * low[c][(size_t) k] + gains[1][(size_t) k] * mid[c][(size_t) k]
+                   + gains[2][(size_t) k] * high[c][(size_t) k];
+    }
+}
+
+namespace
+{
+/** The look-ahead limiter's state, in locals for a stretch: the samples' stores could otherwise alias it. */
+struct LimiterRun
+{
+    float* lineL;
+    float* lineR;
+    int la, hold, pos;
+    float ceiling, bound, attack, release, heldTarget, gain, meter;
+
+    /** With plain, the samples still need their runaway values silenced and inGain applied. */
+    template <bool stereo, bool limOn, bool plain>
+    void run (float* left, float* right, int first, int end, float inGain) noexcept
+    {
+        for (int j = first; j < end; ++j)
+        {
+            const float l = plain ? silenceIfRunaway (left[j]) * inGain : left[j];
+            const float r = stereo ? (plain ? silenceIfRunaway (right[j]) * inGain : right[j]) : l;
+
+            float target = 1.0f;
+            if (limOn)
+            {
+                const float peak = std::max (std::abs (l), std::abs (r));
+                if (peak > ceiling)
+                    target = ceiling / peak;
+            }
+            if (heldTarget >= target)
+            {
+                heldTarget = target;
+                hold = la;
+            }
+            else
+            {
+                if (hold <= 1)
+                    heldTarget = target;
+                // Floored at 0 so a long stretch without peaks cannot overflow the counter.
+                hold = std::max (hold - 1, 0);
+            }
+            // A branch, not a select: the direction is well predicted, and a select would put the
+            // comparison into the gain's chain from one sample to the next.
+            if (gain <= heldTarget)
+                gain += (heldTarget - gain) * release;
+            else
+                gain += (heldTarget - gain) * attack;
+            meter = std::min (meter, gain);
+
+            const float dl = lineL[pos];
+            const float dr = lineR[pos];
+            lineL[pos] = l;
+            lineR[pos] = r;
+            if (++pos >= la)
+                pos = 0;
+
+            left[j] = std::clamp (dl * gain, -bound, bound);
+            if (stereo)
+                right[j] = std::clamp (dr * gain, -bound, bound);
+        }
+    }
+};
+} // namespace
+
+template <bool plain>
+void OutputStage::limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p,
+                                  float& limiterMeter, float inGain) noexcept
+{
+    LimiterRun k { lookaheadLine[0].data(), lookaheadLine[1].data(), lookahead, limiterHold, lookaheadPos,
+                   p.ceilingGain, p.limOn ? p.ceilingGain : 4.0f, limAttack, limRelease,
+                   limiterTarget, limiterGain, limiterMeter };
+
+    if (right != nullptr)
+        p.limOn ? k.run<true, true, plain> (left, right, first, end, inGain)
+                : k.run<true, false, plain> (left, right, first, end, inGain);
+    else
+        p.limOn ? k.run<false, true, plain> (left, right, first, end, inGain)
+                : k.run<false, false, plain> (left, right, first, end, inGain);
+
+    limiterTarget = k.heldTarget;
+    limiterGain = k.gain;
+    limiterMeter = k.meter;
+    limiterHold = k.hold;
+    lookaheadPos = k.pos;
 }
 
 } // namespace ql

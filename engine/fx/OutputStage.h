@@ -2,8 +2,7 @@
 
 #include "engine/Settings.h"
 #include "engine/dsp/LinearRamp.h"
-
-#include <juce_dsp/juce_dsp.h>
+#include "engine/dsp/ThreeBandSplit.h"
 
 #include <array>
 #include <vector>
@@ -78,6 +77,18 @@ public:
     float limiterTarget = 1.0f, limiterGain = 1.0f;
 
 private:
+    // A call is processed a stretch at a time, each stage over the whole stretch before the next.
+    static constexpr int stretch = 64;
+    /** Pan, automatic gain, compressor and gains. Returns true, having left the samples alone,
+        when all of it comes to silencing runaway samples and one gain, plainGain. */
+    bool gainStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& compMeter,
+                      float& plainGain) noexcept;
+    static void applyPlainGain (float* left, float* right, int first, int end, float g) noexcept;
+    void shaperStretch (float* left, float* right, int first, int end, const ChunkParams& p) noexcept;
+    /** With plain, applies what gainStretch left (runaway samples silenced, inGain) on the way in. */
+    template <bool plain>
+    void limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& limiterMeter,
+                         float inGain) noexcept;
     void autoGainStep (float& l, float& r) noexcept;
     void firstAutoGainSetting() noexcept;
 
@@ -92,7 +103,7 @@ private:
 
     // Crossovers of the three-band shaper: low/rest at the low band edge, mid/high and
     // the matching all-pass for the low band at the high edge.
-    juce::dsp::LinkwitzRileyFilter<float> xLow, xHigh, xAllpass;
+    ThreeBandSplit shaperBands;
 };
 
 } // namespace ql

@@ -24,6 +24,10 @@ struct EngineTestAccess
         return e.startVoice (sample, hit, offset, pitchSemis, hitPitch, gate, amp, beatsPerSample, slot);
     }
 
+    /** The voice renderer and the global LFO on their own, for the benchmarks of those stages. */
+    static void renderVoices (Engine& e, ChunkContext& ctx) { e.renderVoices (ctx); }
+    static void computeGlobalLfo (Engine& e, ChunkContext& ctx) { e.computeGlobalLfo (ctx); }
+
     static std::vector<Hit>& playedList (Engine& e) { return e.playedList; }
     static const std::vector<Hit>& generatedHits (const Engine& e) { return e.generatedHits; }
     static int hitsVersion (const Engine& e) { return e.hitsVersion; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 using namespace ql;
 using namespace ql::test;
 
@@ -171,4 +174,44 @@ TEST (OutputStage, SingleBandShaperFollowsCurveOnTheSongGrid)
     const int beat = 24000;
     EXPECT_LT (std::abs (l[(size_t) (beat + 6000 + la)]), 1e-4f);  // quarter into the beat: muted
     EXPECT_NEAR (l[(size_t) (beat + 18000 + la)], 0.5f, 1e-4f);    // three quarters in: open
+}
+
+TEST (OutputStage, RunawaySamplesAreNeverPlayed)
+{
+    // Each way through the stage: the plain one (only the volume acting, with and without the
+    // limiter), the followers, the moving volume and pan, the three-band shaper; stereo and mono.
+    const std::pair<const char*, std::function<void (EffectRig&)>> setups[] = {
+        { "everything off", [] (EffectRig&) {} },
+        { "limiter", [] (EffectRig& rig) { rig.s.limOn = true; } },
+        { "compressor and automatic gain", [] (EffectRig& rig) { rig.s.compOn = rig.s.autoGain = true; } },
+        { "pan", [] (EffectRig& rig) { rig.s.pan = 0.6f; } },
+        { "multiband shaper", [] (EffectRig& rig) { rig.s.scOn = rig.s.scMulti = rig.s.limOn = true; } },
+    };
+    const float runaway[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e30f };
+
+    for (const auto& [name, setup] : setups)
+        for (float bad : runaway)
+            for (bool stereo : { true, false })
+            {
+                SCOPED_TRACE (std::string (name) + ", " + std::to_string (bad) + (stereo ? ", stereo" : ", mono"));
+                EffectRig rig;
+                setup (rig);
+                rig.refreshCall();
+                auto l = sine (300.0, 48000.0, 4000), r = l;
+                for (int i = 1000; i < 1040; ++i)
+                    l[(size_t) i] = bad;
+                r[2000] = bad;
+                rig.run (l, stereo ? &r : nullptr, [] (EffectChain& ch, ChunkContext& cx)
+                {
+                    cx.ctl.panPos = cx.settings->pan;
+                    ch.volume (cx);
+                    ch.outputStage (cx);
+                });
+                for (size_t i = 0; i < l.size(); ++i)
+                {
+                    ASSERT_TRUE (std::abs (l[i]) <= 4.0f) << "left " << i << ": " << l[i];
+                    ASSERT_TRUE (! stereo || std::abs (r[i]) <= 4.0f) << "right " << i << ": " << r[i];
+                }
+            }
 }

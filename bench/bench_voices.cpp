@@ -1,0 +1,149 @@
+// Cost of the voice renderer alone, per playback mode (Repitch, Warp, Formant): 96 voices on five
+// stereo tones (two at 44.1 kHz, three at 48 kHz, slot pitches -6 to +6 semitones) rendered at
+// 48 kHz in 32-sample control chunks, nothing else of the engine running. Reports the CPU time per
+// voice and output sample and the real-time factor of the 96 voices.
+//   steady      every voice in the middle of a long sample: the common case of a dense build
+//   lifecycle   short windows with start and end fades, attack, decay and gate release, so the
+//               voices keep passing their edges and ending (ended voices restart between batches)
+
+#include "engine/Engine.h"
+#include "support/EngineTestAccess.h"
+
+#include "bench/RealTime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int chunksPerBatch = 32; // timed together, so the clock's own cost stays out of the figure
+
+std::shared_ptr<const ql::SampleData> makeTone (double seconds, double sampleRate, double hz)
+{
+    auto s = std::make_shared<ql::SampleData>();
+    const int frames = (int) (seconds * sampleRate);
+    s->audio.setSize (2, frames);
+    s->sampleRate = sampleRate;
+    s->period = sampleRate / hz;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < frames; ++i)
+            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / sampleRate + ch));
+    return s;
+}
+
+struct VoiceRig
+{
+    VoiceRig (int mode, bool lifecycle) : out (2, ql::controlChunkSize)
+    {
+        engine.prepare (rate, 512);
+        const double seconds = lifecycle ? 0.4 : 6.0;
+        for (int slot = 0; slot < ql::numSlots; ++slot)
+        {
+            samples[(size_t) slot] = makeTone (seconds, slot % 2 == 0 ? 48000.0 : 44100.0, 110.0 * (slot + 1));
+            auto& ss = slots[(size_t) slot];
+            ss.mode = mode;
+            ss.pitch = (float) (slot * 3 - 6);
+            ss.release = 0.05f;
+            if (lifecycle)
+            {
+                ss.start = 0.1f;
+                ss.length = 0.6f;
+                ss.attack = 0.005f;
+                ss.decay = 1.0f;
+            }
+        }
+        gate = lifecycle ? 0.5f : 0.0f;
+
+        settings.bars = 8;
+        ctx.settings = &settings;
+        ctx.out = &out;
+        ctx.numOutChannels = 2;
+        CallRequest request;
+        ctx.call = ql::computeCallValues (request, settings);
+        ctx.ctl.pitchSemis = 0.0f;
+        ctx.ctl.chopRate = 1.0f;
+    }
+    using CallRequest = ql::CallRequest;
+
+    /** Starts every inactive voice, each on the next slot in turn, a little later in its sample
+        than the one before so the voices do not run in lockstep. */
+    void fillVoices()
+    {
+        int slot = 0;
+        for (auto& v : engine.voices)
+        {
+            if (v.active)
+                continue;
+            ql::Hit hit;
+            hit.length = 0.25;
+            auto& started = ql::EngineTestAccess::startVoice (engine, *samples[(size_t) slot], hit, 0, 0.0f, 0.0f, gate,
+                                                             0.1f, 120.0 / 60.0 / rate, slots[(size_t) slot]);
+            started.pos += started.dir * (double) ((&started - engine.voices.data()) * 97);
+            slot = (slot + 1) % ql::numSlots;
+        }
+    }
+
+    /** Renders one batch of chunks; returns the voice-samples rendered (voices active at each chunk's start). */
+    double renderBatch()
+    {
+        double voiceSamples = 0.0;
+        for (int c = 0; c < chunksPerBatch; ++c)
+        {
+            ctx.beginChunk (0, ql::controlChunkSize);
+            out.clear();
+            voiceSamples += (double) engine.activeVoiceCount() * ql::controlChunkSize;
+            ql::EngineTestAccess::renderVoices (engine, ctx);
+        }
+        return voiceSamples;
+    }
+
+    ql::Engine engine;
+    ql::Settings settings;
+    std::array<std::shared_ptr<const ql::SampleData>, ql::numSlots> samples;
+    std::array<ql::SlotSettings, ql::numSlots> slots;
+    float gate = 0.0f;
+    juce::AudioBuffer<float> out;
+    ql::ChunkContext ctx;
+};
+
+void voices (benchmark::State& state)
+{
+    const int mode = (int) state.range (0);
+    const bool lifecycle = state.range (1) != 0;
+    VoiceRig rig (mode, lifecycle);
+    const int batches = (int) (rate / (ql::controlChunkSize * chunksPerBatch)); // about one second of audio
+
+    double audioSeconds = 0.0, voiceSamples = 0.0, seconds = 0.0;
+    for (auto _ : state)
+    {
+        double iteration = 0.0;
+        if (! lifecycle)
+            for (auto& v : rig.engine.voices)
+                v.active = false;
+        for (int b = 0; b < batches; ++b)
+        {
+            rig.fillVoices();
+            const auto t0 = benchrt::Clock::now();
+            voiceSamples += rig.renderBatch();
+            iteration += std::chrono::duration<double> (benchrt::Clock::now() - t0).count();
+            benchmark::DoNotOptimize (rig.out.getReadPointer (0));
+        }
+        state.SetIterationTime (iteration);
+        seconds += iteration;
+        audioSeconds += batches * chunksPerBatch * ql::controlChunkSize / rate;
+    }
+
+    benchrt::reportRealTime (state, audioSeconds);
+    state.counters["ns_per_voice_sample"] = 1.0e9 * seconds / std::max (voiceSamples, 1.0);
+    static const char* names[] = { "Repitch", "Warp", "Formant" };
+    state.SetLabel (std::string (names[mode]) + (lifecycle ? ", lifecycle" : ", steady"));
+}
+} // namespace
+
+BENCHMARK (voices)
+    ->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 2, 0 })
+    ->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })
+    ->Apply ([] (auto* b) { benchrt::realTime (b, 1); });

@@ -1,0 +1,231 @@
+#pragma once
+
+// The voice renderer's reading side (used by VoiceRender.cpp and VoiceRuns.h only): the grain
+// window, the bounds grains read within, the per-chunk constants of a voice and the one-sample
+// read of each playback mode.
+
+#include "engine/Engine.h"
+#include "engine/dsp/FrameReads.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+namespace ql::voicerender
+{
+
+/** sin²(πx) for x in [0, 1] from a table: the grain windows need it per grain and sample, and the
+    table is accurate to about 1e-7, far below anything audible in a window shape. Every caller's x
+    lies in [0, 1) by construction (Warp phases wrap below 1, Formant grains end at 1), so there is
+    no clamp. The window is readAt of the table at x × size. */
+class GrainWindow
+{
+public:
+    static constexpr int size = 4096;
+
+    GrainWindow()
+    {
+        for (int i = 0; i <= size; ++i)
+            table[(size_t) i] = (float) juce::square (std::sin (juce::MathConstants<double>::pi * i / size));
+        table[(size_t) size + 1] = table[(size_t) size];
+    }
+
+    float operator() (double x) const noexcept
+    {
+        jassert (x >= 0.0 && x <= 1.0);
+        return readAt (table.data(), x * size);
+    }
+
+    const float* data() const noexcept { return table.data(); }
+
+private:
+    std::array<float, size + 2> table {};
+};
+
+inline const GrainWindow grainWindow;
+
+/** ceil(x) of a finite x without the library call. */
+inline double ceilOf (double x) noexcept
+{
+    if (! (std::abs (x) < 4.0e15))
+        return x; // already a whole number
+    const auto whole = (double) (std::int64_t) x; // truncated towards zero
+    return whole < x ? whole + 1.0 : whole;
+}
+
+/** Index of the lowest set bit of a non-zero word. */
+inline int lowestBit (unsigned bits) noexcept
+{
+    return __builtin_ctz (bits);
+}
+
+/** Where grains and the loop crossfade may read: floor(p) >= windowStart and floor(p) + 1 <
+    min(windowEnd, frames), as two comparisons on p itself (a baseline x86-64 build has no floor
+    instruction, and this runs for every grain and sample). Both comparisons are false for a
+    position that is not a number. */
+struct ReadWindow
+{
+    double lowest = 0.0;  // ceil(windowStart): floor(p) >= windowStart exactly when p >= lowest
+    double highest = 0.0; // limit - 1: floor(p) + 1 < limit exactly when p < highest
+
+    bool contains (double p) const noexcept { return p >= lowest && p < highest; }
+};
+
+/** What stays fixed for one voice over one chunk. */
+struct VoicePlan
+{
+    const float* srcL = nullptr;
+    const float* srcR = nullptr;   // srcL again for a one-channel sample
+    double lastFrame = 0.0;        // frames - 1: the voice ends once floor(pos) + 1 reaches frames
+    double signedStep = 0.0;
+    double stepMagnitude = 1.0;    // max (|signedStep|, 1e-9)
+    double span = 0.0;             // window span W
+    double fadeX = 0.0;            // loop crossfade X
+    bool loops = false;
+    ReadWindow window;
+
+    double startFade = 0.0, endFade = 0.0;
+    float releaseStep = 0.0f;
+
+    double warpReach = 0.0;        // Warp: source distance a grain reads over its length
+    double warpPhaseStep = 0.0;    // Warp: 1 / grain length
+
+    double period = 16.0;          // Formant: source period
+    double twoPeriod = 32.0;
+    double grainSpacing = 0.0;     // Formant: output samples between grain starts
+    double grainEndAge = 0.0;      // Formant: age at which a grain ends (see formantEndAge)
+    float grainGain = 1.0f;
+
+    bool mono() const noexcept { return srcR == srcL; }
+};
+
+/** Starts a Formant grain in the first free slot, if any, at play position pos. */
+inline void startFormantGrain (Engine::Voice& v, const VoicePlan& c, double pos) noexcept
+{
+    constexpr unsigned allGrains = (1u << Engine::maxFormantGrains) - 1u;
+    const unsigned on = v.pulseOn;
+    if (on == allGrains)
+        return;
+
+    const int g = lowestBit (~on & (on + 1u));
+    v.pulseOn = (std::uint16_t) (on | (1u << g));
+    v.pulseAge[(size_t) g] = 0.0;
+    // Anchors sit on the period grid of the window (one period behind the grid point at or
+    // before the play position): consecutive grains then repeat the same cycle, so their spacing
+    // sets the pitch. Anchors that follow the play position continuously would line every grain
+    // up with the source and leave the pitch unchanged.
+    const double travelled = v.dir > 0.0 ? pos - v.windowStart : v.windowEnd - 1.0 - pos;
+    const double anchor = std::floor (travelled / c.period) * c.period - c.period;
+    v.pulseAnchor[(size_t) g] = v.dir > 0.0 ? v.windowStart + anchor : v.windowEnd - 1.0 - anchor;
+}
+
+/** Reads the voice's stereo frame at position pos by its mode and advances the Warp and Formant
+    grain state by one sample. d is the distance from the window's reading start; the loop
+    crossfade is looked at only `withEdges` (clean runs never reach it). */
+template <int mode, bool withEdges>
+inline void readFrame (Engine::Voice& v, const VoicePlan& c, double pos, double d, float& l, float& r) noexcept
+{
+    const bool mono = c.mono();
+
+    if constexpr (mode == 0)
+    {
+        l = readAt (c.srcL, pos);
+        r = mono ? l : readAt (c.srcR, pos);
+
+        if constexpr (withEdges)
+        {
+            if (c.loops && d > c.span - c.fadeX)
+            {
+                // Equal-power crossfade into the samples after the window's reading start.
+                const double e = d - (c.span - c.fadeX);
+                const double p2 = v.dir > 0.0 ? v.windowStart + e : v.windowEnd - 1.0 - e;
+                float l2 = 0.0f, r2 = 0.0f;
+                if (c.window.contains (p2))
+                {
+                    l2 = readAt (c.srcL, p2);
+                    r2 = readAt (c.srcR, p2);
+                }
+                const double theta = (e / c.fadeX) * juce::MathConstants<double>::halfPi;
+                const auto cs = (float) std::cos (theta);
+                const auto sn = (float) std::sin (theta);
+                l = l * cs + l2 * sn;
+                r = r * cs + r2 * sn;
+            }
+        }
+    }
+    else if constexpr (mode == 1)
+    {
+        // Two overlapping grains carry the pitch while the position moves at the source rate.
+        l = r = 0.0f;
+        const auto grain = [&] (double phase, double anchor)
+        {
+            const double p = anchor + phase * c.warpReach;
+            if (c.window.contains (p))
+            {
+                const float w = grainWindow (phase);
+                const float gl = readAt (c.srcL, p);
+                l += w * gl;
+                r += w * (mono ? gl : readAt (c.srcR, p));
+            }
+        };
+
+        grain (v.grainPhaseA, v.grainAnchorA);
+        grain (v.grainPhaseB, v.grainAnchorB);
+
+        v.grainPhaseA += c.warpPhaseStep;
+        if (v.grainPhaseA >= 1.0)
+        {
+            v.grainPhaseA -= 1.0;
+            v.grainAnchorA = pos;
+        }
+
+        v.grainPhaseB += c.warpPhaseStep;
+        if (v.grainPhaseB >= 1.0)
+        {
+            v.grainPhaseB -= 1.0;
+            v.grainAnchorB = pos;
+        }
+    }
+    else
+    {
+        // Pitch-synchronous grains one source period apart keep the formants in place.
+        v.pulseCountdown -= 1.0;
+        if (v.pulseCountdown <= 0.0)
+        {
+            v.pulseCountdown += c.grainSpacing;
+            startFormantGrain (v, c, pos);
+        }
+
+        l = r = 0.0f;
+        const bool forward = v.dir > 0.0;
+        for (unsigned on = v.pulseOn; on != 0; on &= on - 1u)
+        {
+            const auto g = (size_t) lowestBit (on);
+            const double travel = v.pulseAge[g] * v.baseRate; // source samples the grain has read
+            const double x = travel / c.twoPeriod;
+
+            if (x >= 1.0)
+            {
+                v.pulseOn = (std::uint16_t) (v.pulseOn & ~(1u << g));
+                continue;
+            }
+
+            const double p = v.pulseAnchor[g] + (forward ? travel : -travel);
+            if (c.window.contains (p))
+            {
+                const float w = grainWindow (x);
+                const float gl = readAt (c.srcL, p);
+                l += w * gl;
+                r += w * (mono ? gl : readAt (c.srcR, p));
+            }
+
+            v.pulseAge[g] += 1.0;
+        }
+
+        l *= c.grainGain;
+        r *= c.grainGain;
+    }
+}
+
+} // namespace ql::voicerender

@@ -1,0 +1,609 @@
+#pragma once
+
+// Clean runs of the voice renderer (used by VoiceRender.cpp only): stretches of a voice's chunk
+// where no edge can act (see cleanSpan in VoiceRender.cpp), so the shape factor is 1 and only the
+// release and the decay move the gain. A run is computed in passes over small arrays: the serial
+// parts first (levels, position, grain phases and grain starts), then the reads as whole vectors,
+// then the mix. Every pass does, per sample, exactly the arithmetic the one-sample path does, so a
+// run gives the same output bit for bit; only the order in which independent samples are worked
+// on changes.
+
+#include "engine/VoiceReads.h"
+
+#include <limits>
+
+namespace ql::voicerender
+{
+
+/** Scratch arrays of one clean run (at most one control chunk). */
+struct RunBuffers
+{
+    alignas (16) float gain[controlChunkSize];
+    alignas (16) float level[controlChunkSize];      // amp × release level
+    alignas (16) float decay[controlChunkSize];      // decay level
+    alignas (16) float shape[controlChunkSize];      // shape factor
+    alignas (16) double remaining[controlChunkSize]; // distance to the window end
+    alignas (16) float l[controlChunkSize];    // Formant: the grain sums
+    alignas (16) float r[controlChunkSize];
+};
+
+/** std::min (x, 1.0) and std::min (a, b) as plain selections, which the compiler turns into vector
+    minimum instructions (for the numbers a run meets they give the same values). */
+inline double atMostOne (double x) noexcept { return x < 1.0 ? x : 1.0; }
+inline float lesser (float a, float b) noexcept { return b < a ? b : a; }
+
+/** Gains of the next n samples of a run, advancing the voice's age, position-independent levels
+    and end: the release, the shape factor (start fade, end fade, attack, tail) and the decay, in the
+    order and precision of the one-sample path. The release and the decay are serial; the shape
+    factor of each sample depends only on its age and position, so it is worked out for the whole
+    run at once. A factor that cannot move within the run (its fade is over, or its end is further
+    away than the run reaches) is left out: it would multiply by exactly 1. Returns how many samples
+    sound: fewer than n when the release or the decay ends the voice. */
+inline int runGains (Engine::Voice& v, const VoicePlan& c, int n, RunBuffers& b) noexcept
+{
+    const float amp = v.amp;
+    float release = v.releaseLevel, decay = v.decayLevel;
+    const double age0 = v.age;
+
+    const bool startFading = v.fadeIn && age0 < c.startFade;
+    const bool attacking = v.attackSamples > 1.0 && age0 < v.attackSamples;
+    const bool forward = v.dir > 0.0;
+    bool endFading = false, tailFading = false;
+    if (! c.loops)
+    {
+        // The least the remaining distance gets within the run, less a margin for the rounding
+        // of the running position.
+        const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+        const double least = remaining - (double) n * c.stepMagnitude - 2.0;
+        endFading = v.fadeOut && ! (least >= c.endFade);
+        tailFading = v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude);
+    }
+    const bool decays = v.decayFactor < 1.0f;
+    const bool releasing = age0 + (double) n > v.gateSamples;
+    int done = n;
+
+    if (! releasing && ! decays)
+    {
+        const float level = amp * release;
+        for (int j = 0; j < n; ++j)
+            b.level[j] = level;
+        for (int j = 0; j < n; ++j)
+            b.decay[j] = decay;
+    }
+    else
+    {
+        const double gate = v.gateSamples, attack = v.attackSamples;
+        const float decayFactor = v.decayFactor, releaseStep = c.releaseStep;
+        double age = age0;
+
+        for (int j = 0; j < n; ++j, age += 1.0)
+        {
+            if (age >= gate)
+            {
+                release -= releaseStep;
+                if (release <= 0.0f)
+                {
+                    done = j;
+                    break;
+                }
+            }
+            if (decays && age >= attack)
+            {
+                decay *= decayFactor;
+                if (decay < 1e-4f)
+                {
+                    done = j;
+                    break;
+                }
+            }
+            b.level[j] = amp * release;
+            b.decay[j] = decay;
+        }
+    }
+
+    if (startFading || attacking || endFading || tailFading)
+    {
+        // f = 1, then start fade, end fade, attack and tail, as the one-sample path takes them.
+        for (int j = 0; j < done; ++j)
+            b.shape[j] = 1.0f;
+        if (startFading)
+            for (int j = 0; j < done; ++j)
+                b.shape[j] = (float) atMostOne ((age0 + (double) j) / c.startFade);
+        if (endFading || tailFading)
+        {
+            double pos = v.pos;
+            const double step = c.signedStep, end = v.windowEnd - 1.0, start = v.windowStart;
+            for (int j = 0; j < done; ++j, pos += step)
+                b.remaining[j] = forward ? end - pos : pos - start;
+        }
+        if (endFading)
+            for (int j = 0; j < done; ++j)
+                b.shape[j] = lesser (lesser (b.shape[j], (float) (b.remaining[j] / c.endFade)), 1.0f);
+        if (attacking)
+        {
+            const double attack = v.attackSamples;
+            for (int j = 0; j < done; ++j)
+                b.shape[j] *= (float) atMostOne ((age0 + (double) j) / attack);
+        }
+        if (tailFading)
+        {
+            const double step = c.stepMagnitude, tail = v.tailSamples;
+            for (int j = 0; j < done; ++j)
+                b.shape[j] *= (float) atMostOne ((b.remaining[j] / step) / tail);
+        }
+
+        for (int j = 0; j < done; ++j)
+            b.gain[j] = b.level[j] * b.shape[j] * b.decay[j];
+    }
+    else
+    {
+        for (int j = 0; j < done; ++j)
+            b.gain[j] = b.level[j] * 1.0f * b.decay[j];
+    }
+
+    v.age += (double) done;
+    v.releaseLevel = release;
+    v.decayLevel = decay;
+    if (done < n)
+        v.active = false;
+    return done;
+}
+
+/** The gains of a run as runGains laid them out. */
+struct ArrayGains
+{
+    const float* gain;
+
+    float at (int j) noexcept { return gain[j]; }
+#if QL_FRAME_READS_SSE2
+    __m128 four (int j) noexcept { return _mm_load_ps (gain + j); }
+#endif
+};
+
+/** The one gain of a run in which nothing moves the gain. */
+struct ConstantGains
+{
+    float gain;
+
+    float at (int) const noexcept { return gain; }
+#if QL_FRAME_READS_SSE2
+    __m128 four (int) const noexcept { return _mm_set1_ps (gain); }
+#endif
+};
+
+/** The gains of a run whose shape factor stays 1 and which ends neither by its release nor by its
+    decay: the release and decay levels step along sample by sample, as the one-sample path steps
+    them, inside the read loop, where their serial arithmetic overlaps the reads. */
+struct SteppedGains
+{
+    float amp, release, decay, releaseStep, decayFactor;
+    double age, gate, attack;
+
+    SteppedGains (const Engine::Voice& v, const VoicePlan& c) noexcept
+        : amp (v.amp), release (v.releaseLevel), decay (v.decayLevel), releaseStep (c.releaseStep),
+          decayFactor (v.decayFactor), age (v.age), gate (v.gateSamples), attack (v.attackSamples)
+    {
+    }
+
+    float at (int) noexcept
+    {
+        if (age >= gate)
+            release -= releaseStep;
+        if (decayFactor < 1.0f && age >= attack)
+            decay *= decayFactor;
+        age += 1.0;
+        return amp * release * 1.0f * decay;
+    }
+#if QL_FRAME_READS_SSE2
+    __m128 four (int) noexcept
+    {
+        const float g0 = at (0), g1 = at (0), g2 = at (0), g3 = at (0);
+        return _mm_set_ps (g3, g2, g1, g0);
+    }
+#endif
+
+    void store (Engine::Voice& v) const noexcept
+    {
+        v.releaseLevel = release;
+        v.decayLevel = decay;
+        v.age = age;
+    }
+
+    /** Whether a run of n samples may take the stepped gains: its shape factor cannot move, and
+        neither its release nor its decay can end the voice within it (checked with a margin). */
+    static bool fits (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        const double age0 = v.age, last = age0 + (double) n;
+        if ((v.fadeIn && age0 < c.startFade) || (v.attackSamples > 1.0 && age0 < v.attackSamples))
+            return false;
+        if (! c.loops)
+        {
+            const double remaining = v.dir > 0.0 ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+            const double least = remaining - (double) n * c.stepMagnitude - 2.0;
+            if ((v.fadeOut && ! (least >= c.endFade)) || (v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude)))
+                return false;
+        }
+        if (last > v.gateSamples && ! (v.releaseLevel - (float) (n + 1) * c.releaseStep * 1.001f > 1.0e-6f))
+            return false;
+        // (1 - n (1 - f)) is below f^n: a lower bound of where the decay gets to.
+        if (v.decayFactor < 1.0f && ! (v.decayLevel * (1.0f - (float) (n + 1) * (1.0f - v.decayFactor)) > 1.001e-4f))
+            return false;
+        return true;
+    }
+};
+
+/** Adds frames times their gains into the output (a one-channel output takes the mean). */
+template <bool stereoOut>
+inline void addFrame (float* outL, float* outR, int j, float l, float r, float gain) noexcept
+{
+    if constexpr (stereoOut)
+    {
+        outL[j] += l * gain;
+        outR[j] += r * gain;
+    }
+    else
+    {
+        outL[j] += 0.5f * (l + r) * gain;
+    }
+}
+
+#if QL_FRAME_READS_SSE2
+template <bool stereoOut>
+inline void addFrames (float* outL, float* outR, int j, __m128 l, __m128 r, __m128 gain) noexcept
+{
+    if constexpr (stereoOut)
+    {
+        _mm_storeu_ps (outL + j, _mm_add_ps (_mm_loadu_ps (outL + j), _mm_mul_ps (l, gain)));
+        _mm_storeu_ps (outR + j, _mm_add_ps (_mm_loadu_ps (outR + j), _mm_mul_ps (r, gain)));
+    }
+    else
+    {
+        const __m128 mean = _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (l, r));
+        _mm_storeu_ps (outL + j, _mm_add_ps (_mm_loadu_ps (outL + j), _mm_mul_ps (mean, gain)));
+    }
+}
+#endif
+
+//==============================================================================
+/** Repitch: the source read at the running position. The position advances sample by sample
+    as in the one-sample path; the reads of four samples then run as one vector. */
+template <bool stereoOut, typename Gains>
+inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int n) noexcept
+{
+    const double step = c.signedStep;
+    double pos = v.pos;
+    int j = 0;
+#if QL_FRAME_READS_SSE2
+    for (; j + 4 <= n; j += 4)
+    {
+        const double p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+        pos = p3 + step;
+        const auto taps = simd::split (_mm_set_pd (p1, p0), _mm_set_pd (p3, p2));
+        const __m128 l = simd::interpolate (c.srcL, taps);
+        addFrames<stereoOut> (outL, outR, j, l, c.mono() ? l : simd::interpolate (c.srcR, taps), gain.four (j));
+    }
+#endif
+    for (; j < n; ++j, pos += step)
+    {
+        const float l = readAt (c.srcL, pos);
+        addFrame<stereoOut> (outL, outR, j, l, c.mono() ? l : readAt (c.srcR, pos), gain.at (j));
+    }
+    v.pos = pos;
+}
+
+/** Warp: the two windowed grains. Position, phases and anchors advance sample by sample as in
+    the one-sample path (four steps at a time, the rare phase wrap on a slower path); the reads of
+    the four samples then run as vectors. */
+template <bool stereoOut, typename Gains>
+inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int n) noexcept
+{
+    const double step = c.signedStep, phaseStep = c.warpPhaseStep;
+    double pos = v.pos;
+    double phase[2] { v.grainPhaseA, v.grainPhaseB };
+    double anchor[2] { v.grainAnchorA, v.grainAnchorB };
+
+    // One sample of grain g: the phase and anchor it reads with, then the advance.
+    const auto advance = [&] (int g, double at, double& ph, double& an)
+    {
+        ph = phase[g];
+        an = anchor[g];
+        phase[g] += phaseStep;
+        if (phase[g] >= 1.0)
+        {
+            phase[g] -= 1.0;
+            anchor[g] = at;
+        }
+    };
+
+    int j = 0;
+#if QL_FRAME_READS_SSE2
+    const __m128d reach = _mm_set1_pd (c.warpReach);
+    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
+
+    for (; j + 4 <= n; j += 4)
+    {
+        const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+        pos = q3 + step;
+
+        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
+        for (int g = 0; g < 2; ++g)
+        {
+            __m128d ph01, ph23, an01, an23;
+            const double f0 = phase[g], f1 = f0 + phaseStep, f2 = f1 + phaseStep, f3 = f2 + phaseStep;
+            const double f4 = f3 + phaseStep;
+            if (f4 < 1.0)
+            {
+                // No wrap within the four samples (the phase only rises).
+                ph01 = _mm_set_pd (f1, f0);
+                ph23 = _mm_set_pd (f3, f2);
+                an01 = an23 = _mm_set1_pd (anchor[g]);
+                phase[g] = f4;
+            }
+            else
+            {
+                double ph[4], an[4];
+                advance (g, q0, ph[0], an[0]);
+                advance (g, q1, ph[1], an[1]);
+                advance (g, q2, ph[2], an[2]);
+                advance (g, q3, ph[3], an[3]);
+                ph01 = _mm_set_pd (ph[1], ph[0]);
+                ph23 = _mm_set_pd (ph[3], ph[2]);
+                an01 = _mm_set_pd (an[1], an[0]);
+                an23 = _mm_set_pd (an[3], an[2]);
+            }
+
+            const __m128d p01 = _mm_add_pd (an01, _mm_mul_pd (ph01, reach));
+            const __m128d p23 = _mm_add_pd (an23, _mm_mul_pd (ph23, reach));
+            const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
+            const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+
+            // Lanes outside the window read the sample's first frame instead, and count for nothing.
+            const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
+            const __m128 w = simd::interpolate (grainWindow.data(),
+                                                simd::split (_mm_mul_pd (ph01, tableScale), _mm_mul_pd (ph23, tableScale)));
+            const __m128 in = simd::mask4 (in01, in23);
+            const __m128 gl = simd::interpolate (c.srcL, taps);
+            const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
+            l = _mm_add_ps (l, _mm_and_ps (_mm_mul_ps (w, gl), in));
+            r = _mm_add_ps (r, _mm_and_ps (_mm_mul_ps (w, gr), in));
+        }
+        addFrames<stereoOut> (outL, outR, j, l, r, gain.four (j));
+    }
+#endif
+    for (; j < n; ++j, pos += step)
+    {
+        float l = 0.0f, r = 0.0f;
+        for (int g = 0; g < 2; ++g)
+        {
+            double ph, an;
+            advance (g, pos, ph, an);
+            const double p = an + ph * c.warpReach;
+            if (c.window.contains (p))
+            {
+                const float w = grainWindow (ph);
+                const float gl = readAt (c.srcL, p);
+                l += w * gl;
+                r += w * (c.mono() ? gl : readAt (c.srcR, p));
+            }
+        }
+        addFrame<stereoOut> (outL, outR, j, l, r, gain.at (j));
+    }
+
+    v.pos = pos;
+    v.grainPhaseA = phase[0];
+    v.grainPhaseB = phase[1];
+    v.grainAnchorA = anchor[0];
+    v.grainAnchorB = anchor[1];
+}
+
+//==============================================================================
+/** Formant: the age at which a grain ends, the smallest whole age a with a × baseRate / (2P) >= 1
+    (the test the one-sample path makes); infinite for grains too long to ever end. */
+inline double formantEndAge (double baseRate, double twoPeriod) noexcept
+{
+    const double estimate = twoPeriod / baseRate;
+    if (! (estimate < 1.0e12))
+        return std::numeric_limits<double>::infinity();
+
+    auto age = (double) (std::int64_t) estimate;
+    while (age > 0.0 && ((age - 1.0) * baseRate) / twoPeriod >= 1.0)
+        age -= 1.0;
+    while ((age * baseRate) / twoPeriod < 1.0)
+        age += 1.0;
+    return age;
+}
+
+/** One grain over samples [start, end) of a run, from age `age` on. */
+struct GrainSegment
+{
+    int slot, start, end;
+    double age, anchor;
+};
+
+/** Adds one grain segment into the run's sums. */
+inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const GrainSegment& s, RunBuffers& b) noexcept
+{
+    const bool forward = v.dir > 0.0;
+    const double baseRate = v.baseRate;
+    int j = s.start;
+
+#if QL_FRAME_READS_SSE2
+    const __m128d rate = _mm_set1_pd (baseRate), twoPeriod = _mm_set1_pd (c.twoPeriod);
+    const __m128d anchor = _mm_set1_pd (s.anchor);
+    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
+
+    for (; j + 4 <= s.end; j += 4)
+    {
+        const double a = s.age + (double) (j - s.start);
+        const __m128d t01 = _mm_mul_pd (_mm_set_pd (a + 1.0, a), rate);
+        const __m128d t23 = _mm_mul_pd (_mm_set_pd (a + 3.0, a + 2.0), rate);
+        const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
+        const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
+        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
+        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+
+        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
+        const __m128d x01 = _mm_div_pd (t01, twoPeriod), x23 = _mm_div_pd (t23, twoPeriod);
+        const __m128 w = simd::interpolate (grainWindow.data(),
+                                            simd::split (_mm_mul_pd (x01, tableScale), _mm_mul_pd (x23, tableScale)));
+        const __m128 in = simd::mask4 (in01, in23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
+        _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), _mm_and_ps (_mm_mul_ps (w, gl), in)));
+        _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), _mm_and_ps (_mm_mul_ps (w, gr), in)));
+    }
+#endif
+    for (; j < s.end; ++j)
+    {
+        const double travel = (s.age + (double) (j - s.start)) * baseRate;
+        const double p = forward ? s.anchor + travel : s.anchor - travel;
+        if (c.window.contains (p))
+        {
+            const float w = grainWindow (travel / c.twoPeriod);
+            const float gl = readAt (c.srcL, p);
+            b.l[j] += w * gl;
+            b.r[j] += w * (c.mono() ? gl : readAt (c.srcR, p));
+        }
+    }
+}
+
+/** Formant: the grains of the run, mixed into the output. A serial pass follows the position,
+    the grain starts and the grain ends (which slot a start takes depends on which grains have
+    ended); then each grain's stretch is read as a whole, slot by slot in ascending order, so every
+    sample sums its grains in the order the one-sample path does. */
+template <bool stereoOut>
+inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, float* outL, float* outR, int n) noexcept
+{
+    constexpr int never = std::numeric_limits<int>::max();
+    constexpr int maxSegments = Engine::maxFormantGrains + controlChunkSize;
+    const double endAge = c.grainEndAge;
+    GrainSegment segments[maxSegments];
+    int numSegments = 0;
+    int endsAt[Engine::maxFormantGrains];
+
+    // The sample at which a grain of this age stops: none within the run when that lies beyond it.
+    const auto endOf = [&] (int from, double age)
+    {
+        const double left = std::max (endAge - age, 0.0);
+        return left < (double) (n - from) ? from + (int) left : never;
+    };
+
+    int nextEnd = never;
+    for (unsigned on = v.pulseOn; on != 0; on &= on - 1u)
+    {
+        const int g = lowestBit (on);
+        endsAt[g] = endOf (0, v.pulseAge[(size_t) g]);
+        nextEnd = std::min (nextEnd, endsAt[g]);
+        segments[numSegments++] = { g, 0, std::min (endsAt[g], n), v.pulseAge[(size_t) g], v.pulseAnchor[(size_t) g] };
+    }
+
+    double pos = v.pos, countdown = v.pulseCountdown;
+    for (int j = 0; j < n; ++j, pos += c.signedStep)
+    {
+        countdown -= 1.0;
+        if (countdown <= 0.0)
+        {
+            countdown += c.grainSpacing;
+            const unsigned before = v.pulseOn;
+            startFormantGrain (v, c, pos);
+            if (const unsigned started = v.pulseOn & ~before; started != 0)
+            {
+                const int g = lowestBit (started);
+                endsAt[g] = endOf (j, 0.0);
+                nextEnd = std::min (nextEnd, endsAt[g]);
+                // Kept in slot order (stable), the order in which each sample sums its grains.
+                int at = numSegments++;
+                for (; at > 0 && segments[at - 1].slot > g; --at)
+                    segments[at] = segments[at - 1];
+                segments[at] = { g, j, std::min (endsAt[g], n), 0.0, v.pulseAnchor[(size_t) g] };
+            }
+        }
+
+        // A grain whose age has reached its end stops at this sample, after the start test.
+        if (j == nextEnd)
+        {
+            nextEnd = never;
+            for (unsigned on = v.pulseOn; on != 0; on &= on - 1u)
+            {
+                const int g = lowestBit (on);
+                if (endsAt[g] == j)
+                    v.pulseOn = (std::uint16_t) (v.pulseOn & ~(1u << g));
+                else
+                    nextEnd = std::min (nextEnd, endsAt[g]);
+            }
+        }
+    }
+    v.pos = pos;
+    v.pulseCountdown = countdown;
+
+    for (int j = 0; j < n; ++j)
+        b.l[j] = b.r[j] = 0.0f;
+
+    for (int s = 0; s < numSegments; ++s)
+    {
+        const auto& segment = segments[s];
+        addGrainSegment (v, c, segment, b);
+        // The grain's age after the run (only a grain still playing keeps it).
+        if (segment.end == n)
+            v.pulseAge[(size_t) segment.slot] = segment.age + (double) (n - segment.start);
+    }
+
+    int j = 0;
+#if QL_FRAME_READS_SSE2
+    const __m128 grainGain = _mm_set1_ps (c.grainGain);
+    for (; j + 4 <= n; j += 4)
+        addFrames<stereoOut> (outL, outR, j, _mm_mul_ps (_mm_load_ps (b.l + j), grainGain),
+                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), _mm_load_ps (b.gain + j));
+#endif
+    for (; j < n; ++j)
+        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, b.gain[j]);
+}
+
+//==============================================================================
+/** Renders n clean samples of a voice into the output (see the top of this file). Returns the
+    samples rendered, fewer than n when the release or the decay ends the voice. */
+template <int mode, bool stereoOut>
+inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+{
+    if constexpr (mode != 2)
+    {
+        if (SteppedGains::fits (v, c, n))
+        {
+            if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
+            {
+                // Neither release nor decay moves within the run.
+                ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+                if constexpr (mode == 0)
+                    repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+                else
+                    warpRun<stereoOut> (v, c, gains, outL, outR, n);
+                v.age += (double) n;
+                return n;
+            }
+
+            SteppedGains gains (v, c);
+            if constexpr (mode == 0)
+                repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+            else
+                warpRun<stereoOut> (v, c, gains, outL, outR, n);
+            gains.store (v);
+            return n;
+        }
+    }
+
+    RunBuffers b;
+    n = runGains (v, c, n, b);
+    ArrayGains gains { b.gain };
+
+    if constexpr (mode == 0)
+        repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+    else if constexpr (mode == 1)
+        warpRun<stereoOut> (v, c, gains, outL, outR, n);
+    else
+        formantRun<stereoOut> (v, c, b, outL, outR, n);
+    return n;
+}
+
+} // namespace ql::voicerender
