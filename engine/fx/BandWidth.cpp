@@ -2,6 +2,7 @@
 
 #include "engine/Settings.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/RotatingPhasor.h"
 #include "engine/dsp/StateGuards.h"
 
 #include <algorithm>
@@ -76,10 +77,8 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
     const int type = std::clamp (s.widthType, 0, 3);
     const bool delayType = type != stereoMS && lineLength >= 9;
     // The 0.6 Hz modulation as a rotating phasor, started exactly from the phase each chunk.
-    const double twoPi = juce::MathConstants<double>::twoPi;
     const double step = 0.6 / sampleRate;
-    const double rotC = std::cos (twoPi * step), rotS = std::sin (twoPi * step);
-    double modS = std::sin (twoPi * widthPhase), modC = std::cos (twoPi * widthPhase);
+    RotatingPhasor mod (widthPhase, step);
 
     // The bands of a stretch of samples are split together, then the stretch is widened sample by sample.
     constexpr int stretch = 64;
@@ -133,13 +132,8 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
                 {
                     widthLine[0][(size_t) widthWrite] = inL;
                     widthLine[1][(size_t) widthWrite] = inR;
-                    widthPhase += step;
-                    if (widthPhase >= 1.0)
-                        widthPhase -= 1.0;
-                    const double nextS = modS * rotC + modC * rotS;
-                    modC = modC * rotC - modS * rotS;
-                    modS = nextS;
-                    const auto sn = (float) modS;
+                    mod.advance (widthPhase, step);
+                    const auto sn = (float) mod.s;
 
                     float outL = inL, outR = inR;
                     if (type == haas)
@@ -157,7 +151,7 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
                     }
                     else
                     {
-                        const auto cs = (float) modC;
+                        const auto cs = (float) mod.c;
                         const float m = (readLine (widthLine[0], 14.0f + 2.0f * cs) + readLine (widthLine[1], 17.0f - 2.0f * sn)) * 0.5f;
                         outL = inL + 0.55f * widthUp * m;
                         outR = inR - 0.55f * widthUp * m;

@@ -3,6 +3,7 @@
 #include "engine/ChunkContext.h"
 #include "engine/dsp/StateGuards.h"
 #include "engine/dsp/DelayLine.h"
+#include "engine/dsp/RotatingPhasor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,14 +85,7 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
 
     // The Tape character's 0.55 Hz wow as a rotating phasor, started exactly from the phase each chunk.
     const double wowStep = 0.55 / sampleRate;
-    const double rotC = std::cos (juce::MathConstants<double>::twoPi * wowStep);
-    const double rotS = std::sin (juce::MathConstants<double>::twoPi * wowStep);
-    double wowS = 0.0, wowC = 1.0;
-    if (type == tape)
-    {
-        wowS = std::sin (juce::MathConstants<double>::twoPi * echoWowPhase);
-        wowC = std::cos (juce::MathConstants<double>::twoPi * echoWowPhase);
-    }
+    RotatingPhasor wow (echoWowPhase, wowStep);
 
     for (int i = 0; i < n; ++i)
     {
@@ -100,13 +94,8 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
         double d = D;
         if (type == tape)
         {
-            echoWowPhase += wowStep;
-            if (echoWowPhase >= 1.0)
-                echoWowPhase -= 1.0;
-            const double nextS = wowS * rotC + wowC * rotS;
-            wowC = wowC * rotC - wowS * rotS;
-            wowS = nextS;
-            d = D * (1.0 + 0.004 * wowS);
+            wow.advance (echoWowPhase, wowStep);
+            d = D * (1.0 + 0.004 * wow.s);
         }
 
         const float dL = readDelayed (echoLine[0].data(), L, echoWrite, d);
