@@ -2,7 +2,7 @@
 // (Debian's lilv-utils) found by URI, with the audio ports of the edition's
 // buses, an event input that takes MIDI, a plug-in class, an author without a
 // bogus e-mail and a named preset; with lv2_validate (lv2-dev) against the LV2
-// specification; and their parameter descriptions as hosts read them. The
+// vocabulary; and their parameter descriptions as hosts read them. The
 // build corrects what JUCE writes (cmake/FixLv2Bundle.cmake): these tests fail
 // when a JUCE upgrade writes something the correction no longer covers.
 
@@ -202,12 +202,12 @@ TEST_P (Lv2Bundles, PassesLv2Validate)
 TEST_P (Lv2Bundles, HostsSeeClassAuthorAndNamedDefaultPreset)
 {
     const auto& edition = GetParam();
-    // The plug-in classes are defined by the LV2 core specification, which
+    // The plug-in classes are defined by the LV2 core vocabulary, which
     // lilv reads from the system's LV2 folder.
     const juce::String systemLv2 ("/usr/lib/lv2");
     setenv ("LV2_PATH", (juce::String (ourLv2Dirs) + ":" + systemLv2).toRawUTF8(), 1);
     if (! juce::File (systemLv2).getChildFile ("core.lv2").isDirectory())
-        GTEST_SKIP() << "no LV2 core specification in " << systemLv2;
+        GTEST_SKIP() << "no LV2 core bundle (core.lv2) in " << systemLv2;
 
     const auto info = runLv2Info (lv2info, { edition.uri });
     ASSERT_EQ (info.exitCode, 0) << info.output;

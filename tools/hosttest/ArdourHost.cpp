@@ -151,7 +151,7 @@ juce::StringPairArray prepareHome (const HostSetup& setup, const juce::File& hom
     environment.set ("XDG_CONFIG_HOME", config.getFullPathName());
     environment.set ("XDG_CACHE_HOME", home.getChildFile (".cache").getFullPathName());
     environment.set ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName());
-    // Our bundles, and the system's LV2 folder for the specification that
+    // Our bundles, and the system's LV2 folder for the core vocabulary that
     // defines the plug-in classes (an instrument is known by its class).
     environment.set ("LV2_PATH", setup.lv2Instrument.getParentDirectory().getFullPathName() + ":"
                                      + setup.lv2Effect.getParentDirectory().getFullPathName() + ":/usr/lib/lv2");
