@@ -319,7 +319,6 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
 #if QL_FRAME_READS_SSE2
     const __m128d reach = _mm_set1_pd (c.warpReach);
     const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
 
     for (; j + 4 <= n; j += 4)
     {
@@ -360,8 +359,7 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
 
             // Lanes outside the window read the sample's first frame instead, and count for nothing.
             const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-            const __m128 w = simd::interpolate (grainWindow.data(),
-                                                simd::split (_mm_mul_pd (ph01, tableScale), _mm_mul_pd (ph23, tableScale)));
+            const __m128 w = grainWindow4 (ph01, ph23);
             const __m128 in = simd::mask4 (in01, in23);
             const __m128 gl = simd::interpolate (c.srcL, taps);
             const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
@@ -429,10 +427,9 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     int j = s.start;
 
 #if QL_FRAME_READS_SSE2
-    const __m128d rate = _mm_set1_pd (baseRate), twoPeriod = _mm_set1_pd (c.twoPeriod);
+    const __m128d rate = _mm_set1_pd (baseRate), perTwoPeriods = _mm_set1_pd (c.perTwoPeriods);
     const __m128d anchor = _mm_set1_pd (s.anchor);
     const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
 
     for (; j + 4 <= s.end; j += 4)
     {
@@ -445,9 +442,7 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
 
         const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-        const __m128d x01 = _mm_div_pd (t01, twoPeriod), x23 = _mm_div_pd (t23, twoPeriod);
-        const __m128 w = simd::interpolate (grainWindow.data(),
-                                            simd::split (_mm_mul_pd (x01, tableScale), _mm_mul_pd (x23, tableScale)));
+        const __m128 w = grainWindow4 (_mm_mul_pd (t01, perTwoPeriods), _mm_mul_pd (t23, perTwoPeriods));
         const __m128 in = simd::mask4 (in01, in23);
         const __m128 gl = simd::interpolate (c.srcL, taps);
         const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
@@ -461,7 +456,7 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const double p = forward ? s.anchor + travel : s.anchor - travel;
         if (c.window.contains (p))
         {
-            const float w = grainWindow (travel / c.twoPeriod);
+            const float w = grainWindow (travel * c.perTwoPeriods);
             const float gl = readAt (c.srcL, p);
             b.l[j] += w * gl;
             b.r[j] += w * (c.mono() ? gl : readAt (c.srcR, p));
