@@ -419,6 +419,44 @@ struct GrainSegment
     double age, anchor;
 };
 
+#if QL_FRAME_READS_SSE2
+/** Four samples of a grain at travels t01, t23 added into the run's sums at j; `masked` for a
+    stretch that may read outside the window, whose lanes there read the sample's first frame
+    instead and count for nothing. */
+template <bool masked>
+inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, RunBuffers& b,
+                          int j) noexcept
+{
+    const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
+    const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
+    const __m128d perTwoPeriods = _mm_set1_pd (c.perTwoPeriods);
+    const __m128 w = grainWindow4 (_mm_mul_pd (t01, perTwoPeriods), _mm_mul_pd (t23, perTwoPeriods));
+    __m128 wl, wr;
+
+    if constexpr (masked)
+    {
+        const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
+        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
+        const __m128 in = simd::mask4 (in01, in23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
+        wl = _mm_and_ps (_mm_mul_ps (w, gl), in);
+        wr = _mm_and_ps (_mm_mul_ps (w, gr), in);
+    }
+    else
+    {
+        const auto taps = simd::split (p01, p23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        wl = _mm_mul_ps (w, gl);
+        wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
+    }
+    _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
+    _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
+}
+#endif
+
 /** Adds one grain segment into the run's sums. */
 inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const GrainSegment& s, RunBuffers& b) noexcept
 {
@@ -427,27 +465,28 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     int j = s.start;
 
 #if QL_FRAME_READS_SSE2
-    const __m128d rate = _mm_set1_pd (baseRate), perTwoPeriods = _mm_set1_pd (c.perTwoPeriods);
-    const __m128d anchor = _mm_set1_pd (s.anchor);
-    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-
-    for (; j + 4 <= s.end; j += 4)
+    if (s.end - j >= 4)
     {
-        const double a = s.age + (double) (j - s.start);
-        const __m128d t01 = _mm_mul_pd (_mm_set_pd (a + 1.0, a), rate);
-        const __m128d t23 = _mm_mul_pd (_mm_set_pd (a + 3.0, a + 2.0), rate);
-        const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
-        const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
-        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
-        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+        // The travel runs up four samples at a time; the grain's reads move one way only, so the
+        // window holds all of them when it holds the first and the last.
+        const __m128d rate = _mm_set1_pd (baseRate), fourSteps = _mm_set1_pd (4.0 * baseRate);
+        const __m128d anchor = _mm_set1_pd (s.anchor);
+        __m128d t01 = _mm_mul_pd (_mm_set_pd (s.age + 1.0, s.age), rate);
+        __m128d t23 = _mm_mul_pd (_mm_set_pd (s.age + 3.0, s.age + 2.0), rate);
+        const int groups = (s.end - j) / 4;
+        const double lastTravel = (s.age + (double) (4 * groups)) * baseRate;
+        const bool inside = c.window.contains (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate)
+                            && c.window.contains (forward ? s.anchor + lastTravel : s.anchor - lastTravel);
 
-        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-        const __m128 w = grainWindow4 (_mm_mul_pd (t01, perTwoPeriods), _mm_mul_pd (t23, perTwoPeriods));
-        const __m128 in = simd::mask4 (in01, in23);
-        const __m128 gl = simd::interpolate (c.srcL, taps);
-        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
-        _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), _mm_and_ps (_mm_mul_ps (w, gl), in)));
-        _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), _mm_and_ps (_mm_mul_ps (w, gr), in)));
+        for (int g = 0; g < groups; ++g, j += 4)
+        {
+            if (inside)
+                addGrainFour<false> (c, anchor, forward, t01, t23, b, j);
+            else
+                addGrainFour<true> (c, anchor, forward, t01, t23, b, j);
+            t01 = _mm_add_pd (t01, fourSteps);
+            t23 = _mm_add_pd (t23, fourSteps);
+        }
     }
 #endif
     for (; j < s.end; ++j)
@@ -494,47 +533,77 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
         segments[numSegments++] = { g, 0, std::min (endsAt[g], n), v.pulseAge[(size_t) g], v.pulseAnchor[(size_t) g] };
     }
 
+    // From event to event: grain starts and grain ends. Counting down by whole samples from a
+    // value above 1 is exact, so a stretch of k samples without a start takes k off at once and
+    // leaves the countdown where k single steps leave it; the step that reaches zero is taken alone.
+    const double step = c.signedStep;
     double pos = v.pos, countdown = v.pulseCountdown;
-    for (int j = 0; j < n; ++j, pos += c.signedStep)
+    int posAt = 0;
+    for (int j = 0;;)
     {
-        countdown -= 1.0;
-        if (countdown <= 0.0)
+        const auto left = (double) (n - j);
+        int startAt = never;
+        if (countdown <= 1.0)
+            startAt = j;
+        else if (countdown <= left)
+            startAt = j + (int) ceilOf (countdown) - 1;
+
+        const int event = std::min (startAt, nextEnd);
+        if (event >= n)
         {
+            countdown -= left;
+            break;
+        }
+
+        if (event == startAt)
+        {
+            countdown -= (double) (startAt - j);
+            countdown -= 1.0;
             countdown += c.grainSpacing;
             const unsigned before = v.pulseOn;
+            for (; posAt < event; ++posAt)
+                pos += step;
             startFormantGrain (v, c, pos);
             if (const unsigned started = v.pulseOn & ~before; started != 0)
             {
                 const int g = lowestBit (started);
-                endsAt[g] = endOf (j, 0.0);
+                endsAt[g] = endOf (event, 0.0);
                 nextEnd = std::min (nextEnd, endsAt[g]);
                 // Kept in slot order (stable), the order in which each sample sums its grains.
                 int at = numSegments++;
                 for (; at > 0 && segments[at - 1].slot > g; --at)
                     segments[at] = segments[at - 1];
-                segments[at] = { g, j, std::min (endsAt[g], n), 0.0, v.pulseAnchor[(size_t) g] };
+                segments[at] = { g, event, std::min (endsAt[g], n), 0.0, v.pulseAnchor[(size_t) g] };
             }
+        }
+        else
+        {
+            countdown -= (double) (event + 1 - j);
         }
 
         // A grain whose age has reached its end stops at this sample, after the start test.
-        if (j == nextEnd)
+        if (event == nextEnd)
         {
             nextEnd = never;
             for (unsigned on = v.pulseOn; on != 0; on &= on - 1u)
             {
                 const int g = lowestBit (on);
-                if (endsAt[g] == j)
+                if (endsAt[g] == event)
                     v.pulseOn = (std::uint16_t) (v.pulseOn & ~(1u << g));
                 else
                     nextEnd = std::min (nextEnd, endsAt[g]);
             }
         }
+        j = event + 1;
     }
+    for (; posAt < n; ++posAt)
+        pos += step;
     v.pos = pos;
     v.pulseCountdown = countdown;
 
-    for (int j = 0; j < n; ++j)
-        b.l[j] = b.r[j] = 0.0f;
+    // The whole arrays, a fixed size the compiler clears with a few vector stores.
+    std::fill_n (b.l, controlChunkSize, 0.0f);
+    std::fill_n (b.r, controlChunkSize, 0.0f);
 
     for (int s = 0; s < numSegments; ++s)
     {
