@@ -318,26 +318,35 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     int j = 0;
 #if QL_FRAME_READS_SSE2
     const __m128d reach = _mm_set1_pd (c.warpReach);
-    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+
+    // Whether every read of a grain from its anchor lies in the window: then its lanes need no mask.
+    const auto holds = [&] (double from) { return c.window.contains (from) && c.window.contains (from + c.warpReach); };
+    bool inside[2] { holds (anchor[0]), holds (anchor[1]) };
+
+    // Grains half a cycle apart (as voices start them) have windows that sum to one, so the
+    // second window is one less the first.
+    const double gap = std::abs (phase[1] - phase[0]);
+    const bool halfApart = std::abs (gap - 0.5) < 1.0e-9;
 
     for (; j + 4 <= n; j += 4)
     {
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
         pos = q3 + step;
 
-        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
+        __m128d ph01[2], ph23[2], an01[2], an23[2];
+        bool plain[2];
         for (int g = 0; g < 2; ++g)
         {
-            __m128d ph01, ph23, an01, an23;
             const double f0 = phase[g], f1 = f0 + phaseStep, f2 = f1 + phaseStep, f3 = f2 + phaseStep;
             const double f4 = f3 + phaseStep;
             if (f4 < 1.0)
             {
                 // No wrap within the four samples (the phase only rises).
-                ph01 = _mm_set_pd (f1, f0);
-                ph23 = _mm_set_pd (f3, f2);
-                an01 = an23 = _mm_set1_pd (anchor[g]);
+                ph01[g] = _mm_set_pd (f1, f0);
+                ph23[g] = _mm_set_pd (f3, f2);
+                an01[g] = an23[g] = _mm_set1_pd (anchor[g]);
                 phase[g] = f4;
+                plain[g] = inside[g];
             }
             else
             {
@@ -346,20 +355,38 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
                 advance (g, q1, ph[1], an[1]);
                 advance (g, q2, ph[2], an[2]);
                 advance (g, q3, ph[3], an[3]);
-                ph01 = _mm_set_pd (ph[1], ph[0]);
-                ph23 = _mm_set_pd (ph[3], ph[2]);
-                an01 = _mm_set_pd (an[1], an[0]);
-                an23 = _mm_set_pd (an[3], an[2]);
+                ph01[g] = _mm_set_pd (ph[1], ph[0]);
+                ph23[g] = _mm_set_pd (ph[3], ph[2]);
+                an01[g] = _mm_set_pd (an[1], an[0]);
+                an23[g] = _mm_set_pd (an[3], an[2]);
+                inside[g] = holds (anchor[g]);
+                plain[g] = false;
+            }
+        }
+
+        const __m128 w0 = grainWindow4 (ph01[0], ph23[0]);
+        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0) : grainWindow4 (ph01[1], ph23[1]);
+        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
+        for (int g = 0; g < 2; ++g)
+        {
+            const __m128 w = g == 0 ? w0 : w1;
+            const __m128d p01 = _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach));
+            const __m128d p23 = _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach));
+            if (plain[g])
+            {
+                const auto taps = simd::split (p01, p23);
+                const __m128 gl = simd::interpolate (c.srcL, taps);
+                l = _mm_add_ps (l, _mm_mul_ps (w, gl));
+                r = _mm_add_ps (r, _mm_mul_ps (w, c.mono() ? gl : simd::interpolate (c.srcR, taps)));
+                continue;
             }
 
-            const __m128d p01 = _mm_add_pd (an01, _mm_mul_pd (ph01, reach));
-            const __m128d p23 = _mm_add_pd (an23, _mm_mul_pd (ph23, reach));
+            const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
             const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
             const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
 
             // Lanes outside the window read the sample's first frame instead, and count for nothing.
             const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-            const __m128 w = grainWindow4 (ph01, ph23);
             const __m128 in = simd::mask4 (in01, in23);
             const __m128 gl = simd::interpolate (c.srcL, taps);
             const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
