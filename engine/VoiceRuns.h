@@ -534,8 +534,9 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     the grain starts and the grain ends (which slot a start takes depends on which grains have
     ended); then each grain's stretch is read as a whole, slot by slot in ascending order, so every
     sample sums its grains in the order the one-sample path does. */
-template <bool stereoOut>
-inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, float* outL, float* outR, int n) noexcept
+template <bool stereoOut, typename Gains>
+inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBuffers& b, float* outL, float* outR,
+                        int n) noexcept
 {
     constexpr int never = std::numeric_limits<int>::max();
     constexpr int maxSegments = Engine::maxFormantGrains + controlChunkSize;
@@ -646,10 +647,10 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
     const __m128 grainGain = _mm_set1_ps (c.grainGain);
     for (; j + 4 <= n; j += 4)
         addFrames<stereoOut> (outL, outR, j, _mm_mul_ps (_mm_load_ps (b.l + j), grainGain),
-                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), _mm_load_ps (b.gain + j));
+                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), gain.four (j));
 #endif
     for (; j < n; ++j)
-        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, b.gain[j]);
+        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, gain.at (j));
 }
 
 //==============================================================================
@@ -658,42 +659,37 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
 template <int mode, bool stereoOut>
 inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
 {
-    if constexpr (mode != 2)
+    RunBuffers b;
+    const auto play = [&] (auto& gains)
     {
-        if (SteppedGains::fits (v, c, n))
-        {
-            if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
-            {
-                // Neither release nor decay moves within the run.
-                ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
-                if constexpr (mode == 0)
-                    repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-                else
-                    warpRun<stereoOut> (v, c, gains, outL, outR, n);
-                v.age += (double) n;
-                return n;
-            }
+        if constexpr (mode == 0)
+            repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+        else if constexpr (mode == 1)
+            warpRun<stereoOut> (v, c, gains, outL, outR, n);
+        else
+            formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
+    };
 
-            SteppedGains gains (v, c);
-            if constexpr (mode == 0)
-                repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-            else
-                warpRun<stereoOut> (v, c, gains, outL, outR, n);
-            gains.store (v);
+    if (SteppedGains::fits (v, c, n))
+    {
+        if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
+        {
+            // Neither release nor decay moves within the run.
+            ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+            play (gains);
+            v.age += (double) n;
             return n;
         }
+
+        SteppedGains gains (v, c);
+        play (gains);
+        gains.store (v);
+        return n;
     }
 
-    RunBuffers b;
     n = runGains (v, c, n, b);
     ArrayGains gains { b.gain };
-
-    if constexpr (mode == 0)
-        repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-    else if constexpr (mode == 1)
-        warpRun<stereoOut> (v, c, gains, outL, outR, n);
-    else
-        formantRun<stereoOut> (v, c, b, outL, outR, n);
+    play (gains);
     return n;
 }
 
