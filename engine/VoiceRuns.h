@@ -451,13 +451,11 @@ struct GrainSegment
     stretch that may read outside the window, whose lanes there read the sample's first frame
     instead and count for nothing. */
 template <bool masked>
-inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, RunBuffers& b,
-                          int j) noexcept
+inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, __m128 w,
+                          RunBuffers& b, int j) noexcept
 {
     const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
     const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
-    const __m128d perTwoPeriods = _mm_set1_pd (c.perTwoPeriods);
-    const __m128 w = grainWindow4 (_mm_mul_pd (t01, perTwoPeriods), _mm_mul_pd (t23, perTwoPeriods));
     __m128 wl, wr;
 
     if constexpr (masked)
@@ -505,14 +503,22 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const bool inside = c.window.contains (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate)
                             && c.window.contains (forward ? s.anchor + lastTravel : s.anchor - lastTravel);
 
+        // The window's offset from its middle runs in float: ages are whole numbers (exact in
+        // float), and its rounding stays near 1e-7 of a window, as the window's own does.
+        const __m128 perAge = _mm_set1_ps ((float) (baseRate * c.perTwoPeriods));
+        const __m128 half = _mm_set1_ps (0.5f), fourAges = _mm_set1_ps (4.0f);
+        __m128 ages = _mm_add_ps (_mm_set1_ps ((float) s.age), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+
         for (int g = 0; g < groups; ++g, j += 4)
         {
+            const __m128 w = grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half));
             if (inside)
-                addGrainFour<false> (c, anchor, forward, t01, t23, b, j);
+                addGrainFour<false> (c, anchor, forward, t01, t23, w, b, j);
             else
-                addGrainFour<true> (c, anchor, forward, t01, t23, b, j);
+                addGrainFour<true> (c, anchor, forward, t01, t23, w, b, j);
             t01 = _mm_add_pd (t01, fourSteps);
             t23 = _mm_add_pd (t23, fourSteps);
+            ages = _mm_add_ps (ages, fourAges);
         }
     }
 #endif
