@@ -21,17 +21,23 @@ namespace ql::voicerender
     do the same operations in the same order, so they agree to the bit. */
 namespace window
 {
-    constexpr float piSquared = 9.8696044f;
-    constexpr float c1 = -1.0f / 2.0f, c2 = 1.0f / 24.0f, c3 = -1.0f / 720.0f, c4 = 1.0f / 40320.0f,
-                    c5 = -1.0f / 3628800.0f, c6 = 1.0f / 479001600.0f;
+    // The series' coefficients in u² (π^2k / (2k)! with alternating signs).
+    constexpr double pi2 = 9.869604401089358;
+    constexpr float k1 = (float) (-pi2 / 2.0), k2 = (float) (pi2 * pi2 / 24.0), k3 = (float) (-pi2 * pi2 * pi2 / 720.0),
+                    k4 = (float) (pi2 * pi2 * pi2 * pi2 / 40320.0), k5 = (float) (-pi2 * pi2 * pi2 * pi2 * pi2 / 3628800.0),
+                    k6 = (float) (pi2 * pi2 * pi2 * pi2 * pi2 * pi2 / 479001600.0);
 } // namespace window
 
-/** The window at offset u = x - 1/2 from its middle. */
+/** The window at offset u = x - 1/2 from its middle. The series is summed in pairs of terms
+    (u², u⁴, u⁸ apart) rather than one term after another, which shortens its chain of dependent
+    operations to about half. */
 inline float grainWindowAround (float u) noexcept
 {
     using namespace window;
-    const float z = piSquared * (u * u);
-    const float c = 1.0f + z * (c1 + z * (c2 + z * (c3 + z * (c4 + z * (c5 + z * c6)))));
+    const float z = u * u, z2 = z * z, z4 = z2 * z2;
+    const float r0 = (1.0f + z * k1) + z2 * (k2 + z * k3);
+    const float r1 = (k4 + z * k5) + z2 * k6;
+    const float c = r0 + z4 * r1;
     return c * c;
 }
 
@@ -45,13 +51,12 @@ inline float grainWindow (double x) noexcept
 inline __m128 grainWindowAround4 (__m128 u) noexcept
 {
     using namespace window;
-    const __m128 z = _mm_mul_ps (_mm_set1_ps (piSquared), _mm_mul_ps (u, u));
-    __m128 c = _mm_add_ps (_mm_set1_ps (c5), _mm_mul_ps (z, _mm_set1_ps (c6)));
-    c = _mm_add_ps (_mm_set1_ps (c4), _mm_mul_ps (z, c));
-    c = _mm_add_ps (_mm_set1_ps (c3), _mm_mul_ps (z, c));
-    c = _mm_add_ps (_mm_set1_ps (c2), _mm_mul_ps (z, c));
-    c = _mm_add_ps (_mm_set1_ps (c1), _mm_mul_ps (z, c));
-    c = _mm_add_ps (_mm_set1_ps (1.0f), _mm_mul_ps (z, c));
+    const auto k = [] (float x) { return _mm_set1_ps (x); };
+    const __m128 z = _mm_mul_ps (u, u), z2 = _mm_mul_ps (z, z), z4 = _mm_mul_ps (z2, z2);
+    const __m128 r0 = _mm_add_ps (_mm_add_ps (k (1.0f), _mm_mul_ps (z, k (k1))),
+                                  _mm_mul_ps (z2, _mm_add_ps (k (k2), _mm_mul_ps (z, k (k3)))));
+    const __m128 r1 = _mm_add_ps (_mm_add_ps (k (k4), _mm_mul_ps (z, k (k5))), _mm_mul_ps (z2, k (k6)));
+    const __m128 c = _mm_add_ps (r0, _mm_mul_ps (z4, r1));
     return _mm_mul_ps (c, c);
 }
 
