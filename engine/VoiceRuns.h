@@ -1,12 +1,12 @@
 #pragma once
 
 // Clean runs of the voice renderer (used by VoiceRender.cpp only): stretches of a voice's chunk
-// where no edge can act (see cleanSpan in VoiceRender.cpp), so the shape factor is 1 and only the
+// where no edge can act (see runLength in VoiceRender.cpp), so the shape factor is 1 and only the
 // release and the decay move the gain. A run is computed in passes over small arrays: the serial
 // parts first (levels, position, grain phases and grain starts), then the reads as whole vectors,
-// then the mix. Every pass does, per sample, exactly the arithmetic the one-sample path does, so a
-// run gives the same output bit for bit; only the order in which independent samples are worked
-// on changes.
+// then the mix. Positions, grain phases and the timing of grain starts and ends follow the
+// one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and Formant
+// runs take shortcuts in the grain windows and the grain sums that keep to within about 1e-7.
 
 #include "engine/VoiceReads.h"
 
