@@ -6,7 +6,8 @@
 // parts first (levels, position, grain phases and grain starts), then the reads as whole vectors,
 // then the mix. Positions, grain phases and the timing of grain starts and ends follow the
 // one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and Formant
-// runs take shortcuts in the grain windows and the grain sums that keep to within about 1e-7.
+// runs take shortcuts in the grain windows and the grain sums that keep each output sample
+// within about 1e-6 of it.
 
 #include "engine/VoiceReads.h"
 
