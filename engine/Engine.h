@@ -77,6 +77,8 @@ public:
         std::array<double, maxFormantGrains> pulseAge {};
         std::uint16_t pulseOn = 0;     // bit g set: Formant grain g is playing
         double pulseCountdown = 0.0;
+        double pulseEndAge = -1.0;     // age at which a Formant grain ends, worked out for
+        double pulseEndFor = 0.0;      // this source period (a voice's rate never changes)
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
         float decayFactor = 1.0f;

@@ -8,42 +8,67 @@
 #include "engine/dsp/FrameReads.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace ql::voicerender
 {
 
-/** sin²(πx) for x in [0, 1] from a table: the grain windows need it per grain and sample, and the
-    table is accurate to about 1e-7, far below anything audible in a window shape. Every caller's x
-    lies in [0, 1) by construction (Warp phases wrap below 1, Formant grains end at 1), so there is
-    no clamp. The window is readAt of the table at x × size. */
-class GrainWindow
+/** The grain window sin²(πx) for x in [0, 1], as cos²(πu) with u = x - 1/2 and the cosine's
+    series up to its t¹² term: on |πu| <= π/2 that is within 1e-8 of the cosine, so float rounding
+    (about 1e-7) is all that is left, far below anything audible in a window shape. A polynomial
+    rather than a table because four lanes of it need no gather. The one-lane and four-lane forms
+    do the same operations in the same order, so they agree to the bit. */
+namespace window
 {
-public:
-    static constexpr int size = 4096;
+    // The series' coefficients in u² (π^2k / (2k)! with alternating signs).
+    constexpr double pi2 = 9.869604401089358;
+    constexpr float k1 = (float) (-pi2 / 2.0), k2 = (float) (pi2 * pi2 / 24.0), k3 = (float) (-pi2 * pi2 * pi2 / 720.0),
+                    k4 = (float) (pi2 * pi2 * pi2 * pi2 / 40320.0), k5 = (float) (-pi2 * pi2 * pi2 * pi2 * pi2 / 3628800.0),
+                    k6 = (float) (pi2 * pi2 * pi2 * pi2 * pi2 * pi2 / 479001600.0);
+} // namespace window
 
-    GrainWindow()
-    {
-        for (int i = 0; i <= size; ++i)
-            table[(size_t) i] = (float) juce::square (std::sin (juce::MathConstants<double>::pi * i / size));
-        table[(size_t) size + 1] = table[(size_t) size];
-    }
+/** The window at offset u = x - 1/2 from its middle. The series is summed in pairs of terms
+    (u², u⁴, u⁸ apart) rather than one term after another, which shortens its chain of dependent
+    operations to about half. */
+inline float grainWindowAround (float u) noexcept
+{
+    using namespace window;
+    const float z = u * u, z2 = z * z, z4 = z2 * z2;
+    const float r0 = (1.0f + z * k1) + z2 * (k2 + z * k3);
+    const float r1 = (k4 + z * k5) + z2 * k6;
+    const float c = r0 + z4 * r1;
+    return c * c;
+}
 
-    float operator() (double x) const noexcept
-    {
-        jassert (x >= 0.0 && x <= 1.0);
-        return readAt (table.data(), x * size);
-    }
+inline float grainWindow (double x) noexcept
+{
+    return grainWindowAround ((float) (x - 0.5));
+}
 
-    const float* data() const noexcept { return table.data(); }
+#if QL_FRAME_READS_SSE2
+/** grainWindowAround of four offsets. */
+inline __m128 grainWindowAround4 (__m128 u) noexcept
+{
+    using namespace window;
+    const auto k = [] (float x) { return _mm_set1_ps (x); };
+    const __m128 z = _mm_mul_ps (u, u), z2 = _mm_mul_ps (z, z), z4 = _mm_mul_ps (z2, z2);
+    const __m128 r0 = _mm_add_ps (_mm_add_ps (k (1.0f), _mm_mul_ps (z, k (k1))),
+                                  _mm_mul_ps (z2, _mm_add_ps (k (k2), _mm_mul_ps (z, k (k3)))));
+    const __m128 r1 = _mm_add_ps (_mm_add_ps (k (k4), _mm_mul_ps (z, k (k5))), _mm_mul_ps (z2, k (k6)));
+    const __m128 c = _mm_add_ps (r0, _mm_mul_ps (z4, r1));
+    return _mm_mul_ps (c, c);
+}
 
-private:
-    std::array<float, size + 2> table {};
-};
-
-inline const GrainWindow grainWindow;
+/** The window at four positions x held in two pairs, x - 1/2 taken in double as the one-lane
+    form takes it. */
+inline __m128 grainWindow4 (__m128d x01, __m128d x23) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5);
+    return grainWindowAround4 (_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, half)),
+                                              _mm_cvtpd_ps (_mm_sub_pd (x23, half))));
+}
+#endif
 
 /** ceil(x) of a finite x without the library call. */
 inline double ceilOf (double x) noexcept
@@ -93,6 +118,7 @@ struct VoicePlan
 
     double period = 16.0;          // Formant: source period
     double twoPeriod = 32.0;
+    double perTwoPeriods = 1.0 / 32.0; // 1 / twoPeriod: where in its window a grain is, per source sample read
     double grainSpacing = 0.0;     // Formant: output samples between grain starts
     double grainEndAge = 0.0;      // Formant: age at which a grain ends (see formantEndAge)
     float grainGain = 1.0f;

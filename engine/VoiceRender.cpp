@@ -280,8 +280,15 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
     {
         c.period = std::max (sample->period > 0.0 ? sample->period : 0.01 * srcRate, 16.0);
         c.twoPeriod = 2.0 * c.period;
+        c.perTwoPeriods = 1.0 / c.twoPeriod;
         c.grainSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
-        c.grainEndAge = formantEndAge (v.baseRate, c.twoPeriod);
+        if (v.pulseEndAge < 0.0 || v.pulseEndFor != c.twoPeriod)
+        {
+            // Found by a search with divisions: once per voice, not per chunk.
+            v.pulseEndAge = formantEndAge (v.baseRate, c.twoPeriod);
+            v.pulseEndFor = c.twoPeriod;
+        }
+        c.grainEndAge = v.pulseEndAge;
         c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
     }
 

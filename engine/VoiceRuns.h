@@ -1,12 +1,13 @@
 #pragma once
 
 // Clean runs of the voice renderer (used by VoiceRender.cpp only): stretches of a voice's chunk
-// where no edge can act (see cleanSpan in VoiceRender.cpp), so the shape factor is 1 and only the
+// where no edge can act (see runLength in VoiceRender.cpp), so the shape factor is 1 and only the
 // release and the decay move the gain. A run is computed in passes over small arrays: the serial
 // parts first (levels, position, grain phases and grain starts), then the reads as whole vectors,
-// then the mix. Every pass does, per sample, exactly the arithmetic the one-sample path does, so a
-// run gives the same output bit for bit; only the order in which independent samples are worked
-// on changes.
+// then the mix. Positions, grain phases and the timing of grain starts and ends follow the
+// one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and Formant
+// runs take shortcuts in the grain windows and the grain sums that keep each output sample
+// within about 1e-6 of it.
 
 #include "engine/VoiceReads.h"
 
@@ -318,27 +319,35 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     int j = 0;
 #if QL_FRAME_READS_SSE2
     const __m128d reach = _mm_set1_pd (c.warpReach);
-    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
+
+    // Whether every read of a grain from its anchor lies in the window: then its lanes need no mask.
+    const auto holds = [&] (double from) { return c.window.contains (from) && c.window.contains (from + c.warpReach); };
+    bool inside[2] { holds (anchor[0]), holds (anchor[1]) };
+
+    // Grains half a cycle apart (as voices start them) have windows that sum to one, so the
+    // second window is one less the first.
+    const double gap = std::abs (phase[1] - phase[0]);
+    const bool halfApart = std::abs (gap - 0.5) < 1.0e-9;
 
     for (; j + 4 <= n; j += 4)
     {
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
         pos = q3 + step;
 
-        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
+        __m128d ph01[2], ph23[2], an01[2], an23[2];
+        bool plain[2];
         for (int g = 0; g < 2; ++g)
         {
-            __m128d ph01, ph23, an01, an23;
             const double f0 = phase[g], f1 = f0 + phaseStep, f2 = f1 + phaseStep, f3 = f2 + phaseStep;
             const double f4 = f3 + phaseStep;
             if (f4 < 1.0)
             {
                 // No wrap within the four samples (the phase only rises).
-                ph01 = _mm_set_pd (f1, f0);
-                ph23 = _mm_set_pd (f3, f2);
-                an01 = an23 = _mm_set1_pd (anchor[g]);
+                ph01[g] = _mm_set_pd (f1, f0);
+                ph23[g] = _mm_set_pd (f3, f2);
+                an01[g] = an23[g] = _mm_set1_pd (anchor[g]);
                 phase[g] = f4;
+                plain[g] = inside[g];
             }
             else
             {
@@ -347,21 +356,38 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
                 advance (g, q1, ph[1], an[1]);
                 advance (g, q2, ph[2], an[2]);
                 advance (g, q3, ph[3], an[3]);
-                ph01 = _mm_set_pd (ph[1], ph[0]);
-                ph23 = _mm_set_pd (ph[3], ph[2]);
-                an01 = _mm_set_pd (an[1], an[0]);
-                an23 = _mm_set_pd (an[3], an[2]);
+                ph01[g] = _mm_set_pd (ph[1], ph[0]);
+                ph23[g] = _mm_set_pd (ph[3], ph[2]);
+                an01[g] = _mm_set_pd (an[1], an[0]);
+                an23[g] = _mm_set_pd (an[3], an[2]);
+                inside[g] = holds (anchor[g]);
+                plain[g] = false;
+            }
+        }
+
+        const __m128 w0 = grainWindow4 (ph01[0], ph23[0]);
+        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0) : grainWindow4 (ph01[1], ph23[1]);
+        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
+        for (int g = 0; g < 2; ++g)
+        {
+            const __m128 w = g == 0 ? w0 : w1;
+            const __m128d p01 = _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach));
+            const __m128d p23 = _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach));
+            if (plain[g])
+            {
+                const auto taps = simd::split (p01, p23);
+                const __m128 gl = simd::interpolate (c.srcL, taps);
+                l = _mm_add_ps (l, _mm_mul_ps (w, gl));
+                r = _mm_add_ps (r, _mm_mul_ps (w, c.mono() ? gl : simd::interpolate (c.srcR, taps)));
+                continue;
             }
 
-            const __m128d p01 = _mm_add_pd (an01, _mm_mul_pd (ph01, reach));
-            const __m128d p23 = _mm_add_pd (an23, _mm_mul_pd (ph23, reach));
+            const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
             const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
             const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
 
             // Lanes outside the window read the sample's first frame instead, and count for nothing.
             const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-            const __m128 w = simd::interpolate (grainWindow.data(),
-                                                simd::split (_mm_mul_pd (ph01, tableScale), _mm_mul_pd (ph23, tableScale)));
             const __m128 in = simd::mask4 (in01, in23);
             const __m128 gl = simd::interpolate (c.srcL, taps);
             const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
@@ -421,6 +447,42 @@ struct GrainSegment
     double age, anchor;
 };
 
+#if QL_FRAME_READS_SSE2
+/** Four samples of a grain at travels t01, t23 added into the run's sums at j; `masked` for a
+    stretch that may read outside the window, whose lanes there read the sample's first frame
+    instead and count for nothing. */
+template <bool masked>
+inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, __m128 w,
+                          RunBuffers& b, int j) noexcept
+{
+    const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
+    const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
+    __m128 wl, wr;
+
+    if constexpr (masked)
+    {
+        const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
+        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
+        const __m128 in = simd::mask4 (in01, in23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
+        wl = _mm_and_ps (_mm_mul_ps (w, gl), in);
+        wr = _mm_and_ps (_mm_mul_ps (w, gr), in);
+    }
+    else
+    {
+        const auto taps = simd::split (p01, p23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        wl = _mm_mul_ps (w, gl);
+        wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
+    }
+    _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
+    _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
+}
+#endif
+
 /** Adds one grain segment into the run's sums. */
 inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const GrainSegment& s, RunBuffers& b) noexcept
 {
@@ -429,30 +491,36 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     int j = s.start;
 
 #if QL_FRAME_READS_SSE2
-    const __m128d rate = _mm_set1_pd (baseRate), twoPeriod = _mm_set1_pd (c.twoPeriod);
-    const __m128d anchor = _mm_set1_pd (s.anchor);
-    const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-    const __m128d tableScale = _mm_set1_pd ((double) GrainWindow::size);
-
-    for (; j + 4 <= s.end; j += 4)
+    if (s.end - j >= 4)
     {
-        const double a = s.age + (double) (j - s.start);
-        const __m128d t01 = _mm_mul_pd (_mm_set_pd (a + 1.0, a), rate);
-        const __m128d t23 = _mm_mul_pd (_mm_set_pd (a + 3.0, a + 2.0), rate);
-        const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
-        const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
-        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
-        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+        // The travel runs up four samples at a time; the grain's reads move one way only, so the
+        // window holds all of them when it holds the first and the last.
+        const __m128d rate = _mm_set1_pd (baseRate), fourSteps = _mm_set1_pd (4.0 * baseRate);
+        const __m128d anchor = _mm_set1_pd (s.anchor);
+        __m128d t01 = _mm_mul_pd (_mm_set_pd (s.age + 1.0, s.age), rate);
+        __m128d t23 = _mm_mul_pd (_mm_set_pd (s.age + 3.0, s.age + 2.0), rate);
+        const int groups = (s.end - j) / 4;
+        const double lastTravel = (s.age + (double) (4 * groups)) * baseRate;
+        const bool inside = c.window.contains (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate)
+                            && c.window.contains (forward ? s.anchor + lastTravel : s.anchor - lastTravel);
 
-        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-        const __m128d x01 = _mm_div_pd (t01, twoPeriod), x23 = _mm_div_pd (t23, twoPeriod);
-        const __m128 w = simd::interpolate (grainWindow.data(),
-                                            simd::split (_mm_mul_pd (x01, tableScale), _mm_mul_pd (x23, tableScale)));
-        const __m128 in = simd::mask4 (in01, in23);
-        const __m128 gl = simd::interpolate (c.srcL, taps);
-        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
-        _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), _mm_and_ps (_mm_mul_ps (w, gl), in)));
-        _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), _mm_and_ps (_mm_mul_ps (w, gr), in)));
+        // The window's offset from its middle runs in float: ages are whole numbers (exact in
+        // float), and its rounding stays near 1e-7 of a window, as the window's own does.
+        const __m128 perAge = _mm_set1_ps ((float) (baseRate * c.perTwoPeriods));
+        const __m128 half = _mm_set1_ps (0.5f), fourAges = _mm_set1_ps (4.0f);
+        __m128 ages = _mm_add_ps (_mm_set1_ps ((float) s.age), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+
+        for (int g = 0; g < groups; ++g, j += 4)
+        {
+            const __m128 w = grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half));
+            if (inside)
+                addGrainFour<false> (c, anchor, forward, t01, t23, w, b, j);
+            else
+                addGrainFour<true> (c, anchor, forward, t01, t23, w, b, j);
+            t01 = _mm_add_pd (t01, fourSteps);
+            t23 = _mm_add_pd (t23, fourSteps);
+            ages = _mm_add_ps (ages, fourAges);
+        }
     }
 #endif
     for (; j < s.end; ++j)
@@ -461,7 +529,7 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const double p = forward ? s.anchor + travel : s.anchor - travel;
         if (c.window.contains (p))
         {
-            const float w = grainWindow (travel / c.twoPeriod);
+            const float w = grainWindow (travel * c.perTwoPeriods);
             const float gl = readAt (c.srcL, p);
             b.l[j] += w * gl;
             b.r[j] += w * (c.mono() ? gl : readAt (c.srcR, p));
@@ -473,8 +541,9 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     the grain starts and the grain ends (which slot a start takes depends on which grains have
     ended); then each grain's stretch is read as a whole, slot by slot in ascending order, so every
     sample sums its grains in the order the one-sample path does. */
-template <bool stereoOut>
-inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, float* outL, float* outR, int n) noexcept
+template <bool stereoOut, typename Gains>
+inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBuffers& b, float* outL, float* outR,
+                        int n) noexcept
 {
     constexpr int never = std::numeric_limits<int>::max();
     constexpr int maxSegments = Engine::maxFormantGrains + controlChunkSize;
@@ -499,47 +568,77 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
         segments[numSegments++] = { g, 0, std::min (endsAt[g], n), v.pulseAge[(size_t) g], v.pulseAnchor[(size_t) g] };
     }
 
+    // From event to event: grain starts and grain ends. Counting down by whole samples from a
+    // value above 1 is exact, so a stretch of k samples without a start takes k off at once and
+    // leaves the countdown where k single steps leave it; the step that reaches zero is taken alone.
+    const double step = c.signedStep;
     double pos = v.pos, countdown = v.pulseCountdown;
-    for (int j = 0; j < n; ++j, pos += c.signedStep)
+    int posAt = 0;
+    for (int j = 0;;)
     {
-        countdown -= 1.0;
-        if (countdown <= 0.0)
+        const auto left = (double) (n - j);
+        int startAt = never;
+        if (countdown <= 1.0)
+            startAt = j;
+        else if (countdown <= left)
+            startAt = j + (int) ceilOf (countdown) - 1;
+
+        const int event = std::min (startAt, nextEnd);
+        if (event >= n)
         {
+            countdown -= left;
+            break;
+        }
+
+        if (event == startAt)
+        {
+            countdown -= (double) (startAt - j);
+            countdown -= 1.0;
             countdown += c.grainSpacing;
             const unsigned before = v.pulseOn;
+            for (; posAt < event; ++posAt)
+                pos += step;
             startFormantGrain (v, c, pos);
             if (const unsigned started = v.pulseOn & ~before; started != 0)
             {
                 const int g = lowestBit (started);
-                endsAt[g] = endOf (j, 0.0);
+                endsAt[g] = endOf (event, 0.0);
                 nextEnd = std::min (nextEnd, endsAt[g]);
                 // Kept in slot order (stable), the order in which each sample sums its grains.
                 int at = numSegments++;
                 for (; at > 0 && segments[at - 1].slot > g; --at)
                     segments[at] = segments[at - 1];
-                segments[at] = { g, j, std::min (endsAt[g], n), 0.0, v.pulseAnchor[(size_t) g] };
+                segments[at] = { g, event, std::min (endsAt[g], n), 0.0, v.pulseAnchor[(size_t) g] };
             }
+        }
+        else
+        {
+            countdown -= (double) (event + 1 - j);
         }
 
         // A grain whose age has reached its end stops at this sample, after the start test.
-        if (j == nextEnd)
+        if (event == nextEnd)
         {
             nextEnd = never;
             for (unsigned on = v.pulseOn; on != 0; on &= on - 1u)
             {
                 const int g = lowestBit (on);
-                if (endsAt[g] == j)
+                if (endsAt[g] == event)
                     v.pulseOn = (std::uint16_t) (v.pulseOn & ~(1u << g));
                 else
                     nextEnd = std::min (nextEnd, endsAt[g]);
             }
         }
+        j = event + 1;
     }
+    for (; posAt < n; ++posAt)
+        pos += step;
     v.pos = pos;
     v.pulseCountdown = countdown;
 
-    for (int j = 0; j < n; ++j)
-        b.l[j] = b.r[j] = 0.0f;
+    // The whole arrays, a fixed size the compiler clears with a few vector stores.
+    std::fill_n (b.l, controlChunkSize, 0.0f);
+    std::fill_n (b.r, controlChunkSize, 0.0f);
 
     for (int s = 0; s < numSegments; ++s)
     {
@@ -555,10 +654,10 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
     const __m128 grainGain = _mm_set1_ps (c.grainGain);
     for (; j + 4 <= n; j += 4)
         addFrames<stereoOut> (outL, outR, j, _mm_mul_ps (_mm_load_ps (b.l + j), grainGain),
-                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), _mm_load_ps (b.gain + j));
+                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), gain.four (j));
 #endif
     for (; j < n; ++j)
-        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, b.gain[j]);
+        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, gain.at (j));
 }
 
 //==============================================================================
@@ -567,42 +666,37 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, RunBuffers& b, flo
 template <int mode, bool stereoOut>
 inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
 {
-    if constexpr (mode != 2)
+    RunBuffers b;
+    const auto play = [&] (auto& gains)
     {
-        if (SteppedGains::fits (v, c, n))
-        {
-            if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
-            {
-                // Neither release nor decay moves within the run.
-                ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
-                if constexpr (mode == 0)
-                    repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-                else
-                    warpRun<stereoOut> (v, c, gains, outL, outR, n);
-                v.age += (double) n;
-                return n;
-            }
+        if constexpr (mode == 0)
+            repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+        else if constexpr (mode == 1)
+            warpRun<stereoOut> (v, c, gains, outL, outR, n);
+        else
+            formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
+    };
 
-            SteppedGains gains (v, c);
-            if constexpr (mode == 0)
-                repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-            else
-                warpRun<stereoOut> (v, c, gains, outL, outR, n);
-            gains.store (v);
+    if (SteppedGains::fits (v, c, n))
+    {
+        if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
+        {
+            // Neither release nor decay moves within the run.
+            ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+            play (gains);
+            v.age += (double) n;
             return n;
         }
+
+        SteppedGains gains (v, c);
+        play (gains);
+        gains.store (v);
+        return n;
     }
 
-    RunBuffers b;
     n = runGains (v, c, n, b);
     ArrayGains gains { b.gain };
-
-    if constexpr (mode == 0)
-        repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-    else if constexpr (mode == 1)
-        warpRun<stereoOut> (v, c, gains, outL, outR, n);
-    else
-        formantRun<stereoOut> (v, c, b, outL, outR, n);
+    play (gains);
     return n;
 }
 

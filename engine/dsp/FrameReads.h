@@ -43,11 +43,11 @@ namespace simd
         Taps4 t;
         t.frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        // The same truncation again, straight into address-sized integers.
-        t.index[0] = _mm_cvttsd_si64 (p01);
-        t.index[1] = _mm_cvttsd_si64 (_mm_unpackhi_pd (p01, p01));
-        t.index[2] = _mm_cvttsd_si64 (p23);
-        t.index[3] = _mm_cvttsd_si64 (_mm_unpackhi_pd (p23, p23));
+        // The same integers moved out of the vector lanes (a cheaper way than truncating again).
+        t.index[0] = _mm_cvtsi128_si32 (i01);
+        t.index[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, _MM_SHUFFLE (1, 1, 1, 1)));
+        t.index[2] = _mm_cvtsi128_si32 (i23);
+        t.index[3] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, _MM_SHUFFLE (1, 1, 1, 1)));
         return t;
     }
 

@@ -83,7 +83,11 @@ inline void write (const char* path, const std::string& header, const std::vecto
             put (v);
         f << ' ' << m.sampled.size();
         for (auto v : m.sampled)
-            put (v);
+        {
+            // Sampled values are floats: nine digits give them back exactly.
+            std::snprintf (buffer, sizeof (buffer), " %.9g", v);
+            f << buffer;
+        }
         f << '\n';
     }
 }
