@@ -295,6 +295,34 @@ inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float
 /** Warp: the two windowed grains. Position, phases and anchors advance sample by sample as in
     the one-sample path (four steps at a time, the rare phase wrap on a slower path); the reads of
     the four samples then run as vectors. */
+#if QL_FRAME_READS_SSE2
+/** Four samples of one grain read at positions p01/p23 and weighted by its window w. Masked:
+    reads outside the sample's window take its first frame instead and count for nothing. */
+template <bool masked>
+inline void weightedGrainReads (const VoicePlan& c, __m128d p01, __m128d p23, __m128 w, __m128& wl, __m128& wr) noexcept
+{
+    if constexpr (masked)
+    {
+        const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
+        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
+        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
+        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
+        const __m128 in = simd::mask4 (in01, in23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
+        wl = _mm_and_ps (_mm_mul_ps (w, gl), in);
+        wr = _mm_and_ps (_mm_mul_ps (w, gr), in);
+    }
+    else
+    {
+        const auto taps = simd::split (p01, p23);
+        const __m128 gl = simd::interpolate (c.srcL, taps);
+        wl = _mm_mul_ps (w, gl);
+        wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
+    }
+}
+#endif
+
 template <bool stereoOut, typename Gains>
 inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int n) noexcept
 {
@@ -373,26 +401,13 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
             const __m128 w = g == 0 ? w0 : w1;
             const __m128d p01 = _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach));
             const __m128d p23 = _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach));
+            __m128 wl, wr;
             if (plain[g])
-            {
-                const auto taps = simd::split (p01, p23);
-                const __m128 gl = simd::interpolate (c.srcL, taps);
-                l = _mm_add_ps (l, _mm_mul_ps (w, gl));
-                r = _mm_add_ps (r, _mm_mul_ps (w, c.mono() ? gl : simd::interpolate (c.srcR, taps)));
-                continue;
-            }
-
-            const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-            const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
-            const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
-
-            // Lanes outside the window read the sample's first frame instead, and count for nothing.
-            const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-            const __m128 in = simd::mask4 (in01, in23);
-            const __m128 gl = simd::interpolate (c.srcL, taps);
-            const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
-            l = _mm_add_ps (l, _mm_and_ps (_mm_mul_ps (w, gl), in));
-            r = _mm_add_ps (r, _mm_and_ps (_mm_mul_ps (w, gr), in));
+                weightedGrainReads<false> (c, p01, p23, w, wl, wr);
+            else
+                weightedGrainReads<true> (c, p01, p23, w, wl, wr);
+            l = _mm_add_ps (l, wl);
+            r = _mm_add_ps (r, wr);
         }
         addFrames<stereoOut> (outL, outR, j, l, r, gain.four (j));
     }
@@ -458,26 +473,7 @@ inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m1
     const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
     const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
     __m128 wl, wr;
-
-    if constexpr (masked)
-    {
-        const __m128d lowest = _mm_set1_pd (c.window.lowest), highest = _mm_set1_pd (c.window.highest);
-        const __m128d in01 = _mm_and_pd (_mm_cmpge_pd (p01, lowest), _mm_cmplt_pd (p01, highest));
-        const __m128d in23 = _mm_and_pd (_mm_cmpge_pd (p23, lowest), _mm_cmplt_pd (p23, highest));
-        const auto taps = simd::split (_mm_and_pd (p01, in01), _mm_and_pd (p23, in23));
-        const __m128 in = simd::mask4 (in01, in23);
-        const __m128 gl = simd::interpolate (c.srcL, taps);
-        const __m128 gr = c.mono() ? gl : simd::interpolate (c.srcR, taps);
-        wl = _mm_and_ps (_mm_mul_ps (w, gl), in);
-        wr = _mm_and_ps (_mm_mul_ps (w, gr), in);
-    }
-    else
-    {
-        const auto taps = simd::split (p01, p23);
-        const __m128 gl = simd::interpolate (c.srcL, taps);
-        wl = _mm_mul_ps (w, gl);
-        wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
-    }
+    weightedGrainReads<masked> (c, p01, p23, w, wl, wr);
     _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
     _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
 }
