@@ -1,13 +1,14 @@
 #pragma once
 
 // Clean runs of the voice renderer (used by VoiceRender.cpp only): stretches of a voice's chunk
-// where no edge can act (see runLength in VoiceRender.cpp), so the shape factor is 1 and only the
-// release and the decay move the gain. A run is computed in passes over small arrays: the serial
-// parts first (levels, position, grain phases and grain starts), then the reads as whole vectors,
-// then the mix. Positions, grain phases and the timing of grain starts and ends follow the
-// one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and Formant
-// runs take shortcuts in the grain windows and the grain sums that keep each output sample
-// within about 1e-6 of it.
+// that reach no loop wrap, window end or sample end (see runLength in VoiceRender.cpp). Within a
+// run the gain moves only by the release, the decay and the shape factor (fades, attack, tail),
+// each computed as the one-sample path computes it. A run reads four samples at a time: the
+// serial parts (levels, position, grain phases and grain starts) step sample by sample, the reads
+// and the gains run as vectors. Positions, grain phases and the timing of grain starts and ends
+// follow the one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and
+// Formant runs take shortcuts in the grain windows and the grain sums that keep each output
+// sample within about 1e-6 of it.
 
 #include "engine/VoiceReads.h"
 
@@ -20,11 +21,8 @@ namespace ql::voicerender
 struct RunBuffers
 {
     alignas (16) float gain[controlChunkSize];
-    alignas (16) float level[controlChunkSize];      // amp × release level
-    alignas (16) float decay[controlChunkSize];      // decay level
-    alignas (16) float shape[controlChunkSize];      // shape factor
-    alignas (16) double remaining[controlChunkSize]; // distance to the window end
-    alignas (16) float l[controlChunkSize];    // Formant: the grain sums
+    alignas (16) double position[controlChunkSize]; // Formant, for gains that read it: the play position
+    alignas (16) float l[controlChunkSize];         // Formant: the grain sums
     alignas (16) float r[controlChunkSize];
 };
 
@@ -33,113 +31,219 @@ struct RunBuffers
 inline double atMostOne (double x) noexcept { return x < 1.0 ? x : 1.0; }
 inline float lesser (float a, float b) noexcept { return b < a ? b : a; }
 
-/** Gains of the next n samples of a run, advancing the voice's age, position-independent levels
-    and end: the release, the shape factor (start fade, end fade, attack, tail) and the decay, in the
-    order and precision of the one-sample path. The release and the decay are serial; the shape
-    factor of each sample depends only on its age and position, so it is worked out for the whole
-    run at once. A factor that cannot move within the run (its fade is over, or its end is further
-    away than the run reaches) is left out: it would multiply by exactly 1. Returns how many samples
-    sound: fewer than n when the release or the decay ends the voice. */
-inline int runGains (Engine::Voice& v, const VoicePlan& c, int n, RunBuffers& b) noexcept
+/** The shape factor over one run (start fade, end fade, attack and tail), sample by sample as the
+    one-sample path computes it: the same divisions in the same precision and order, from the
+    sample's age and play position. A part that cannot move within the run (its fade is over, or
+    its end lies further away than the run reaches) is left out: it would multiply by exactly 1. */
+struct ShapeFactor
 {
-    const float amp = v.amp;
-    float release = v.releaseLevel, decay = v.decayLevel;
-    const double age0 = v.age;
-
-    const bool startFading = v.fadeIn && age0 < c.startFade;
-    const bool attacking = v.attackSamples > 1.0 && age0 < v.attackSamples;
-    const bool forward = v.dir > 0.0;
-    bool endFading = false, tailFading = false;
-    if (! c.loops)
+    ShapeFactor (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+        : age0 (v.age), forward (v.dir > 0.0), end (v.windowEnd - 1.0), start (v.windowStart),
+          startFade (c.startFade), endFade (c.endFade), attack (v.attackSamples), step (c.stepMagnitude),
+          tail (v.tailSamples)
     {
-        // The least the remaining distance gets within the run, less a margin for the rounding
-        // of the running position.
-        const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
-        const double least = remaining - (double) n * c.stepMagnitude - 2.0;
-        endFading = v.fadeOut && ! (least >= c.endFade);
-        tailFading = v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude);
-    }
-    const bool decays = v.decayFactor < 1.0f;
-    const bool releasing = age0 + (double) n > v.gateSamples;
-    int done = n;
-
-    if (! releasing && ! decays)
-    {
-        const float level = amp * release;
-        for (int j = 0; j < n; ++j)
-            b.level[j] = level;
-        for (int j = 0; j < n; ++j)
-            b.decay[j] = decay;
-    }
-    else
-    {
-        const double gate = v.gateSamples, attack = v.attackSamples;
-        const float decayFactor = v.decayFactor, releaseStep = c.releaseStep;
-        double age = age0;
-
-        for (int j = 0; j < n; ++j, age += 1.0)
+        startFading = v.fadeIn && age0 < c.startFade;
+        attacking = v.attackSamples > 1.0 && age0 < v.attackSamples;
+        if (! c.loops)
         {
-            if (age >= gate)
-            {
-                release -= releaseStep;
-                if (release <= 0.0f)
-                {
-                    done = j;
-                    break;
-                }
-            }
-            if (decays && age >= attack)
-            {
-                decay *= decayFactor;
-                if (decay < 1e-4f)
-                {
-                    done = j;
-                    break;
-                }
-            }
-            b.level[j] = amp * release;
-            b.decay[j] = decay;
+            // The least the remaining distance gets within the run, less a margin for the
+            // rounding of the running position.
+            const double least = remainingAt (v.pos) - (double) n * c.stepMagnitude - 2.0;
+            endFading = v.fadeOut && ! (least >= c.endFade);
+            tailFading = v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude);
         }
     }
 
-    if (startFading || attacking || endFading || tailFading)
+    bool moves() const noexcept { return startFading || endFading || attacking || tailFading; }
+
+    double remainingAt (double pos) const noexcept { return forward ? end - pos : pos - start; }
+
+    /** Sample j of the run, at play position pos. */
+    float at (int j, double pos) const noexcept
     {
-        // f = 1, then start fade, end fade, attack and tail, as the one-sample path takes them.
-        for (int j = 0; j < done; ++j)
-            b.shape[j] = 1.0f;
+        const double age = age0 + (double) j, remaining = remainingAt (pos);
+        float f = 1.0f;
         if (startFading)
-            for (int j = 0; j < done; ++j)
-                b.shape[j] = (float) atMostOne ((age0 + (double) j) / c.startFade);
-        if (endFading || tailFading)
-        {
-            double pos = v.pos;
-            const double step = c.signedStep, end = v.windowEnd - 1.0, start = v.windowStart;
-            for (int j = 0; j < done; ++j, pos += step)
-                b.remaining[j] = forward ? end - pos : pos - start;
-        }
+            f = (float) atMostOne (age / startFade);
         if (endFading)
-            for (int j = 0; j < done; ++j)
-                b.shape[j] = lesser (lesser (b.shape[j], (float) (b.remaining[j] / c.endFade)), 1.0f);
+            f = lesser (lesser (f, (float) (remaining / endFade)), 1.0f);
         if (attacking)
+            f *= (float) atMostOne (age / attack);
+        if (tailFading)
+            f *= (float) atMostOne ((remaining / step) / tail);
+        return f;
+    }
+
+#if QL_FRAME_READS_SSE2
+    /** Samples j to j + 3, at play positions p01 and p23: at() lane by lane, the divisions two to a
+        vector. */
+    __m128 four (int j, __m128d p01, __m128d p23) const noexcept
+    {
+        const __m128d one = _mm_set1_pd (1.0), first = _mm_set1_pd (age0);
+        const __m128d age01 = _mm_add_pd (first, _mm_set_pd ((double) (j + 1), (double) j));
+        const __m128d age23 = _mm_add_pd (first, _mm_set_pd ((double) (j + 3), (double) (j + 2)));
+        const __m128d rem01 = forward ? _mm_sub_pd (_mm_set1_pd (end), p01) : _mm_sub_pd (p01, _mm_set1_pd (start));
+        const __m128d rem23 = forward ? _mm_sub_pd (_mm_set1_pd (end), p23) : _mm_sub_pd (p23, _mm_set1_pd (start));
+        const auto floats = [] (__m128d x01, __m128d x23) { return _mm_movelh_ps (_mm_cvtpd_ps (x01), _mm_cvtpd_ps (x23)); };
+        // _mm_min_pd (x, 1) is atMostOne (x); _mm_min_ps (b, a) is lesser (a, b).
+        const auto ratios = [&] (__m128d x01, __m128d x23, double by)
         {
-            const double attack = v.attackSamples;
-            for (int j = 0; j < done; ++j)
-                b.shape[j] *= (float) atMostOne ((age0 + (double) j) / attack);
+            const __m128d d = _mm_set1_pd (by);
+            return floats (_mm_min_pd (_mm_div_pd (x01, d), one), _mm_min_pd (_mm_div_pd (x23, d), one));
+        };
+
+        __m128 f = _mm_set1_ps (1.0f);
+        if (startFading)
+            f = ratios (age01, age23, startFade);
+        if (endFading)
+        {
+            const __m128d d = _mm_set1_pd (endFade);
+            const __m128 e = floats (_mm_div_pd (rem01, d), _mm_div_pd (rem23, d));
+            f = _mm_min_ps (_mm_set1_ps (1.0f), _mm_min_ps (e, f));
         }
+        if (attacking)
+            f = _mm_mul_ps (f, ratios (age01, age23, attack));
         if (tailFading)
         {
-            const double step = c.stepMagnitude, tail = v.tailSamples;
-            for (int j = 0; j < done; ++j)
-                b.shape[j] *= (float) atMostOne ((b.remaining[j] / step) / tail);
+            const __m128d s = _mm_set1_pd (step);
+            f = _mm_mul_ps (f, ratios (_mm_div_pd (rem01, s), _mm_div_pd (rem23, s), tail));
+        }
+        return f;
+    }
+#endif
+
+    double age0;
+    bool forward;
+    double end, start, startFade, endFade, attack, step, tail;
+    bool startFading = false, endFading = false, attacking = false, tailFading = false;
+};
+
+/** The release and the decay stepping sample by sample, as the one-sample path steps them. */
+struct SteppedLevels
+{
+    float amp, release, decay, releaseStep, decayFactor;
+    double age, gate, attack;
+    // For runs of n samples that cross neither the gate nor the end of the attack, whether every
+    // sample steps the release, and every sample the decay; such runs step without tests.
+    bool plain, releasing, decaying;
+
+    SteppedLevels (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+        : amp (v.amp), release (v.releaseLevel), decay (v.decayLevel), releaseStep (c.releaseStep),
+          decayFactor (v.decayFactor), age (v.age), gate (v.gateSamples), attack (v.attackSamples)
+    {
+        const double last = age + (double) (n - 1);
+        releasing = age >= gate;
+        decaying = decayFactor < 1.0f && age >= attack;
+        plain = releasing == (last >= gate) && decaying == (decayFactor < 1.0f && last >= attack);
+    }
+
+    /** Advances one sample; amp × release level into `level`, the decay level into `decayed`. */
+    void next (float& level, float& decayed) noexcept
+    {
+        if (age >= gate)
+            release -= releaseStep;
+        if (decayFactor < 1.0f && age >= attack)
+            decay *= decayFactor;
+        age += 1.0;
+        level = amp * release;
+        decayed = decay;
+    }
+
+#if QL_FRAME_READS_SSE2
+    /** Advances four samples, as four calls of next() would. */
+    void nextFour (__m128& level, __m128& decayed) noexcept
+    {
+        if (! plain)
+        {
+            float l0, l1, l2, l3, d0, d1, d2, d3;
+            next (l0, d0);
+            next (l1, d1);
+            next (l2, d2);
+            next (l3, d3);
+            level = _mm_set_ps (l3, l2, l1, l0);
+            decayed = _mm_set_ps (d3, d2, d1, d0);
+            return;
         }
 
-        for (int j = 0; j < done; ++j)
-            b.gain[j] = b.level[j] * b.shape[j] * b.decay[j];
+        age += 4.0;
+        if (releasing)
+        {
+            const float r0 = release - releaseStep, r1 = r0 - releaseStep, r2 = r1 - releaseStep;
+            release = r2 - releaseStep;
+            level = _mm_mul_ps (_mm_set1_ps (amp), _mm_set_ps (release, r2, r1, r0));
+        }
+        else
+        {
+            level = _mm_set1_ps (amp * release);
+        }
+        if (decaying)
+        {
+            const float d0 = decay * decayFactor, d1 = d0 * decayFactor, d2 = d1 * decayFactor;
+            decay = d2 * decayFactor;
+            decayed = _mm_set_ps (decay, d2, d1, d0);
+        }
+        else
+        {
+            decayed = _mm_set1_ps (decay);
+        }
     }
-    else
+#endif
+
+    void store (Engine::Voice& v) const noexcept
     {
-        for (int j = 0; j < done; ++j)
-            b.gain[j] = b.level[j] * 1.0f * b.decay[j];
+        v.releaseLevel = release;
+        v.decayLevel = decay;
+        v.age = age;
+    }
+
+    /** Whether neither the release nor the decay can end the voice within the next n samples
+        (checked with a margin). */
+    static bool hold (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        if (v.age + (double) n > v.gateSamples && ! (v.releaseLevel - (float) (n + 1) * c.releaseStep * 1.001f > 1.0e-6f))
+            return false;
+        // (1 - n (1 - f)) is below f^n: a lower bound of where the decay gets to.
+        if (v.decayFactor < 1.0f && ! (v.decayLevel * (1.0f - (float) (n + 1) * (1.0f - v.decayFactor)) > 1.001e-4f))
+            return false;
+        return true;
+    }
+};
+
+// Gains of a run. Each gives sample j's gain by at (j, pos) and four samples' by four (j, p01, p23),
+// taking their play positions; usesPosition says whether it reads them (Formant then keeps them).
+
+/** Gains of the next n samples of a run for the rare case in which its release or its decay may
+    end the voice, advancing the voice's age and levels and ending it as the one-sample path does.
+    Returns how many samples sound: fewer than n when the voice ends. */
+inline int runGains (Engine::Voice& v, const VoicePlan& c, const ShapeFactor& shape, int n, RunBuffers& b) noexcept
+{
+    const float amp = v.amp, decayFactor = v.decayFactor, releaseStep = c.releaseStep;
+    const double gate = v.gateSamples, attack = v.attackSamples, step = c.signedStep;
+    float release = v.releaseLevel, decay = v.decayLevel;
+    double age = v.age, pos = v.pos;
+    int done = n;
+
+    for (int j = 0; j < n; ++j, age += 1.0, pos += step)
+    {
+        if (age >= gate)
+        {
+            release -= releaseStep;
+            if (release <= 0.0f)
+            {
+                done = j;
+                break;
+            }
+        }
+        if (decayFactor < 1.0f && age >= attack)
+        {
+            decay *= decayFactor;
+            if (decay < 1e-4f)
+            {
+                done = j;
+                break;
+            }
+        }
+        b.gain[j] = amp * release * shape.at (j, pos) * decay;
     }
 
     v.age += (double) done;
@@ -153,84 +257,73 @@ inline int runGains (Engine::Voice& v, const VoicePlan& c, int n, RunBuffers& b)
 /** The gains of a run as runGains laid them out. */
 struct ArrayGains
 {
+    static constexpr bool usesPosition = false;
     const float* gain;
 
-    float at (int j) noexcept { return gain[j]; }
+    float at (int j, double) noexcept { return gain[j]; }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int j) noexcept { return _mm_load_ps (gain + j); }
+    __m128 four (int j, __m128d, __m128d) noexcept { return _mm_load_ps (gain + j); }
 #endif
 };
 
 /** The one gain of a run in which nothing moves the gain. */
 struct ConstantGains
 {
+    static constexpr bool usesPosition = false;
     float gain;
 
-    float at (int) const noexcept { return gain; }
+    float at (int, double) const noexcept { return gain; }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int) const noexcept { return _mm_set1_ps (gain); }
+    __m128 four (int, __m128d, __m128d) const noexcept { return _mm_set1_ps (gain); }
 #endif
 };
 
-/** The gains of a run whose shape factor stays 1 and which ends neither by its release nor by its
-    decay: the release and decay levels step along sample by sample, as the one-sample path steps
-    them, inside the read loop, where their serial arithmetic overlaps the reads. */
+/** The gains of a run whose shape factor stays 1 and which its levels do not end: the release and
+    decay step inside the read loop, where their serial arithmetic overlaps the reads. */
 struct SteppedGains
 {
-    float amp, release, decay, releaseStep, decayFactor;
-    double age, gate, attack;
+    static constexpr bool usesPosition = false;
+    SteppedLevels levels;
 
-    SteppedGains (const Engine::Voice& v, const VoicePlan& c) noexcept
-        : amp (v.amp), release (v.releaseLevel), decay (v.decayLevel), releaseStep (c.releaseStep),
-          decayFactor (v.decayFactor), age (v.age), gate (v.gateSamples), attack (v.attackSamples)
+    float at (int, double) noexcept
     {
-    }
-
-    float at (int) noexcept
-    {
-        if (age >= gate)
-            release -= releaseStep;
-        if (decayFactor < 1.0f && age >= attack)
-            decay *= decayFactor;
-        age += 1.0;
-        return amp * release * 1.0f * decay;
+        float level, decay;
+        levels.next (level, decay);
+        return level * decay; // the one-sample path's factor 1 changes no bit
     }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int) noexcept
+    __m128 four (int, __m128d, __m128d) noexcept
     {
-        const float g0 = at (0), g1 = at (0), g2 = at (0), g3 = at (0);
-        return _mm_set_ps (g3, g2, g1, g0);
+        __m128 level, decay;
+        levels.nextFour (level, decay);
+        return _mm_mul_ps (level, decay);
     }
 #endif
+};
 
-    void store (Engine::Voice& v) const noexcept
-    {
-        v.releaseLevel = release;
-        v.decayLevel = decay;
-        v.age = age;
-    }
+/** The gains of a run whose shape factor moves (fades, attack, tail) and which its levels do not
+    end: the levels step as in SteppedGains, and the shape factor is worked out beside the reads
+    from the positions the read loop already holds. */
+struct ShapedGains
+{
+    static constexpr bool usesPosition = true;
+    SteppedLevels levels;
+    const ShapeFactor& shape;
 
-    /** Whether a run of n samples may take the stepped gains: its shape factor cannot move, and
-        neither its release nor its decay can end the voice within it (checked with a margin). */
-    static bool fits (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    float at (int j, double pos) noexcept
     {
-        const double age0 = v.age, last = age0 + (double) n;
-        if ((v.fadeIn && age0 < c.startFade) || (v.attackSamples > 1.0 && age0 < v.attackSamples))
-            return false;
-        if (! c.loops)
-        {
-            const double remaining = v.dir > 0.0 ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
-            const double least = remaining - (double) n * c.stepMagnitude - 2.0;
-            if ((v.fadeOut && ! (least >= c.endFade)) || (v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude)))
-                return false;
-        }
-        if (last > v.gateSamples && ! (v.releaseLevel - (float) (n + 1) * c.releaseStep * 1.001f > 1.0e-6f))
-            return false;
-        // (1 - n (1 - f)) is below f^n: a lower bound of where the decay gets to.
-        if (v.decayFactor < 1.0f && ! (v.decayLevel * (1.0f - (float) (n + 1) * (1.0f - v.decayFactor)) > 1.001e-4f))
-            return false;
-        return true;
+        float level, decay;
+        levels.next (level, decay);
+        return level * shape.at (j, pos) * decay;
     }
+#if QL_FRAME_READS_SSE2
+    __m128 four (int j, __m128d p01, __m128d p23) noexcept
+    {
+        __m128 level, decay;
+        levels.nextFour (level, decay);
+        return _mm_mul_ps (_mm_mul_ps (level, shape.four (j, p01, p23)), decay);
+    }
+#endif
 };
 
 /** Adds frames times their gains into the output (a one-channel output takes the mean). */
@@ -279,15 +372,16 @@ inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float
     {
         const double p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
         pos = p3 + step;
-        const auto taps = simd::split (_mm_set_pd (p1, p0), _mm_set_pd (p3, p2));
+        const __m128d p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
+        const auto taps = simd::split (p01, p23);
         const __m128 l = simd::interpolate (c.srcL, taps);
-        addFrames<stereoOut> (outL, outR, j, l, c.mono() ? l : simd::interpolate (c.srcR, taps), gain.four (j));
+        addFrames<stereoOut> (outL, outR, j, l, c.mono() ? l : simd::interpolate (c.srcR, taps), gain.four (j, p01, p23));
     }
 #endif
     for (; j < n; ++j, pos += step)
     {
         const float l = readAt (c.srcL, pos);
-        addFrame<stereoOut> (outL, outR, j, l, c.mono() ? l : readAt (c.srcR, pos), gain.at (j));
+        addFrame<stereoOut> (outL, outR, j, l, c.mono() ? l : readAt (c.srcR, pos), gain.at (j, pos));
     }
     v.pos = pos;
 }
@@ -409,7 +503,7 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
             l = _mm_add_ps (l, wl);
             r = _mm_add_ps (r, wr);
         }
-        addFrames<stereoOut> (outL, outR, j, l, r, gain.four (j));
+        addFrames<stereoOut> (outL, outR, j, l, r, gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
     }
 #endif
     for (; j < n; ++j, pos += step)
@@ -428,7 +522,7 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
                 r += w * (c.mono() ? gl : readAt (c.srcR, p));
             }
         }
-        addFrame<stereoOut> (outL, outR, j, l, r, gain.at (j));
+        addFrame<stereoOut> (outL, outR, j, l, r, gain.at (j, pos));
     }
 
     v.pos = pos;
@@ -570,6 +664,12 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
     const double step = c.signedStep;
     double pos = v.pos, countdown = v.pulseCountdown;
     int posAt = 0;
+    const auto advance = [&]
+    {
+        if constexpr (Gains::usesPosition)
+            b.position[posAt] = pos;
+        pos += step;
+    };
     for (int j = 0;;)
     {
         const auto left = (double) (n - j);
@@ -593,7 +693,7 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
             countdown += c.grainSpacing;
             const unsigned before = v.pulseOn;
             for (; posAt < event; ++posAt)
-                pos += step;
+                advance();
             startFormantGrain (v, c, pos);
             if (const unsigned started = v.pulseOn & ~before; started != 0)
             {
@@ -628,7 +728,7 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
         j = event + 1;
     }
     for (; posAt < n; ++posAt)
-        pos += step;
+        advance();
     v.pos = pos;
     v.pulseCountdown = countdown;
 
@@ -645,15 +745,19 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
             v.pulseAge[(size_t) segment.slot] = segment.age + (double) (n - segment.start);
     }
 
+    // Positions are kept only for gains that read them.
+    const auto positionAt = [&b] (int k) { return Gains::usesPosition ? b.position[k] : 0.0; };
     int j = 0;
 #if QL_FRAME_READS_SSE2
+    const auto positionsAt = [&b] (int k) { return Gains::usesPosition ? _mm_load_pd (b.position + k) : _mm_setzero_pd(); };
     const __m128 grainGain = _mm_set1_ps (c.grainGain);
     for (; j + 4 <= n; j += 4)
         addFrames<stereoOut> (outL, outR, j, _mm_mul_ps (_mm_load_ps (b.l + j), grainGain),
-                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain), gain.four (j));
+                              _mm_mul_ps (_mm_load_ps (b.r + j), grainGain),
+                              gain.four (j, positionsAt (j), positionsAt (j + 2)));
 #endif
     for (; j < n; ++j)
-        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, gain.at (j));
+        addFrame<stereoOut> (outL, outR, j, b.l[j] * c.grainGain, b.r[j] * c.grainGain, gain.at (j, positionAt (j)));
 }
 
 //==============================================================================
@@ -673,8 +777,16 @@ inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* o
             formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
     };
 
-    if (SteppedGains::fits (v, c, n))
+    const ShapeFactor shape (v, c, n);
+    if (SteppedLevels::hold (v, c, n))
     {
+        if (shape.moves())
+        {
+            ShapedGains gains { SteppedLevels (v, c, n), shape };
+            play (gains);
+            gains.levels.store (v);
+            return n;
+        }
         if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
         {
             // Neither release nor decay moves within the run.
@@ -684,13 +796,13 @@ inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* o
             return n;
         }
 
-        SteppedGains gains (v, c);
+        SteppedGains gains { SteppedLevels (v, c, n) };
         play (gains);
-        gains.store (v);
+        gains.levels.store (v);
         return n;
     }
 
-    n = runGains (v, c, n, b);
+    n = runGains (v, c, shape, n, b);
     ArrayGains gains { b.gain };
     play (gains);
     return n;
