@@ -11,6 +11,7 @@ Engine::Engine()
     generatedHits.reserve (generatedReserve);
     playedList.reserve (playedReserve);
     sortScratch.reserve (playedReserve);
+    grainWindowTables.assign ((size_t) numVoices * grainWindowTableSize, 0.0f);
 }
 
 Engine::~Engine() = default;

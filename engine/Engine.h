@@ -34,6 +34,8 @@ public:
     static constexpr int numVoices = 96;
     static constexpr int maxQueuedNotes = 32;
     static constexpr int maxFormantGrains = 12;
+    /** Ages a voice's Formant window table holds at most; longer grains compute their window. */
+    static constexpr int grainWindowTableSize = 2048;
     static constexpr int generatedReserve = 8192;
     static constexpr int playedReserve = 16384;
 
@@ -79,6 +81,8 @@ public:
         double pulseCountdown = 0.0;
         double pulseEndAge = -1.0;     // age at which a Formant grain ends, worked out for
         double pulseEndFor = 0.0;      // this source period (a voice's rate never changes)
+        float grainWindowPer = 0.0f;   // Formant: the window step per age its window table holds
+        int grainWindowAges = 0;       // (0: none yet); ages 0 to grainWindowAges - 1
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
         float decayFactor = 1.0f;
@@ -260,6 +264,9 @@ private:
     std::int64_t hitEnvAttackCount = 0;
 
     std::vector<Hit> sortScratch;
+    // Formant grains' window by whole age, a table per voice (grainWindowTableSize each): every
+    // grain of a voice follows the same window, so it is computed once per voice, not per grain.
+    std::vector<float> grainWindowTables;
     bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };

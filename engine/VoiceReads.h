@@ -68,6 +68,16 @@ inline __m128 grainWindow4 (__m128d x01, __m128d x23) noexcept
     return grainWindowAround4 (_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, half)),
                                               _mm_cvtpd_ps (_mm_sub_pd (x23, half))));
 }
+
+/** The window at whole ages 0 to count - 1 (count a multiple of 4), at offset age × per - 1/2
+    from its middle, each as grainWindowAround4 computes it for that age. */
+inline void fillGrainWindowByAge (float* table, int count, float per) noexcept
+{
+    const __m128 step = _mm_set1_ps (per), half = _mm_set1_ps (0.5f), four = _mm_set1_ps (4.0f);
+    __m128 ages = _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f);
+    for (int a = 0; a < count; a += 4, ages = _mm_add_ps (ages, four))
+        _mm_storeu_ps (table + a, grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, step), half)));
+}
 #endif
 
 /** ceil(x) of a finite x without the library call. */
@@ -121,6 +131,8 @@ struct VoicePlan
     double perTwoPeriods = 1.0 / 32.0; // 1 / twoPeriod: where in its window a grain is, per source sample read
     double grainSpacing = 0.0;     // Formant: output samples between grain starts
     double grainEndAge = 0.0;      // Formant: age at which a grain ends (see formantEndAge)
+    const float* windowByAge = nullptr; // Formant: the grain window at whole ages 0 to windowAges - 1
+    int windowAges = 0;
     float grainGain = 1.0f;
 
     bool mono() const noexcept { return srcR == srcL; }

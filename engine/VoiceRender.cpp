@@ -289,6 +289,23 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
             v.pulseEndFor = c.twoPeriod;
         }
         c.grainEndAge = v.pulseEndAge;
+#if QL_FRAME_READS_SSE2
+        // The window table, filled once per voice (its rate and the sample's period never change).
+        if (grainWindowTables.size() == (size_t) numVoices * grainWindowTableSize)
+        {
+            const auto per = (float) (v.baseRate * c.perTwoPeriods);
+            float* table = grainWindowTables.data() + (size_t) (&v - voices.data()) * grainWindowTableSize;
+            if (v.grainWindowPer != per)
+            {
+                const double wanted = std::ceil (std::max (c.grainEndAge, 0.0)) + 8.0;
+                v.grainWindowAges = wanted < (double) grainWindowTableSize ? ((int) wanted + 3) & ~3 : grainWindowTableSize;
+                v.grainWindowPer = per;
+                fillGrainWindowByAge (table, v.grainWindowAges, per);
+            }
+            c.windowByAge = table;
+            c.windowAges = v.grainWindowAges;
+        }
+#endif
         c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
     }
 

@@ -35,6 +35,8 @@ struct EngineTestAccess
     static const std::shared_ptr<const NotePattern>& notePattern (const Engine& e) { return e.notePattern; }
     static const std::shared_ptr<const ChopPattern>& chopPattern (const Engine& e) { return e.chopPattern; }
     static std::int64_t& sampleClock (Engine& e) { return e.sampleClock; }
+    /** Formant grains then compute every window instead of reading their voice's table. */
+    static void dropGrainWindowTables (Engine& e) { e.grainWindowTables.clear(); }
 };
 
 } // namespace ql

@@ -115,6 +115,45 @@ TEST (EngineVoices, PlaybackModesCarryThePitch)
     }
 }
 
+TEST (EngineVoices, FormantWindowTableGivesTheComputedWindows)
+{
+    // Grains read their window from a table filled once per voice; without the tables every
+    // window is computed. Both must give the same output to the bit, including grains longer
+    // than the table (a 3000-sample period) and a sample at another rate.
+    struct Case
+    {
+        double period, rate;
+        float pitch;
+        bool reverse;
+    };
+    for (const auto& c : { Case { 240.0, 48000.0, 0.0f, false }, Case { 240.0, 44100.0, 7.0f, true },
+                           Case { 97.5, 96000.0, -12.0f, false }, Case { 3000.0, 48000.0, 5.0f, false } })
+    {
+        auto s = neutralSettings();
+        s.slots[0].mode = 2;
+        s.slots[0].pitch = c.pitch;
+        s.slots[0].reverse = c.reverse;
+
+        juce::AudioBuffer<float> out[2];
+        for (int tables = 0; tables < 2; ++tables)
+        {
+            ql::Engine e;
+            e.prepare (48000.0, 512);
+            if (tables == 0)
+                ql::EngineTestAccess::dropGrainWindowTables (e);
+            e.setSample (0, makeSaw ((int) c.rate, c.period, c.rate));
+            e.setCustomPattern (customHits (s, { 0.0, 1.0, 2.5 }));
+            out[tables] = render (e, s, neutralLanes(), 96000, 512);
+        }
+
+        int differing = 0;
+        for (int i = 0; i < out[0].getNumSamples(); ++i)
+            differing += out[0].getSample (0, i) != out[1].getSample (0, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "period " << c.period << " rate " << c.rate;
+        EXPECT_GT (out[1].getMagnitude (0, 0, out[1].getNumSamples()), 0.05f);
+    }
+}
+
 TEST (EngineVoices, DensityGainFollowsTheNumberOfSoundingSlots)
 {
     const float expected[] = { 1.25f, 0.7966f, 0.6120f, 0.5077f, 0.4391f };
