@@ -31,7 +31,7 @@ namespace window
 /** The window at offset u = x - 1/2 from its middle. The series is summed in pairs of terms
     (u², u⁴, u⁸ apart) rather than one term after another, which shortens its chain of dependent
     operations to about half. */
-inline float grainWindowAround (float u) noexcept
+QL_LOOP_INLINE float grainWindowAround (float u) noexcept
 {
     using namespace window;
     const float z = u * u, z2 = z * z, z4 = z2 * z2;
@@ -41,14 +41,14 @@ inline float grainWindowAround (float u) noexcept
     return c * c;
 }
 
-inline float grainWindow (double x) noexcept
+QL_LOOP_INLINE float grainWindow (double x) noexcept
 {
     return grainWindowAround ((float) (x - 0.5));
 }
 
 #if QL_FRAME_READS_SSE2
 /** grainWindowAround of four offsets. */
-inline __m128 grainWindowAround4 (__m128 u) noexcept
+QL_LOOP_INLINE __m128 grainWindowAround4 (__m128 u) noexcept
 {
     using namespace window;
     const auto k = [] (float x) { return _mm_set1_ps (x); };
@@ -62,7 +62,7 @@ inline __m128 grainWindowAround4 (__m128 u) noexcept
 
 /** The window at four positions x held in two pairs, x - 1/2 taken in double as the one-lane
     form takes it. */
-inline __m128 grainWindow4 (__m128d x01, __m128d x23) noexcept
+QL_LOOP_INLINE __m128 grainWindow4 (__m128d x01, __m128d x23) noexcept
 {
     const __m128d half = _mm_set1_pd (0.5);
     return grainWindowAround4 (_mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (x01, half)),

@@ -59,7 +59,7 @@ struct ShapeFactor
     double remainingAt (double pos) const noexcept { return forward ? end - pos : pos - start; }
 
     /** Sample j of the run, at play position pos. */
-    float at (int j, double pos) const noexcept
+    QL_LOOP_INLINE float at (int j, double pos) const noexcept
     {
         const double age = age0 + (double) j, remaining = remainingAt (pos);
         float f = 1.0f;
@@ -77,7 +77,7 @@ struct ShapeFactor
 #if QL_FRAME_READS_SSE2
     /** Samples j to j + 3, at play positions p01 and p23: at() lane by lane, the divisions two to a
         vector. */
-    __m128 four (int j, __m128d p01, __m128d p23) const noexcept
+    QL_LOOP_INLINE __m128 four (int j, __m128d p01, __m128d p23) const noexcept
     {
         const __m128d one = _mm_set1_pd (1.0), first = _mm_set1_pd (age0);
         const __m128d age01 = _mm_add_pd (first, _mm_set_pd ((double) (j + 1), (double) j));
@@ -138,7 +138,7 @@ struct SteppedLevels
     }
 
     /** Advances one sample; amp × release level into `level`, the decay level into `decayed`. */
-    void next (float& level, float& decayed) noexcept
+    QL_LOOP_INLINE void next (float& level, float& decayed) noexcept
     {
         if (age >= gate)
             release -= releaseStep;
@@ -151,7 +151,7 @@ struct SteppedLevels
 
 #if QL_FRAME_READS_SSE2
     /** Advances four samples, as four calls of next() would. */
-    void nextFour (__m128& level, __m128& decayed) noexcept
+    QL_LOOP_INLINE void nextFour (__m128& level, __m128& decayed) noexcept
     {
         if (! plain)
         {
@@ -260,9 +260,9 @@ struct ArrayGains
     static constexpr bool usesPosition = false;
     const float* gain;
 
-    float at (int j, double) noexcept { return gain[j]; }
+    QL_LOOP_INLINE float at (int j, double) noexcept { return gain[j]; }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int j, __m128d, __m128d) noexcept { return _mm_load_ps (gain + j); }
+    QL_LOOP_INLINE __m128 four (int j, __m128d, __m128d) noexcept { return _mm_load_ps (gain + j); }
 #endif
 };
 
@@ -272,9 +272,9 @@ struct ConstantGains
     static constexpr bool usesPosition = false;
     float gain;
 
-    float at (int, double) const noexcept { return gain; }
+    QL_LOOP_INLINE float at (int, double) const noexcept { return gain; }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int, __m128d, __m128d) const noexcept { return _mm_set1_ps (gain); }
+    QL_LOOP_INLINE __m128 four (int, __m128d, __m128d) const noexcept { return _mm_set1_ps (gain); }
 #endif
 };
 
@@ -285,14 +285,14 @@ struct SteppedGains
     static constexpr bool usesPosition = false;
     SteppedLevels levels;
 
-    float at (int, double) noexcept
+    QL_LOOP_INLINE float at (int, double) noexcept
     {
         float level, decay;
         levels.next (level, decay);
         return level * decay; // the one-sample path's factor 1 changes no bit
     }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int, __m128d, __m128d) noexcept
+    QL_LOOP_INLINE __m128 four (int, __m128d, __m128d) noexcept
     {
         __m128 level, decay;
         levels.nextFour (level, decay);
@@ -310,14 +310,14 @@ struct ShapedGains
     SteppedLevels levels;
     const ShapeFactor& shape;
 
-    float at (int j, double pos) noexcept
+    QL_LOOP_INLINE float at (int j, double pos) noexcept
     {
         float level, decay;
         levels.next (level, decay);
         return level * shape.at (j, pos) * decay;
     }
 #if QL_FRAME_READS_SSE2
-    __m128 four (int j, __m128d p01, __m128d p23) noexcept
+    QL_LOOP_INLINE __m128 four (int j, __m128d p01, __m128d p23) noexcept
     {
         __m128 level, decay;
         levels.nextFour (level, decay);
@@ -328,7 +328,7 @@ struct ShapedGains
 
 /** Adds frames times their gains into the output (a one-channel output takes the mean). */
 template <bool stereoOut>
-inline void addFrame (float* outL, float* outR, int j, float l, float r, float gain) noexcept
+QL_LOOP_INLINE void addFrame (float* outL, float* outR, int j, float l, float r, float gain) noexcept
 {
     if constexpr (stereoOut)
     {
@@ -343,7 +343,7 @@ inline void addFrame (float* outL, float* outR, int j, float l, float r, float g
 
 #if QL_FRAME_READS_SSE2
 template <bool stereoOut>
-inline void addFrames (float* outL, float* outR, int j, __m128 l, __m128 r, __m128 gain) noexcept
+QL_LOOP_INLINE void addFrames (float* outL, float* outR, int j, __m128 l, __m128 r, __m128 gain) noexcept
 {
     if constexpr (stereoOut)
     {
@@ -393,7 +393,7 @@ inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float
 /** Four samples of one grain read at positions p01/p23 and weighted by its window w. Masked:
     reads outside the sample's window take its first frame instead and count for nothing. */
 template <bool masked>
-inline void weightedGrainReads (const VoicePlan& c, __m128d p01, __m128d p23, __m128 w, __m128& wl, __m128& wr) noexcept
+QL_LOOP_INLINE void weightedGrainReads (const VoicePlan& c, __m128d p01, __m128d p23, __m128 w, __m128& wl, __m128& wr) noexcept
 {
     if constexpr (masked)
     {
@@ -561,7 +561,7 @@ struct GrainSegment
     stretch that may read outside the window, whose lanes there read the sample's first frame
     instead and count for nothing. */
 template <bool masked>
-inline void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, __m128 w,
+QL_LOOP_INLINE void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, __m128 w,
                           RunBuffers& b, int j) noexcept
 {
     const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);

@@ -13,12 +13,22 @@
  #define QL_FRAME_READS_SSE2 0
 #endif
 
+// The per-sample helpers must inline into their loops: a call there costs more than their work,
+// and the compiler's size limits would leave some of them out of line in the bigger loops.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QL_LOOP_INLINE inline __attribute__ ((always_inline))
+#elif defined(_MSC_VER)
+ #define QL_LOOP_INLINE __forceinline
+#else
+ #define QL_LOOP_INLINE inline
+#endif
+
 namespace ql
 {
 
 /** Linear interpolation of one channel at position p: the caller guarantees
     0 <= floor(p) and floor(p) + 1 < the channel's length. */
-inline float readAt (const float* data, double p) noexcept
+QL_LOOP_INLINE float readAt (const float* data, double p) noexcept
 {
     const auto i = (int) p;
     const auto f = (float) (p - i);
@@ -36,7 +46,7 @@ namespace simd
     };
 
     /** Splits four positions held in two pairs (p0, p1) and (p2, p3). */
-    inline Taps4 split (__m128d p01, __m128d p23) noexcept
+    QL_LOOP_INLINE Taps4 split (__m128d p01, __m128d p23) noexcept
     {
         const __m128i i01 = _mm_cvttpd_epi32 (p01);
         const __m128i i23 = _mm_cvttpd_epi32 (p23);
@@ -52,13 +62,13 @@ namespace simd
     }
 
     /** data[i] and data[i + 1] in the low half of a register. */
-    inline __m128 tapPair (const float* data, std::int64_t i) noexcept
+    QL_LOOP_INLINE __m128 tapPair (const float* data, std::int64_t i) noexcept
     {
         return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
     }
 
     /** readAt of one channel at the four split positions. */
-    inline __m128 interpolate (const float* data, const Taps4& t) noexcept
+    QL_LOOP_INLINE __m128 interpolate (const float* data, const Taps4& t) noexcept
     {
         const __m128 t01 = _mm_movelh_ps (tapPair (data, t.index[0]), tapPair (data, t.index[1])); // a0 b0 a1 b1
         const __m128 t23 = _mm_movelh_ps (tapPair (data, t.index[2]), tapPair (data, t.index[3])); // a2 b2 a3 b3
@@ -68,7 +78,7 @@ namespace simd
     }
 
     /** Two double comparison masks (p0, p1) and (p2, p3) as one four-lane float mask. */
-    inline __m128 mask4 (__m128d m01, __m128d m23) noexcept
+    QL_LOOP_INLINE __m128 mask4 (__m128d m01, __m128d m23) noexcept
     {
         return _mm_shuffle_ps (_mm_castpd_ps (m01), _mm_castpd_ps (m23), _MM_SHUFFLE (2, 0, 2, 0));
     }
