@@ -11,7 +11,7 @@ Engine::Engine()
     generatedHits.reserve (generatedReserve);
     playedList.reserve (playedReserve);
     sortScratch.reserve (playedReserve);
-    grainWindowTables.assign ((size_t) numVoices * grainWindowTableSize, 0.0f);
+    grainWindowTables.reset (new float[(size_t) numVoices * grainWindowTableSize]);
 }
 
 Engine::~Engine() = default;

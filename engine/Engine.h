@@ -266,7 +266,8 @@ private:
     std::vector<Hit> sortScratch;
     // Formant grains' window by whole age, a table per voice (grainWindowTableSize each): every
     // grain of a voice follows the same window, so it is computed once per voice, not per grain.
-    std::vector<float> grainWindowTables;
+    // Left uninitialised, so memory is taken only as Formant voices fill their tables.
+    std::unique_ptr<float[]> grainWindowTables;
     bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };

@@ -291,10 +291,10 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
         c.grainEndAge = v.pulseEndAge;
 #if QL_FRAME_READS_SSE2
         // The window table, filled once per voice (its rate and the sample's period never change).
-        if (grainWindowTables.size() == (size_t) numVoices * grainWindowTableSize)
+        if (grainWindowTables != nullptr)
         {
             const auto per = (float) (v.baseRate * c.perTwoPeriods);
-            float* table = grainWindowTables.data() + (size_t) (&v - voices.data()) * grainWindowTableSize;
+            float* table = grainWindowTables.get() + (size_t) (&v - voices.data()) * grainWindowTableSize;
             if (v.grainWindowPer != per)
             {
                 const double wanted = std::ceil (std::max (c.grainEndAge, 0.0)) + 8.0;

@@ -36,7 +36,7 @@ struct EngineTestAccess
     static const std::shared_ptr<const ChopPattern>& chopPattern (const Engine& e) { return e.chopPattern; }
     static std::int64_t& sampleClock (Engine& e) { return e.sampleClock; }
     /** Formant grains then compute every window instead of reading their voice's table. */
-    static void dropGrainWindowTables (Engine& e) { e.grainWindowTables.clear(); }
+    static void dropGrainWindowTables (Engine& e) { e.grainWindowTables.reset(); }
 };
 
 } // namespace ql
