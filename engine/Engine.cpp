@@ -11,7 +11,7 @@ Engine::Engine()
     generatedHits.reserve (generatedReserve);
     playedList.reserve (playedReserve);
     sortScratch.reserve (playedReserve);
-    grainWindowTables.reset (new float[(size_t) numVoices * grainWindowTableSize]);
+    grainWindowTables.reset (new float[(size_t) grainWindowTableCount * grainWindowTableSize]);
 }
 
 Engine::~Engine() = default;

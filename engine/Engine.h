@@ -34,7 +34,9 @@ public:
     static constexpr int numVoices = 96;
     static constexpr int maxQueuedNotes = 32;
     static constexpr int maxFormantGrains = 12;
-    /** Ages a voice's Formant window table holds at most; longer grains compute their window. */
+    /** Formant window tables kept, and the ages each holds at most (longer grains compute their
+        window). */
+    static constexpr int grainWindowTableCount = 8;
     static constexpr int grainWindowTableSize = 2048;
     static constexpr int generatedReserve = 8192;
     static constexpr int playedReserve = 16384;
@@ -81,8 +83,6 @@ public:
         double pulseCountdown = 0.0;
         double pulseEndAge = -1.0;     // age at which a Formant grain ends, worked out for
         double pulseEndFor = 0.0;      // this source period (a voice's rate never changes)
-        float grainWindowPer = 0.0f;   // Formant: the window step per age its window table holds
-        int grainWindowAges = 0;       // (0: none yet); ages 0 to grainWindowAges - 1
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
         float decayFactor = 1.0f;
@@ -264,10 +264,20 @@ private:
     std::int64_t hitEnvAttackCount = 0;
 
     std::vector<Hit> sortScratch;
-    // Formant grains' window by whole age, a table per voice (grainWindowTableSize each): every
-    // grain of a voice follows the same window, so it is computed once per voice, not per grain.
-    // Left uninitialised, so memory is taken only as Formant voices fill their tables.
-    std::unique_ptr<float[]> grainWindowTables;
+    // Formant grains' window by whole age. Every grain of a sample follows the same window, so
+    // each is computed once into a table shared by the voices of that sample, keyed by its step
+    // per age (which the sample's period and rate fix). A slot holds one sample, so a few tables
+    // serve all; taking over the oldest one is allowed once per chunk, which bounds the cost
+    // should more samples than tables play (voices without a table compute their windows).
+    std::unique_ptr<float[]> grainWindowTables; // grainWindowTableCount × grainWindowTableSize
+    std::array<float, grainWindowTableCount> grainWindowKeys {}; // 0: empty
+    std::array<int, grainWindowTableCount> grainWindowAges {};
+    int nextGrainWindowTable = 0;
+    bool grainWindowFillAllowed = true;
+
+    /** Render thread: the table for step per (filled for grains that end at age endAge) and the
+        ages it holds, or nullptr when none is free in this chunk. */
+    const float* grainWindowTable (float per, double endAge, int& ages) noexcept;
     bool prepared = false;           // the effect lines exist only after prepare()
     const std::vector<Hit>* currentPlayed = nullptr;
 };

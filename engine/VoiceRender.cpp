@@ -219,8 +219,45 @@ void Engine::computeHitLength (ChunkContext& ctx) const noexcept
 }
 
 //==============================================================================
+const float* Engine::grainWindowTable (float per, double endAge, int& ages) noexcept
+{
+    ages = 0;
+#if QL_FRAME_READS_SSE2
+    if (grainWindowTables == nullptr)
+        return nullptr;
+
+    for (int t = 0; t < grainWindowTableCount; ++t)
+    {
+        if (grainWindowKeys[(size_t) t] == per)
+        {
+            ages = grainWindowAges[(size_t) t];
+            return grainWindowTables.get() + (size_t) t * grainWindowTableSize;
+        }
+    }
+
+    if (! grainWindowFillAllowed)
+        return nullptr;
+
+    grainWindowFillAllowed = false;
+    const int t = nextGrainWindowTable;
+    nextGrainWindowTable = (t + 1) % grainWindowTableCount;
+    const double wanted = std::ceil (std::max (endAge, 0.0)) + 8.0;
+    ages = wanted < (double) grainWindowTableSize ? ((int) wanted + 3) & ~3 : grainWindowTableSize;
+    float* table = grainWindowTables.get() + (size_t) t * grainWindowTableSize;
+    fillGrainWindowByAge (table, ages, per);
+    grainWindowKeys[(size_t) t] = per;
+    grainWindowAges[(size_t) t] = ages;
+    return table;
+#else
+    (void) per, (void) endAge;
+    return nullptr;
+#endif
+}
+
 void Engine::renderVoices (ChunkContext& ctx)
 {
+    grainWindowFillAllowed = true;
+
     // The pitch line's factor is the same for every gliding voice of the chunk.
     const double pitchFactor = ctx.settings->glide ? std::pow (2.0, ctx.ctl.pitchSemis / 12.0) : 1.0;
 
@@ -290,21 +327,7 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
         }
         c.grainEndAge = v.pulseEndAge;
 #if QL_FRAME_READS_SSE2
-        // The window table, filled once per voice (its rate and the sample's period never change).
-        if (grainWindowTables != nullptr)
-        {
-            const auto per = (float) (v.baseRate * c.perTwoPeriods);
-            float* table = grainWindowTables.get() + (size_t) (&v - voices.data()) * grainWindowTableSize;
-            if (v.grainWindowPer != per)
-            {
-                const double wanted = std::ceil (std::max (c.grainEndAge, 0.0)) + 8.0;
-                v.grainWindowAges = wanted < (double) grainWindowTableSize ? ((int) wanted + 3) & ~3 : grainWindowTableSize;
-                v.grainWindowPer = per;
-                fillGrainWindowByAge (table, v.grainWindowAges, per);
-            }
-            c.windowByAge = table;
-            c.windowAges = v.grainWindowAges;
-        }
+        c.windowByAge = grainWindowTable ((float) (v.baseRate * c.perTwoPeriods), c.grainEndAge, c.windowAges);
 #endif
         c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
     }

@@ -115,41 +115,51 @@ TEST (EngineVoices, PlaybackModesCarryThePitch)
     }
 }
 
-TEST (EngineVoices, FormantWindowTableGivesTheComputedWindows)
+TEST (EngineVoices, FormantWindowTablesGiveTheComputedWindows)
 {
-    // Grains read their window from a table filled once per voice; without the tables every
-    // window is computed. Both must give the same output to the bit, including grains longer
-    // than the table (a 3000-sample period) and a sample at another rate.
-    struct Case
-    {
-        double period, rate;
-        float pitch;
-        bool reverse;
-    };
-    for (const auto& c : { Case { 240.0, 48000.0, 0.0f, false }, Case { 240.0, 44100.0, 7.0f, true },
-                           Case { 97.5, 96000.0, -12.0f, false }, Case { 3000.0, 48000.0, 5.0f, false } })
+    // Grains read their window from tables shared by the voices of a sample; without the tables
+    // every window is computed. Both must give the same output to the bit: grains longer than a
+    // table (a 3000-sample period), samples at other rates, several new samples starting in one
+    // chunk (one table is filled per chunk, the others compute meanwhile), and more samples over
+    // time than there are tables, so tables are taken over.
+    ql::Engine engines[2];
+    for (auto& e : engines)
+        e.prepare (48000.0, 512);
+    ql::EngineTestAccess::dropGrainWindowTables (engines[0]);
+
+    const double periods[] = { 240.0, 3000.0, 97.5, 50.0, 61.0, 73.0, 88.0, 105.0, 126.0, 151.0, 181.0, 217.0 };
+    const double rates[] = { 48000.0, 44100.0, 96000.0 };
+    for (int round = 0; round < 4; ++round)
     {
         auto s = neutralSettings();
-        s.slots[0].mode = 2;
-        s.slots[0].pitch = c.pitch;
-        s.slots[0].reverse = c.reverse;
+        for (int slot = 0; slot < ql::numSlots; ++slot)
+        {
+            auto& ss = s.slots[(size_t) slot];
+            ss.mode = 2;
+            ss.level = 0.5f;
+            ss.pitch = (float) (slot * 4 - 8);
+            ss.reverse = slot == 3;
+        }
 
         juce::AudioBuffer<float> out[2];
-        for (int tables = 0; tables < 2; ++tables)
+        for (int k = 0; k < 2; ++k)
         {
-            ql::Engine e;
-            e.prepare (48000.0, 512);
-            if (tables == 0)
-                ql::EngineTestAccess::dropGrainWindowTables (e);
-            e.setSample (0, makeSaw ((int) c.rate, c.period, c.rate));
+            auto& e = engines[k];
+            for (int slot = 0; slot < ql::numSlots; ++slot)
+            {
+                const int which = (round * ql::numSlots + slot) % 12;
+                const double rate = rates[which % 3];
+                e.setSample (slot, makeSaw ((int) rate, periods[which], rate));
+            }
             e.setCustomPattern (customHits (s, { 0.0, 1.0, 2.5 }));
-            out[tables] = render (e, s, neutralLanes(), 96000, 512);
+            out[k] = render (e, s, neutralLanes(), 96000, 512);
         }
 
         int differing = 0;
-        for (int i = 0; i < out[0].getNumSamples(); ++i)
-            differing += out[0].getSample (0, i) != out[1].getSample (0, i) ? 1 : 0;
-        EXPECT_EQ (differing, 0) << "period " << c.period << " rate " << c.rate;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < out[0].getNumSamples(); ++i)
+                differing += out[0].getSample (ch, i) != out[1].getSample (ch, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "round " << round;
         EXPECT_GT (out[1].getMagnitude (0, 0, out[1].getNumSamples()), 0.05f);
     }
 }
