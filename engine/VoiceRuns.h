@@ -599,7 +599,7 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const __m128 perAge = _mm_set1_ps ((float) (baseRate * c.perTwoPeriods));
         const __m128 half = _mm_set1_ps (0.5f), fourAges = _mm_set1_ps (4.0f);
         __m128 ages = _mm_add_ps (_mm_set1_ps ((float) s.age), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
-        // The voice's table holds the same windows when it reaches this far.
+        // The sample's window table holds the same windows, when it reaches this far.
         const float* tabled = s.age + (double) (4 * groups) <= (double) c.windowAges ? c.windowByAge + (int) s.age : nullptr;
 
         for (int g = 0; g < groups; ++g, j += 4)

@@ -35,7 +35,7 @@ struct EngineTestAccess
     static const std::shared_ptr<const NotePattern>& notePattern (const Engine& e) { return e.notePattern; }
     static const std::shared_ptr<const ChopPattern>& chopPattern (const Engine& e) { return e.chopPattern; }
     static std::int64_t& sampleClock (Engine& e) { return e.sampleClock; }
-    /** Formant grains then compute every window instead of reading their voice's table. */
+    /** Formant grains then compute every window instead of reading the engine's window tables. */
     static void dropGrainWindowTables (Engine& e) { e.grainWindowTables.reset(); }
 };
 
