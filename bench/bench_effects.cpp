@@ -15,6 +15,7 @@
 #include "engine/effects/EffectRig.h"
 
 #include "bench/RealTime.h"
+#include "bench/Tones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -141,19 +142,6 @@ void runChainBench (benchmark::State& state, bool everything)
 void chainAllEffects (benchmark::State& state) { runChainBench (state, true); }
 void chainTypical (benchmark::State& state) { runChainBench (state, false); }
 
-std::shared_ptr<const ql::SampleData> makeTone (double seconds, double hz)
-{
-    auto s = std::make_shared<ql::SampleData>();
-    const int frames = (int) (seconds * rate);
-    s->audio.setSize (2, frames);
-    s->sampleRate = rate;
-    s->period = rate / hz;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < frames; ++i)
-            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + ch));
-    return s;
-}
-
 /** Lanes that keep every effect moving: all lanes on and drawn around their middle. */
 void busyLanes (ql::Lanes& lanes)
 {
@@ -208,7 +196,7 @@ void engineFullBuild (benchmark::State& state)
     {
         s.slots[(size_t) slot].level = 0.5f;
         s.slots[(size_t) slot].mode = slot % 3;
-        engine.setSample (slot, makeTone (4.0, 110.0 * (slot + 1)));
+        engine.setSample (slot, benchtone::makeTone (4.0, rate, 2, 110.0 * (slot + 1)));
     }
     auto chops = std::make_shared<ql::ChopPattern>();
     ql::generateChops (5, 4, 99u, *chops);

@@ -8,6 +8,7 @@
 #include "engine/sounds/Builtins.h"
 
 #include "bench/RealTime.h"
+#include "bench/Tones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,21 +17,6 @@
 
 namespace
 {
-std::shared_ptr<const ql::SampleData> makeTone (double seconds, double rate, int channels, double hz)
-{
-    auto s = std::make_shared<ql::SampleData>();
-    const int frames = (int) (seconds * rate);
-    s->audio.setSize (channels, frames);
-    s->sampleRate = rate;
-    s->period = rate / hz;
-
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < frames; ++i)
-            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + ch));
-
-    return s;
-}
-
 struct Rig
 {
     ql::Engine engine;
@@ -60,7 +46,7 @@ struct Rig
             ss.mode = onlyMode >= 0 ? onlyMode : slot % 3;
             ss.pitch = (float) (slot * 3 - 6);
             ss.release = 0.05f;
-            engine.setSample (slot, makeTone (4.0, slot % 2 == 0 ? 48000.0 : 44100.0, 2, 110.0 * (slot + 1)));
+            engine.setSample (slot, benchtone::makeTone (4.0, slot % 2 == 0 ? 48000.0 : 44100.0, 2, 110.0 * (slot + 1)));
         }
 
         for (int lane = 0; lane < ql::numLanes; ++lane)

@@ -10,6 +10,7 @@
 #include "support/EngineTestAccess.h"
 
 #include "bench/RealTime.h"
+#include "bench/Tones.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,19 +22,6 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int chunksPerBatch = 32; // timed together, so the clock's own cost stays out of the figure
 
-std::shared_ptr<const ql::SampleData> makeTone (double seconds, double sampleRate, double hz)
-{
-    auto s = std::make_shared<ql::SampleData>();
-    const int frames = (int) (seconds * sampleRate);
-    s->audio.setSize (2, frames);
-    s->sampleRate = sampleRate;
-    s->period = sampleRate / hz;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < frames; ++i)
-            s->audio.setSample (ch, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / sampleRate + ch));
-    return s;
-}
-
 struct VoiceRig
 {
     VoiceRig (int mode, bool lifecycle) : out (2, ql::controlChunkSize)
@@ -42,7 +30,7 @@ struct VoiceRig
         const double seconds = lifecycle ? 0.4 : 6.0;
         for (int slot = 0; slot < ql::numSlots; ++slot)
         {
-            samples[(size_t) slot] = makeTone (seconds, slot % 2 == 0 ? 48000.0 : 44100.0, 110.0 * (slot + 1));
+            samples[(size_t) slot] = benchtone::makeTone (seconds, slot % 2 == 0 ? 48000.0 : 44100.0, 2, 110.0 * (slot + 1));
             auto& ss = slots[(size_t) slot];
             ss.mode = mode;
             ss.pitch = (float) (slot * 3 - 6);
