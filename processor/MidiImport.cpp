@@ -3,6 +3,7 @@
 #include "processor/MidiImport.h"
 
 #include "processor/PluginProcessor.h"
+#include "state/OutsideFile.h"
 
 #include <algorithm>
 #include <array>
@@ -203,11 +204,11 @@ namespace
 {
 std::optional<midiImport::Track> readTrack (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
+    const auto in = ql::OutsideFileStream::open (file, ql::OutsideKind::midi);
+    if (in == nullptr)
         return {};
 
-    return midiImport::readFirstNoteTrack (in);
+    return midiImport::readFirstNoteTrack (*in);
 }
 } // namespace
 

@@ -64,18 +64,9 @@ void QuillonAudioProcessor::learnController (int controller, int value)
         pendingLearn.compare_exchange_strong (learn, -1);
     }
 
-    const int index = learnMap[(size_t) controller].load();
-    const auto& parameters = getParameters();
-    if (index < 0 || index >= parameters.size())
-        return;
-
-    if (auto* parameter = parameters[index])
-    {
-        // The engine hears the new value from the next block's settings.
-        const float normalised = (float) value / 127.0f;
-        parameter->setValue (normalised);
-        parameter->sendValueChangedMessageToListeners (normalised);
-    }
+    // The engine hears the new value from the next block's settings; the host and the
+    // parameter's listeners hear it from the message thread.
+    learnedValues.set (learnMap[(size_t) controller].load(), (float) value / 127.0f);
 }
 
 bool QuillonAudioProcessor::captureNote (bool on, int note, int pos)

@@ -78,6 +78,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
 
     for (auto& entry : learnMap)
         entry = -1;
+    learnedValues.bind (*this, apvts, stateMutex);
 
     if (! isEffectEdition())
         loadBuiltin (0, 0);

@@ -4,6 +4,7 @@
 #include "processor/BuildRenderer.h"
 #include "processor/HostTransport.h"
 #include "processor/LaneValue.h"
+#include "processor/LearnedValues.h"
 #include "processor/ParameterRefs.h"
 #include "processor/PendingMidi.h"
 
@@ -742,6 +743,10 @@ private:
     juce::String snapshotNow() const;
     void readSampleSlots (const juce::XmlElement& document);
     mutable std::recursive_mutex stateMutex;
+
+    // What learned controllers set on the audio thread, announced from the message thread.
+    // Declared after the state lock and the parameter state, so it stops first.
+    LearnedValues learnedValues;
 
     // Preset switching (state/PresetSwitch.cpp, PresetLocks.cpp).
     void loadEmbeddedPreset (juce::XmlElement& document);

@@ -27,11 +27,18 @@ constexpr unsigned int maxChannels = 64;
 /** The extensions a folder is stepped through by, without dots (compared ignoring case). */
 constexpr const char* extensions = "wav;aif;aiff;flac;mp3;ogg";
 
+/** Below this level (-120 dBFS) a sample counts as silence: the normaliser levels nothing quieter. */
+constexpr float silenceLevel = 1.0e-6f;
+
 /** Reads a file into a new, normalised sample named after the file (without its extension):
     the first two channels at most, the first maxSeconds at most, samples that are not finite
-    read as silence. Null when no format reads the file, when it holds fewer than two samples,
-    when its header's rate, channel count or length are absurd, or when the read fails or the
-    file holds less audio than its header declares. */
+    read as silence. The file is opened as an outside file (a regular file only) and read once
+    through a small buffer before the sample's memory is taken, so a header that lies costs no
+    more than the file's real audio. Null when no format reads the file, when it holds fewer than
+    two samples, when its header's rate, channel count or length are absurd, when the read fails,
+    when no sample is both finite and above silenceLevel, when a WAV or AIFF file ends before the
+    stretch kept, or when a compressed file's sound ends before a tenth of that stretch (its
+    decoder hands back silence where the data runs out). */
 std::shared_ptr<ql::SampleData> read (juce::AudioFormatManager& formats, const juce::File& file);
 
 } // namespace sampleFile

@@ -7,8 +7,6 @@
 
 #include "state/OutsideDocument.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstring>
 
@@ -250,24 +248,14 @@ std::unique_ptr<juce::XmlElement> parseOutsideText (const char* utf8, size_t num
     return juce::parseXML (juce::String::fromUTF8 (utf8, (int) numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file, ql::OutsideKind kind)
 {
-    // A pipe or device would block or never end; only a regular file is opened.
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || (unsigned long long) info.st_size > maxOutsideTextBytes)
+    const auto bytes = ql::readOutsideFile (file, kind);
+    if (! bytes)
         return nullptr;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return nullptr;
-
-    // Read one byte past the bound, in case the file grew since it was looked at.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, (ssize_t) maxOutsideTextBytes + 1);
-
-    const auto* text = static_cast<const char*> (bytes.getData());
-    auto size = bytes.getSize();
+    const auto* text = static_cast<const char*> (bytes->getData());
+    auto size = bytes->getSize();
     if (size >= sizeof (byteOrderMark) && std::memcmp (text, byteOrderMark, sizeof (byteOrderMark)) == 0)
     {
         text += sizeof (byteOrderMark);

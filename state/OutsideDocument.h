@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/OutsideFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -39,8 +41,9 @@ bool isParsableOutsideText (const char* utf8, size_t numBytes) noexcept;
     when the text is not a well-formed document. A zero byte ends the text. */
 std::unique_ptr<juce::XmlElement> parseOutsideText (const char* utf8, size_t numBytes);
 
-/** parseOutsideText for a file: null for a missing file, a folder or anything else that is not a
-    regular file, a file larger than maxOutsideTextBytes, or text parseOutsideText refuses. */
-std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file);
+/** parseOutsideText for a file of one kind, opened as ql::OutsideFileStream opens it: null for a
+    missing file, anything that is not a regular file, a file larger than its kind allows, or text
+    parseOutsideText refuses. */
+std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file, ql::OutsideKind kind = ql::OutsideKind::document);
 
 } // namespace stateDocument

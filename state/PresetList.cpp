@@ -34,15 +34,16 @@ void appendPresetFiles (std::vector<QuillonAudioProcessor::PresetEntry>& list, c
             list.push_back ({ file.getFileNameWithoutExtension(), category, QuillonAudioProcessor::userPresetKind, file });
 }
 
-/** A user's text as one file or folder name: trimmed and made legal, empty when nothing is left.
-    False when it names a path rather than a name: it holds a separator, or is "." or "..". */
-bool asOneName (const juce::String& text, juce::String& name)
+/** A user's text as one file or folder name: trimmed and made legal, short enough to take
+    `extension` too, empty when nothing is left. False when it names a path rather than a name:
+    it holds a separator, or is "." or "..". */
+bool asOneName (const juce::String& text, juce::String& name, const juce::String& extension = {})
 {
     const auto trimmed = text.trim();
     if (trimmed.containsAnyOf ("/\\"))
         return false;
 
-    name = juce::File::createLegalFileName (trimmed);
+    name = ql::legalFileName (trimmed, extension);
     return name != "." && name != "..";
 }
 } // namespace
@@ -103,7 +104,7 @@ QuillonAudioProcessor::PresetSaveResult QuillonAudioProcessor::savePreset (const
     const auto held = lockState();
 
     juce::String name;
-    if (! asOneName (nameText, name))
+    if (! asOneName (nameText, name, presetFileExtension))
         return { Outcome::nameNotAFileName, {} };
     if (name.isEmpty())
         return { Outcome::emptyName, {} };
@@ -119,19 +120,16 @@ QuillonAudioProcessor::PresetSaveResult QuillonAudioProcessor::savePreset (const
     document->setAttribute ("presetName", name);
     document->setAttribute ("presetCategory", category);
 
-    auto folder = userFolder (presetsFolderName);
-    if (folderName.isNotEmpty() && folderName != userCategory)
-    {
-        folder = ql::fileInFolder (folder, folderName);
-        if (! folder.createDirectory())
-            return { Outcome::writeFailed, {} };
-    }
-
+    // Written into the folder's real path, which must lie inside the library; the list names
+    // the file by its path in the library.
+    const bool inSubfolder = folderName.isNotEmpty() && folderName != userCategory;
+    const auto folder = ql::libraryFolderForWriting (presetsFolderName, inSubfolder ? folderName : juce::String());
     const auto fileName = name + presetFileExtension;
-    if (! ql::writeDocument (folder, fileName, *document))
+    if (folder == juce::File() || ! ql::writeDocument (folder, fileName, *document))
         return { Outcome::writeFailed, {} };
 
-    const auto file = ql::fileInFolder (folder, fileName);
+    const auto listedFolder = inSubfolder ? ql::fileInFolder (presetsFolder(), folderName) : presetsFolder();
+    const auto file = ql::fileInFolder (listedFolder, fileName);
     rescanUserPresets();
     for (size_t row = 0; row < presetList.size(); ++row)
         if (presetList[row].file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))

@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "state/OutsideDocument.h"
 #include "state/StateDocument.h"
 #include "state/StateText.h"
 #include "state/UserFolders.h"
@@ -16,19 +17,22 @@ using namespace stateDocument;
 namespace
 {
 /** Writes a part under the user's name for it, made a legal file name, through a temporary
-    file that then replaces the target: a write that fails leaves an older part of that name. */
+    file that then replaces the target: a write that fails leaves an older part of that name.
+    Nothing is written through a folder that leads out of the library. */
 bool writePart (const juce::String& folderName, const juce::String& name, const juce::XmlElement& root)
 {
-    const auto fileName = juce::File::createLegalFileName (name.trim());
+    const juce::String extension (".xml");
+    const auto fileName = ql::legalFileName (name.trim(), extension);
     if (fileName.isEmpty())
         return false;
 
-    return ql::writeDocument (QuillonAudioProcessor::userFolder (folderName), fileName + ".xml", root);
+    const auto folder = ql::libraryFolderForWriting (folderName);
+    return folder != juce::File() && ql::writeDocument (folder, fileName + extension, root);
 }
 
 std::unique_ptr<juce::XmlElement> readPart (const juce::File& file)
 {
-    return file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    return parseOutsideFile (file, ql::OutsideKind::part);
 }
 
 int parameterIndex (QuillonAudioProcessor& p, const char* id)

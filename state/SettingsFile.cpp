@@ -1,8 +1,15 @@
 #include "state/SettingsFile.h"
 
+#include "processor/SafeFileWrite.h"
+#include "state/OutsideDocument.h"
 #include "state/UserFolders.h"
 
 #include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace ql
 {
@@ -26,6 +33,35 @@ void onMessageThread (std::function<void()> change)
         juce::MessageManager::callAsync (std::move (change));
 }
 
+/** The file a settings write replaces: the settings file itself, or the regular file that a
+    symbolic link in its place leads to (dotfile managers keep such links; the link stays theirs). */
+juce::File fileToReplace (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        return file;
+
+    char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return file;
+
+    const juce::File target (juce::String::fromUTF8 (resolved));
+    std::free (resolved);
+    return SafeFileWrite::kindOf (target, false) == SafeFileWrite::PathKind::regular ? target : file;
+}
+
+/** Moves a settings file that cannot be read out of the way, as "<name>.bad", so what it held
+    can still be recovered. A link is moved itself, never what it leads to; a folder stays. */
+void keepAside (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISDIR (info.st_mode))
+        return;
+
+    const auto aside = file.getFullPathName() + ".bad";
+    std::rename (file.getFullPathName().toRawUTF8(), aside.toRawUTF8());
+}
+
 juce::StringArray splitRecent (const juce::XmlElement& settings)
 {
     juce::StringArray paths;
@@ -46,7 +82,7 @@ std::unique_ptr<juce::XmlElement> loadSettings()
     if (! file.existsAsFile())
         file = settingsFile (olderFolderName);
 
-    if (auto settings = juce::parseXML (file))
+    if (auto settings = stateDocument::parseOutsideFile (file, OutsideKind::settings))
         return settings;
 
     return std::make_unique<juce::XmlElement> (rootTag);
@@ -54,11 +90,13 @@ std::unique_ptr<juce::XmlElement> loadSettings()
 
 bool saveSettings (const juce::XmlElement& settings)
 {
-    const auto file = settingsFile (currentFolderName);
-    file.getParentDirectory().createDirectory();
+    const auto current = settingsFile (currentFolderName);
+    current.getParentDirectory().createDirectory();
 
-    if (file.existsAsFile() && juce::parseXML (file) == nullptr)
-        file.moveFileTo (file.withFileExtension (file.getFileExtension() + ".bad"));
+    const auto file = fileToReplace (current);
+    if (SafeFileWrite::kindOf (file, false) != SafeFileWrite::PathKind::missing
+        && stateDocument::parseOutsideFile (file, OutsideKind::settings) == nullptr)
+        keepAside (file);
 
     return writeDocument (file.getParentDirectory(), file.getFileName(), settings);
 }

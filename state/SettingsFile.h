@@ -27,9 +27,11 @@ juce::File settingsFile (const juce::String& folderName);
     not XML). Never null. */
 std::unique_ptr<juce::XmlElement> loadSettings();
 
-/** Writes the element as the current settings file, replacing the old one in a single rename.
-    A current file that does not parse is first kept aside as "settings.xml.bad", so what it held
-    can still be recovered. False when the file could not be written. Message thread only. */
+/** Writes the element as the current settings file, replacing the old one in a single rename;
+    when the settings file is a symbolic link to a regular file, that file is replaced and the
+    link stays. A current file that cannot be read (not XML, too large, a pipe or device, a link
+    to one) is first kept aside as "settings.xml.bad", so what it held can still be recovered.
+    False when the file could not be written. Message thread only. */
 bool saveSettings (const juce::XmlElement& settings);
 
 /** Puts a loaded sample file's full path first in the recent list, once, dropping the oldest

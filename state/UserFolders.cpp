@@ -4,6 +4,9 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/SafeFileWrite.h"
+#include "state/OutsideFile.h"
+
+#include <cstdlib>
 
 namespace ql
 {
@@ -49,7 +52,8 @@ juce::File configFolder()
 juce::File musicFolder()
 {
     juce::StringArray lines;
-    configFolder().getChildFile ("user-dirs.dirs").readLines (lines);
+    if (const auto bytes = readOutsideFile (configFolder().getChildFile ("user-dirs.dirs"), OutsideKind::userDirs))
+        lines = juce::StringArray::fromLines (juce::String::fromUTF8 (static_cast<const char*> (bytes->getData()), (int) bytes->getSize()));
 
     for (const auto& line : lines)
     {
@@ -85,6 +89,58 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
 juce::File fileInFolder (const juce::File& folder, const juce::String& fileName)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+juce::String legalFileName (const juce::String& name, const juce::String& extension)
+{
+    auto legal = juce::File::createLegalFileName (name);
+    const auto room = (size_t) juce::jmax (0, maxFileNameBytes - (int) extension.getNumBytesAsUTF8());
+
+    // Whole characters are dropped from the end until it fits.
+    while (legal.getNumBytesAsUTF8() > room)
+        legal = legal.dropLastCharacters (juce::jmax (1, (int) ((legal.getNumBytesAsUTF8() - room) / 4)));
+    return legal;
+}
+
+namespace
+{
+/** The real path of an existing file or folder, links resolved; none when it cannot be found. */
+juce::File realPathOf (const juce::File& file)
+{
+    char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
+    if (resolved == nullptr)
+        return {};
+
+    const juce::File real (juce::String::fromUTF8 (resolved));
+    std::free (resolved);
+    return real;
+}
+} // namespace
+
+juce::File libraryFolderForWriting (const juce::String& subfolder, const juce::String& child)
+{
+    const auto root = userLibraryRoot();
+    root.createDirectory();
+    const auto realRoot = realPathOf (root);
+    if (realRoot == juce::File() || ! realRoot.isDirectory())
+        return {};
+
+    // Each level is made and checked before the next is made inside it, so not even a folder
+    // is made outside the library.
+    const auto inside = [&realRoot] (const juce::File& folder, const juce::String& name)
+    {
+        const auto wanted = fileInFolder (folder, name);
+        if (! wanted.createDirectory())
+            return juce::File();
+
+        const auto real = realPathOf (wanted);
+        return real != juce::File() && real.isDirectory() && real.isAChildOf (realRoot) ? real : juce::File();
+    };
+
+    const auto folder = inside (realRoot, subfolder);
+    if (folder == juce::File() || child.isEmpty())
+        return folder;
+    return inside (folder, child);
 }
 
 bool writeDocument (const juce::File& folder, const juce::String& fileName, const juce::XmlElement& document)

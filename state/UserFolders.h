@@ -28,6 +28,20 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files);
     starting with "~" for a path from the home folder. */
 juce::File fileInFolder (const juce::File& folder, const juce::String& fileName);
 
+/** The most bytes a file or folder name may take on the file systems the library lives on. */
+constexpr int maxFileNameBytes = 255;
+
+/** A name made legal for a file (juce::File::createLegalFileName) and cut, at a character
+    boundary, so that it and `extension` together take at most maxFileNameBytes of UTF-8. */
+juce::String legalFileName (const juce::String& name, const juce::String& extension = {});
+
+/** The library folder `subfolder`, or its child folder `child` when one is given, made when
+    missing, as the real path to write into. None when it cannot be made, or when its real path
+    lies outside the library's real path: a folder inside the library that is a symbolic link
+    out of it is not written through. (The library folder itself may be a link, to another drive
+    say; the check starts from where it leads.) */
+juce::File libraryFolderForWriting (const juce::String& subfolder, const juce::String& child = {});
+
 /** Writes a document as `fileName` directly inside `folder` (the XML declaration, the framework's
     default layout), through a temporary file that then replaces the target: a write that fails
     leaves an older file of that name as it was. False when the write failed. */

@@ -38,6 +38,29 @@ float levelAt (const juce::AudioBuffer<float>& audio, int index) noexcept
     return level;
 }
 
+/** A level above which the loudness sums below could overflow a float (a square above 3.4e38). */
+constexpr float largestPlainPeak = 4294967296.0f; // 2^32
+
+/** Brings a peak above largestPlainPeak (a float file may hold any finite number) down by a power
+    of two, exactly, to just below 1, so every finite level is levelled like any other. */
+void bringIntoRange (juce::AudioBuffer<float>& audio)
+{
+    float peak = 0.0f;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        peak = std::max (peak, audio.getMagnitude (c, 0, audio.getNumSamples()));
+
+    if (! (peak > largestPlainPeak) || ! std::isfinite (peak))
+        return;
+
+    const int exponent = std::ilogb (peak) + 1; // peak / 2^exponent lies in [0.5, 1)
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        float* x = audio.getWritePointer (c);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            x[i] = std::ldexp (x[i], -exponent);
+    }
+}
+
 /** Cuts leading and trailing silence; returns false when the loud part is too short to touch. */
 bool trimSilence (SampleData& sample)
 {
@@ -258,6 +281,8 @@ void normaliseSample (SampleData& sample)
 {
     if (sample.audio.getNumSamples() < 2 || sample.audio.getNumChannels() < 1)
         return;
+
+    bringIntoRange (sample.audio);
 
     if (! trimSilence (sample))
         return;

@@ -10,6 +10,7 @@
 #include "engine/sounds/Builtins.h"
 #include "processor/PluginProcessor.h"
 #include "support/CountingAllocator.h"
+#include "support/CountingLocks.h"
 #include "support/JuceEnvironment.h"
 #include "support/ScriptedPlayHead.h"
 
@@ -236,6 +237,7 @@ struct Findings
 {
     long blocks = 0;
     long unexpectedAllocations = 0;
+    long locks = 0;
     float loudest = 0.0f;
     bool finite = true;
     int largestQueue = 0, largestCapture = 0, largestPending = 0;
@@ -286,10 +288,11 @@ void stress (Edition edition, Findings& f)
             fillMidi (midi, random, n);
             p.setPlayHead (host.next (random, n));
 
-            const long before = testalloc::allocations.load();
-            testalloc::counting = true;
+            const long before = testalloc::allocations.load(), locksBefore = testlocks::locks.load();
+            testalloc::counting = testlocks::counting = true;
             p.processBlock (buffer, midi);
-            testalloc::counting = false;
+            testalloc::counting = testlocks::counting = false;
+            f.locks += testlocks::locks.load() - locksBefore;
 
             // Growing the effect's scratch for a block longer than announced is allowed.
             const bool mayGrow = edition == Edition::effect && n > grown;
@@ -330,7 +333,7 @@ void stress (Edition edition, Findings& f)
     p.setPlayHead (nullptr);
 }
 
-TEST (ProcessorStress, BothEditionsStayFiniteBoundedAndAllocationFree)
+TEST (ProcessorStress, BothEditionsStayFiniteBoundedAndFreeOfAllocationsAndLocks)
 {
     const float ceiling = std::pow (10.0f, -1.0f / 20.0f);
 
@@ -350,6 +353,8 @@ TEST (ProcessorStress, BothEditionsStayFiniteBoundedAndAllocationFree)
         EXPECT_LE (f.longestTailSeconds, 30.0 + (announcedBlock + 200) / 44100.0) << name;
         if (testalloc::countingWorks)
             EXPECT_EQ (f.unexpectedAllocations, 0) << name;
+        if (testlocks::countingWorks)
+            EXPECT_EQ (f.locks, 0) << name;
         std::cout << name << ": loudest " << f.loudest << ", largest capture " << f.largestCapture << ", queue "
                   << f.largestQueue << ", kept MIDI " << f.largestPending << ", longest tail " << f.longestTailSeconds << " s\n";
     }
