@@ -96,7 +96,7 @@ struct Fixture : ::testing::Test
         bool result = true;
         EXPECT_TRUE (hostile::withinASecond ([&] { result = read (file); }, { file }));
         EXPECT_FALSE (result);
-        EXPECT_EQ (state(), before);
+        EXPECT_TRUE (state() == before) << "the state changed";
     }
 };
 } // namespace outsidekit
