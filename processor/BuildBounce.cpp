@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/SafeFileWrite.h"
+#include "state/UserFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,10 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     t.keptFrom = std::max ((juce::int64) 0, t.buildEnd() - trimStep);
 
     // The file: named after the sound, preset, tempo and length, never over an existing one.
-    const auto folder = folderToUse != nullptr ? *folderToUse : userFolder ("Bounces");
+    // The library's folder only where its real path lies inside the library.
+    const auto folder = folderToUse != nullptr ? *folderToUse : ql::libraryFolderForWriting ("Bounces");
+    if (folder == juce::File())
+        return cannotWrite (ql::userLibraryRoot().getChildFile ("Bounces"), "the folder cannot be made inside the library");
     if (! folder.createDirectory())
         return cannotWrite (folder, "the folder cannot be made");
 

@@ -321,8 +321,9 @@ public:
     /** Loads an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into a slot: its first two channels
         and first 20 seconds at most, normalised, with the source "file:" + its full path; then
         records it in the settings file's recent list. False, with the slot as it was, for a slot
-        out of range or a file that is missing, not audio, shorter than two samples, cut short or
-        whose header declares numbers no real recording has. */
+        out of range or a file that is missing, not a regular file, not audio, shorter than two
+        samples, cut short, silent (no finite sample above -120 dBFS), or whose header declares
+        numbers or a length its audio does not bear out (see sampleFile::read). */
     bool loadSample (int slot, const juce::File& file);
 
     /** Takes a slot in use out: the sounds above it move down one, each with its own ten slot

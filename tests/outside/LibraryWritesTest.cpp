@@ -59,6 +59,13 @@ TEST_F (LibraryWrites, NeverThroughAFolderThatLeadsOutOfTheLibrary)
     EXPECT_FALSE (p.saveChops ("x"));
     EXPECT_FALSE (p.saveShaper ("x"));
     EXPECT_EQ (hostile::entriesIn (outside()), 0);
+
+    // Rendered builds.
+    linkOut (library().getChildFile ("Bounces"));
+    p.prepareToPlay (48000.0, 512);
+    const auto bounce = p.renderBuild();
+    EXPECT_EQ (bounce.failure, QuillonAudioProcessor::BounceResult::Failure::cannotWrite);
+    EXPECT_EQ (hostile::entriesIn (outside()), 0);
 }
 
 TEST_F (LibraryWrites, LinksThatStayInsideAndALinkedLibraryAreWrittenThrough)
