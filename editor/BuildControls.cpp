@@ -13,6 +13,8 @@
 #include "ui/ColourTables.h"
 #include "ui/PercentText.h"
 
+#include <cmath>
+
 namespace
 {
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
@@ -38,6 +40,40 @@ constexpr LaneKnobRow laneKnobRows[] {
 
 constexpr const char* bomberCaptions[ql::numTransitionTargets] { "Pitch", "HP", "LP", "Reverb", "Echo", "Gate", "Width", "Chop" };
 
+/** "C" in the middle, else the side's share in percent: "35 L", "100 R". */
+void panText (juce::Slider& slider)
+{
+    slider.textFromValueFunction = [] (double v)
+    {
+        const auto n = (int) std::nearbyint (std::abs (v) * 100.0); // halves to even
+        return n == 0 ? juce::String ("C") : juce::String (n) + (v < 0.0 ? " L" : " R");
+    };
+    slider.valueFromTextFunction = [] (const juce::String& text)
+    {
+        const auto share = juce::jlimit (0.0, 1.0, text.retainCharacters ("0123456789.").getDoubleValue() / 100.0);
+        return text.containsIgnoreCase ("L") ? -share : share;
+    };
+}
+
+/** The bend the knob gives at the current pitch range: "±6 st", "±7.2 st". */
+void pitchText (juce::Slider& slider, const std::atomic<float>* range)
+{
+    slider.textFromValueFunction = [range] (double v)
+    {
+        const double semitones = (range != nullptr ? range->load() : 0.0f) * v;
+        auto text = juce::String (semitones, 1);
+        if (text.containsChar ('.'))
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + text + " st";
+    };
+    slider.valueFromTextFunction = [range] (const juce::String& text)
+    {
+        const double r = range != nullptr ? range->load() : 0.0f;
+        const double semitones = text.retainCharacters ("0123456789.").getDoubleValue();
+        return r > 0.0 ? juce::jlimit (0.0, 1.0, semitones / r) : 0.0;
+    };
+}
+
 template <size_t n>
 juce::StringArray itemsOf (const std::array<const char*, n>& names)
 {
@@ -59,7 +95,15 @@ juce::StringArray itemsOf (const char* const (&names)[n])
 
 void QuillonAudioProcessorEditor::wireCallbacks()
 {
-    laneBar.onChange = [this] { selectLane (processorRef.selectedLane); };
+    laneBar.onChange = [this]
+    {
+        int lane = 0;
+        {
+            const auto lock = processorRef.lockState();
+            lane = processorRef.selectedLane;
+        }
+        selectLane (lane);
+    };
     curveEditor.onChange = [this]
     {
         refreshKnobStyles();
@@ -102,12 +146,13 @@ void QuillonAudioProcessorEditor::buildControls()
 
     lineShapeCombo.box.onChange = [this]
     {
-        const int lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
         const int id = lineShapeCombo.box.getSelectedId();
         if (id > 0)
         {
+            int lane = 0;
             {
                 const auto lock = processorRef.lockState();
+                lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
                 processorRef.laneShape[(size_t) lane] = id - 1;
             }
             processorRef.applyLaneShape (lane, id - 1);
@@ -191,7 +236,11 @@ void QuillonAudioProcessorEditor::buildControls()
         }
 
         const auto* parameter = state.getParameter (row.paramId);
-        if (parameter != nullptr && parameter->getNormalisableRange().start >= 0.0f && parameter->getNormalisableRange().end <= 1.0f)
+        if (row.lane == ql::lanePan)
+            panText (knob->slider);
+        else if (row.lane == ql::lanePitch)
+            pitchText (knob->slider, state.getRawParameterValue ("pitch"));
+        else if (parameter != nullptr && parameter->getNormalisableRange().start >= 0.0f && parameter->getNormalisableRange().end <= 1.0f)
             ui::percentText (knob->slider, 1.0f, "%", {});
         else
             knob->slider.setTextValueSuffix (" dB");

@@ -3,6 +3,7 @@
 #include "engine/Records.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Look.h"
+#include "ui/PercentText.h"
 #include "ui/Section.h"
 
 LfoPage::LfoPage (QuillonAudioProcessor& p) : scope (p), processor (p)
@@ -11,6 +12,8 @@ LfoPage::LfoPage (QuillonAudioProcessor& p) : scope (p), processor (p)
     ui::setupKnob (*this, modDepthKnob, processor.apvts, "lfoDepth", "Depth", ql::laneLfoDepth);
     ui::setupKnob (*this, modFromKnob, processor.apvts, "lfoFrom", "Rate From", ql::laneLfoRate);
     ui::setupKnob (*this, modToKnob, processor.apvts, "lfoTo", "Rate To", ql::laneLfoRate);
+    for (auto* knob : { &modDepthKnob, &modFromKnob, &modToKnob })
+        ui::percentText (knob->slider, 1.0f, "%", {});
 }
 
 LfoPage::~LfoPage() = default;

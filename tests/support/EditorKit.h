@@ -72,6 +72,7 @@ struct EditorTestAccess
     VELLICOR_EDITOR_MEMBER (ticksSinceCheckpoint)
     VELLICOR_EDITOR_MEMBER (lineShapeSeen)
     VELLICOR_EDITOR_MEMBER (watchedParams)
+    VELLICOR_EDITOR_MEMBER (lastTickMs)
 
 #undef VELLICOR_EDITOR_MEMBER
 };
@@ -170,6 +171,7 @@ private:
         view.reset (dynamic_cast<QuillonAudioProcessorEditor*> (owned->createEditorIfNeeded()));
         view->stopTimer();
         view->clock = [this] { return nowMs; };
+        EditorTestAccess::lastTickMs (*view) = nowMs; // the constructor read the machine's clock
         view->mouseButtonDown = [this] { return buttonHeld; };
         view->setSize (width, height);
     }
