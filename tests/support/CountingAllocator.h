@@ -7,17 +7,11 @@
 // Under a sanitizer, which brings its own allocator, nothing is replaced and nothing is
 // counted: `testalloc::countingWorks` is false there.
 
+#include "support/Sanitizers.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define VELLICOR_SANITIZED 1
-#elif defined(__has_feature)
- #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-  #define VELLICOR_SANITIZED 1
- #endif
-#endif
 
 namespace testalloc
 {

@@ -8,17 +8,11 @@
 // Under a sanitizer, which intercepts the same functions, nothing is replaced and nothing is
 // counted: `testlocks::countingWorks` is false there.
 
+#include "support/Sanitizers.h"
+
 #include <pthread.h>
 
 #include <atomic>
-
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define VELLICOR_LOCKS_SANITIZED 1
-#elif defined(__has_feature)
- #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-  #define VELLICOR_LOCKS_SANITIZED 1
- #endif
-#endif
 
 namespace testlocks
 {
@@ -26,7 +20,7 @@ namespace testlocks
 inline thread_local bool counting = false;
 inline std::atomic<long> locks { 0 };
 
-#ifdef VELLICOR_LOCKS_SANITIZED
+#ifdef VELLICOR_SANITIZED
 inline constexpr bool countingWorks = false;
 #else
 inline constexpr bool countingWorks = true;
@@ -39,7 +33,7 @@ inline void noteLock() noexcept
 #endif
 } // namespace testlocks
 
-#ifndef VELLICOR_LOCKS_SANITIZED
+#ifndef VELLICOR_SANITIZED
 // glibc's own entry points, so the replacements below can forward to them. glibc exports them
 // only in their first version, so the references name that version.
 extern "C" int vellicor_glibc_mutex_lock (pthread_mutex_t*);
