@@ -5,6 +5,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/ScriptedPlayHead.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -14,24 +15,12 @@ namespace
 constexpr double rate = 48000.0, bpm = 128.0;
 constexpr int block = 512;
 
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setPpqPosition (8.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
-
 /** A playing instrument with its editor at a size, its own timer stopped. */
 struct PlayingEditor
 {
     explicit PlayingEditor (int width = 1280, int height = 800)
     {
+        head.next = testaudio::ScriptedPlayHead::at (8.0, bpm);
         processor.setPlayHead (&head);
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
@@ -48,7 +37,7 @@ struct PlayingEditor
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingHead head;
+    testaudio::ScriptedPlayHead head;
     QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
     std::unique_ptr<QuillonAudioProcessorEditor> editor;
     double nowMs = 0.0;
