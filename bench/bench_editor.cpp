@@ -1,6 +1,6 @@
 // The editor's cost on the message thread: one 33 ms timer tick while the build plays (every
-// twelfth tick takes an undo checkpoint, which builds the whole comparison key: that tick is
-// also measured alone), and a full paint of the window with the software renderer at the
+// twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
+// between checkpoints and the checkpoint are also measured alone), and a full paint of the window with the software renderer at the
 // starting size and at the largest.
 
 #include "editor/PluginEditor.h"
@@ -43,9 +43,12 @@ struct PlayingEditor
     double nowMs = 0.0;
 };
 
+/** Argument 1: a mouse button held, so no tick takes a checkpoint (the ticks between them). */
 void timerTickWhilePlaying (benchmark::State& state)
 {
     PlayingEditor e;
+    const bool held = state.range (0) == 1;
+    e.editor->mouseButtonDown = [held] { return held; };
     double beat = 8.0;
     for (auto _ : state)
     {
@@ -57,7 +60,7 @@ void timerTickWhilePlaying (benchmark::State& state)
     if (! e.processor.isPlaying.load())
         state.SkipWithError ("the build was not playing");
 }
-BENCHMARK (timerTickWhilePlaying)->Unit (benchmark::kMicrosecond);
+BENCHMARK (timerTickWhilePlaying)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 void checkpointAlone (benchmark::State& state)
 {
