@@ -115,3 +115,6 @@ add_test(NAME UiLayer.IncludesNothingFromTheEditor
 if(VELLICOR_TSAN)
     include(ThreadSanitizer)
 endif()
+if(VELLICOR_ASAN)
+    include(AddressSanitizer)
+endif()
