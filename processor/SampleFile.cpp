@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace sampleFile
+namespace ql::sampleFile
 {
 namespace
 {
@@ -148,4 +148,4 @@ std::shared_ptr<ql::SampleData> read (juce::AudioFormatManager& formats, const j
     return {};
 }
 
-} // namespace sampleFile
+} // namespace ql::sampleFile

@@ -12,7 +12,7 @@
     file can neither make the loader allocate without bound nor hand the decoder counts it
     cannot cope with. Message thread or the host's state thread; allocates and reads the disk.
 */
-namespace sampleFile
+namespace ql::sampleFile
 {
 
 /** The longest stretch of a file a slot keeps; a longer file loads as its beginning. */
@@ -41,4 +41,4 @@ constexpr float silenceLevel = 1.0e-6f;
     decoder hands back silence where the data runs out). */
 std::shared_ptr<ql::SampleData> read (juce::AudioFormatManager& formats, const juce::File& file);
 
-} // namespace sampleFile
+} // namespace ql::sampleFile

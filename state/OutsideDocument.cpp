@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 namespace
 {
@@ -265,4 +265,4 @@ std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file, ql::
     return parseOutsideText (text, size);
 }
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

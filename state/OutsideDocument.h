@@ -13,7 +13,7 @@
     deeply nested document would exhaust the stack of whatever thread reads it, and a huge one
     would stall it. Any thread; allocates.
 */
-namespace stateDocument
+namespace ql::stateDocument
 {
 
 /** Most bytes of document text read from outside. Real documents are a few hundred kilobytes. */
@@ -46,4 +46,4 @@ std::unique_ptr<juce::XmlElement> parseOutsideText (const char* utf8, size_t num
     parseOutsideText refuses. */
 std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file, ql::OutsideKind kind = ql::OutsideKind::document);
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

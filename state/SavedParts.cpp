@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace text = ql::stateText;
-using namespace stateDocument;
+using namespace ql::stateDocument;
 
 namespace
 {
