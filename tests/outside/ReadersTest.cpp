@@ -3,6 +3,7 @@
 // within a second, with the state as it was.
 
 #include "outside/OutsideKit.h"
+#include "support/CountingAllocator.h"
 
 #include "processor/SafeFileWrite.h"
 #include "state/SettingsFile.h"
@@ -273,6 +274,25 @@ TEST_F (OutsideReaders, SampleFiles)
     EXPECT_TRUE (hostile::withinASecond ([&] { p.stepSlotSound (1, 1); }, { walk.getChildFile ("a.wav") }));
     EXPECT_EQ (p.slotSources[1], "file:" + walk.getChildFile ("d.wav").getFullPathName());
     EXPECT_NE (p.slotSamples[1], before); // loaded again
+}
+
+TEST_F (OutsideReaders, AHeaderThatLiesCostsNoMoreMemoryThanTheFilesAudio)
+{
+    if (! testalloc::countingWorks)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
+    // 20 seconds of what this header declares would take 105 MB.
+    const auto file = home.home().getChildFile ("lying.flac");
+    const auto bytes = flacHeaderOnly (655350, 2, 1ull << 36);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    testalloc::largestAllocation = 0;
+    testalloc::counting = true;
+    const bool loaded = p.loadSample (1, file);
+    testalloc::counting = false;
+
+    EXPECT_FALSE (loaded);
+    EXPECT_LT (testalloc::largestAllocation.load(), (size_t) 4 << 20);
 }
 
 TEST_F (OutsideReaders, AnyFiniteLevelLoadsNormalised)

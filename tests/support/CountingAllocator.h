@@ -18,16 +18,23 @@ namespace testalloc
 /** Set on a thread to count its allocations. */
 inline thread_local bool counting = false;
 inline std::atomic<long> allocations { 0 };
+inline std::atomic<std::size_t> largestAllocation { 0 }; // bytes of the largest counted request
 
 #ifdef VELLICOR_SANITIZED
 inline constexpr bool countingWorks = false;
 #else
 inline constexpr bool countingWorks = true;
 
-inline void noteAllocation() noexcept
+inline void noteAllocation (std::size_t bytes) noexcept
 {
-    if (counting)
-        allocations.fetch_add (1, std::memory_order_relaxed);
+    if (! counting)
+        return;
+
+    allocations.fetch_add (1, std::memory_order_relaxed);
+    auto largest = largestAllocation.load (std::memory_order_relaxed);
+    while (bytes > largest && ! largestAllocation.compare_exchange_weak (largest, bytes, std::memory_order_relaxed))
+    {
+    }
 }
 #endif
 } // namespace testalloc
@@ -41,19 +48,19 @@ extern "C" void __libc_free (void*);
 
 extern "C" void* malloc (size_t n)
 {
-    testalloc::noteAllocation();
+    testalloc::noteAllocation (n);
     return __libc_malloc (n);
 }
 
 extern "C" void* calloc (size_t n, size_t size)
 {
-    testalloc::noteAllocation();
+    testalloc::noteAllocation (n * size);
     return __libc_calloc (n, size);
 }
 
 extern "C" void* realloc (void* p, size_t n)
 {
-    testalloc::noteAllocation();
+    testalloc::noteAllocation (n);
     return __libc_realloc (p, n);
 }
 
@@ -64,7 +71,7 @@ extern "C" void free (void* p)
 
 void* operator new (std::size_t n)
 {
-    testalloc::noteAllocation();
+    testalloc::noteAllocation (n);
     if (auto* p = __libc_malloc (n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();
@@ -77,7 +84,7 @@ void* operator new[] (std::size_t n)
 
 void* operator new (std::size_t n, const std::nothrow_t&) noexcept
 {
-    testalloc::noteAllocation();
+    testalloc::noteAllocation (n);
     return __libc_malloc (n == 0 ? 1 : n);
 }
 
