@@ -6,6 +6,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unistd.h>
+
 namespace
 {
 struct Run
@@ -38,7 +40,7 @@ Run install (const juce::File& home)
 
 bool isExecutable (const juce::File& f)
 {
-    return f.existsAsFile() && f.hasExecutePermission();
+    return f.existsAsFile() && ::access (f.getFullPathName().toRawUTF8(), X_OK) == 0;
 }
 } // namespace
 

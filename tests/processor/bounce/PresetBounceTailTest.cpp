@@ -4,10 +4,8 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/TailChecks.h"
 #include "support/TempHome.h"
-
-#include "engine/Lfo.h"
-#include "engine/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,43 +15,15 @@
 
 namespace
 {
+namespace tail = testaudio::tail;
+
 constexpr double rate = 44100.0;
-constexpr double edgeSeconds = 0.05;      // the stretch compared on both sides of the build's end
 constexpr double tailClickSeconds = 0.5;  // sample jumps counted at the tail's start ...
 constexpr double buildClickSeconds = 2.0; // ... and at the build's end
 constexpr float jumpSize = 0.05f;
 constexpr double endSeconds = 0.01;       // the file's end, that must be quiet
 constexpr double quietDb = -60.0;
 constexpr double allowedRiseDb = 1.0;
-
-void setParam (QuillonAudioProcessor& p, const juce::String& id, float plain)
-{
-    auto* param = p.apvts.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (plain));
-}
-
-float plainValue (QuillonAudioProcessor& p, const juce::String& id)
-{
-    auto* param = p.apvts.getParameter (id);
-    return param != nullptr ? param->convertFrom0to1 (param->getValue()) : 0.0f;
-}
-
-/** No sound reaches the reverb or the echo: knobs, BOMBER targets and MOD slots. */
-void sendsOff (QuillonAudioProcessor& p)
-{
-    setParam (p, "reverb", 0.0f);
-    setParam (p, "delay", 0.0f);
-    setParam (p, "tk_on_reverb", 0.0f);
-    setParam (p, "tk_on_delay", 0.0f);
-    for (int k = 1; k <= ql::numModSlots; ++k)
-    {
-        const auto slot = "mod" + juce::String (k);
-        const auto target = (int) plainValue (p, slot + "Target");
-        if (target == ql::modReverb || target == ql::modEcho)
-            setParam (p, slot + "On", 0.0f);
-    }
-}
 
 struct Bounce
 {
@@ -68,9 +38,9 @@ std::optional<Bounce> bounceRow (int row, bool withoutSends, const juce::File& f
     if (! p.applyPreset (row))
         return std::nullopt;
     if (withoutSends)
-        sendsOff (p);
+        tail::sendsOff (p);
 
-    const double bpm = plainValue (p, "tempo");
+    const double bpm = tail::plainValue (p, "tempo");
     p.setRateAndBufferSizeDetails (rate, 512);
     p.hostBpm = bpm;
 
@@ -93,26 +63,7 @@ std::optional<Bounce> bounceRow (int row, bool withoutSends, const juce::File& f
     return b;
 }
 
-/** RMS in dBFS of [from, from + n), samples past the file counting as silence. */
-double rmsDb (const juce::AudioBuffer<float>& a, juce::int64 from, int n)
-{
-    double sum = 0.0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (juce::int64 i = std::max ((juce::int64) 0, from); i < std::min (from + n, (juce::int64) a.getNumSamples()); ++i)
-            sum += (double) a.getSample (ch, (int) i) * a.getSample (ch, (int) i);
-    const double rms = std::sqrt (sum / (2.0 * n));
-    return rms > 1.0e-10 ? 20.0 * std::log10 (rms) : -200.0;
-}
-
-int jumps (const juce::AudioBuffer<float>& a, juce::int64 from, juce::int64 to)
-{
-    int count = 0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (auto i = std::max ((juce::int64) 1, from); i < std::min (to, (juce::int64) a.getNumSamples()); ++i)
-            count += std::abs (a.getSample (ch, (int) i) - a.getSample (ch, (int) i - 1)) > jumpSize ? 1 : 0;
-    return count;
-}
-
+/** Peak of the file's last 10 ms, dBFS. */
 double endPeakDb (const juce::AudioBuffer<float>& a)
 {
     const int n = std::min (a.getNumSamples(), (int) (endSeconds * rate));
@@ -122,17 +73,9 @@ double endPeakDb (const juce::AudioBuffer<float>& a)
     return peak > 0.0f ? 20.0 * std::log10 ((double) peak) : -200.0;
 }
 
-/** How much louder the tail's first 50 ms are than the build's end: than the loudest of the
-    build's last three 50 ms, so that a tremolo's dip or a chopped sixteenth on the very last
-    samples is not taken for the level the build ended at (a drop gap or a tape stop at the end
-    lasts longer than that). dB. */
 double riseDb (const Bounce& b)
 {
-    const int edge = (int) (edgeSeconds * rate);
-    double end = -120.0;
-    for (int k = 1; k <= 3; ++k)
-        end = std::max (end, rmsDb (b.audio, b.buildLength - k * edge, edge));
-    return rmsDb (b.audio, b.buildLength, edge) - end;
+    return tail::riseDb (b.audio, b.buildLength, rate);
 }
 
 /** Rows whose bounce was listened to where a check below flags it, and found to carry on as the
@@ -196,8 +139,8 @@ TEST_P (PresetBounceTail, TheTailCarriesOnFromTheBuildsEndAndTheFileEndsQuietly)
                 << riseDb (*dry) << " dB without reverb and echo";
         }
 
-        const int tailJumps = jumps (a, end, end + (juce::int64) (tailClickSeconds * rate));
-        const int buildJumps = jumps (a, end - (juce::int64) (buildClickSeconds * rate), end);
+        const int tailJumps = tail::jumps (a, end, end + (juce::int64) (tailClickSeconds * rate), jumpSize);
+        const int buildJumps = tail::jumps (a, end - (juce::int64) (buildClickSeconds * rate), end, jumpSize);
         EXPECT_LE (tailJumps, jumpFactor * buildJumps) << "row " << row << ": sample jumps above " << jumpSize;
 
         EXPECT_LT (endPeakDb (a), quietDb) << "row " << row << ": the file ends loud ("
