@@ -33,6 +33,19 @@ target_compile_definitions(vellicor_juce PUBLIC
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# The Standalone apps offer JACK (and PipeWire's JACK) beside ALSA. JUCE opens libjack
+# at run time, so building needs only its headers (Debian's libjack-jackd2-dev); the switch
+# is set on the one module file that holds the JACK device type, so nothing else rebuilds.
+find_path(VELLICOR_JACK_INCLUDE_DIR jack/jack.h)
+if(VELLICOR_JACK_INCLUDE_DIR)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+        TARGET_DIRECTORY vellicor_juce
+        PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=\"Vellicor\"")
+elseif(VELLICOR_PLUGINS)
+    message(FATAL_ERROR "The Standalone apps need JACK's headers: install libjack-jackd2-dev "
+                        "(tools/bootstrap.sh does), or configure with -DVELLICOR_PLUGINS=OFF")
+endif()
+
 # Consumers see the module headers and the module definitions (the
 # JUCE_MODULE_AVAILABLE_* flags the plug-in wrappers look for), but never the
 # module sources, which stay compiled in here.

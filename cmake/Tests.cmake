@@ -69,6 +69,15 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
         set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${VELLICOR_XVFB_RUN};-a")
         list(APPEND discover_properties RESOURCE_LOCK xvfb)
     endif()
+    if(rel STREQUAL "standalone")
+        if(VELLICOR_JACK_INCLUDE_DIR)
+            target_compile_definitions(${target} PRIVATE VELLICOR_JACK_BUILT=1)
+        else()
+            target_compile_definitions(${target} PRIVATE VELLICOR_JACK_BUILT=0)
+        endif()
+        # It runs a JACK server of its own.
+        list(APPEND discover_properties RESOURCE_LOCK jackd)
+    endif()
     if(rel STREQUAL "plugins")
         target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
         if(TARGET Vellicor_LV2 AND TARGET VellicorFX_LV2)
@@ -86,6 +95,13 @@ foreach(dir IN LISTS VELLICOR_TEST_DIRS)
                 VELLICOR_VST3_INSTRUMENT="$<TARGET_FILE:Vellicor_VST3>"
                 VELLICOR_VST3_FX="$<TARGET_FILE:VellicorFX_VST3>")
         endif()
+    endif()
+
+    if(rel STREQUAL "plugins" AND TARGET Vellicor_Standalone AND TARGET VellicorFX_Standalone
+       AND TARGET vellicor-render AND TARGET Vellicor_VST3 AND TARGET Vellicor_LV2)
+        add_dependencies(${target} Vellicor_Standalone VellicorFX_Standalone vellicor-render)
+        target_compile_definitions(${target} PRIVATE
+            VELLICOR_BOOTSTRAP="${PROJECT_SOURCE_DIR}/tools/bootstrap.sh")
     endif()
 
     if(rel STREQUAL "hosttest")

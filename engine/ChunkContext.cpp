@@ -26,7 +26,9 @@ CallValues computeCallValues (const CallRequest& r, const Settings& s) noexcept
     cv.startBeat = cv.originBeat + (double) cv.originSample * cv.advance;
     // Without a host song position the shaper runs on the position the caller gave.
     const double callerBeat = r.originBeat + (double) r.originSample * cv.beatsPerSample;
-    cv.songPos = r.songBeat >= -1.0e8 ? r.songBeat : callerBeat;
+    const bool hostSong = r.songBeat >= -1.0e8;
+    cv.songPos = hostSong ? r.songBeat : callerBeat;
+    cv.songAdvance = hostSong || ! holding ? cv.beatsPerSample : 0.0;
 
     const auto* input = r.input;
     if (input != nullptr && input->getNumChannels() >= 1 && input->getNumSamples() >= r.start + r.num

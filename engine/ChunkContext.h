@@ -42,6 +42,8 @@ struct CallValues
     std::int64_t originSample = 0;
     double startBeat = 0.0;          // unwrapped build position of the call's first sample
     double songPos = 0.0;            // host song position of the call's first sample (build beat when none)
+    double songAdvance = 0.0;        // song beats per output sample; 0 while a tail holds its build
+                                     // position without a host song position: nothing moves on then
 
     // Input of the effect edition, already offset to the call's first sample; both null without input.
     const float* inputL = nullptr;

@@ -121,6 +121,10 @@ struct Settings
     double dropGap = 0.5;
     bool gapTail = false;
     bool midiOnly = false;
+    // The build plays once and its end is then held (an offline render's tail) instead of the
+    // next build starting: a chop-row run that lasts to the build's end keeps its last value
+    // there instead of opening up again for the next build.
+    bool endHeld = false;
     bool notesHeld = false;
     float noteShift = 0.0f;
     float out = 0.0f;

@@ -124,13 +124,19 @@ bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settin
 
     for (juce::int64 start = 0; start < t.total;)
     {
-        // The tail keeps the position on the build's last sample while the reverb, echo and
-        // other decays ring out.
-        const bool running = start < t.runningLength;
-        const auto n = (int) std::min ((juce::int64) renderBlock, (running ? t.runningLength : t.total) - start);
-        const double buildBeat = (double) (running ? start : t.buildLength - 1) * beatsPerSample;
+        // The tail holds the position on the build's last sample with the build still running,
+        // as the effect edition's window tail does: what the build's end had silenced or stopped
+        // (drop gap, tape stop, hit envelope, chop rows) stays so, no new hit starts, the voices
+        // still sounding decay and the reverb and echo ring out. Stopping the build instead would
+        // lift every end treatment at once.
+        const bool inBuild = start < t.runningLength;
+        if (! inBuild && engine.holdPos < 0.0)
+            engine.holdPos = (double) std::max ((juce::int64) 0, t.runningLength - 1) * beatsPerSample;
 
-        engine.process (piece, 0, n, buildBeat, bpm, running, settings, lanes, nullptr, -1.0e9);
+        const auto n = (int) std::min ((juce::int64) renderBlock, (inBuild ? t.runningLength : t.total) - start);
+        const double buildBeat = inBuild ? (double) start * beatsPerSample : engine.holdPos;
+
+        engine.process (piece, 0, n, buildBeat, bpm, true, settings, lanes, nullptr, -1.0e9);
 
         const auto a = std::max (start, t.latency), b = std::min (start + n, t.buildEnd());
         if (a < b && ! writer.writeFromAudioSampleBuffer (piece, (int) (a - start), (int) (b - a)))
@@ -169,6 +175,8 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
 
     // The render always rides the drawn Dry/Wet line, whatever the host automates.
     settings.macroMode = false;
+    // It plays the build once and holds its end for the tail.
+    settings.endHeld = true;
 
     const double sr = renderRate (getSampleRate());
     const double bpm = renderTempo (hostBpm.load(), (double) raw.tempo->load (std::memory_order_relaxed));
@@ -228,8 +236,14 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     kept.clear();
     bool written = renderBuildAndTail (*engine, t, settings, *lanes, bpm, *writer, kept);
 
-    // The tail up to where it falls silent, faded out linearly over its last 50 ms at most.
-    const auto length = std::max (trimmedEnd (kept, t.keptFrom, t.buildEnd(), t.total) - t.latency, t.buildLength);
+    // The tail runs until it has fallen below -70 dBFS; the 50 ms fade-out then starts there,
+    // after the last step that still sounds, so it fades what is already inaudible and the file
+    // ends on the natural end of the decay, never on a cut. A tail silent from the build's end
+    // on leaves the build alone.
+    auto audibleEnd = trimmedEnd (kept, t.keptFrom, t.buildEnd(), t.total);
+    if (audibleEnd > t.buildEnd())
+        audibleEnd = std::min (t.total, audibleEnd + (juce::int64) (fadeSeconds * sr));
+    const auto length = std::max (audibleEnd - t.latency, t.buildLength);
     const auto tailLength = length - t.buildLength;
 
     if (written && tailLength > 0)

@@ -18,6 +18,9 @@ constexpr double tailFadeSeconds = 0.01;
 
 void QuillonAudioProcessor::makeWindowOffSettings()
 {
+    // A window plays the build once, and the tail holds where it ended.
+    block.settings.endHeld = block.fxMode != 0;
+
     auto& off = block.windowOffSettings;
     off = block.settings;
 

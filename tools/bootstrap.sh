@@ -8,6 +8,12 @@
 #                                  Release (and the stress test under ThreadSanitizer,
 #                                  the processor and state tests under AddressSanitizer)
 #                                  and run the whole CTest suite
+#   bash tools/bootstrap.sh install
+#                                  build what is needed, then copy both editions' VST3
+#                                  bundles to ~/.vst3, LV2 bundles to ~/.lv2, and the
+#                                  Standalones (as vellicor and vellicor-fx) and
+#                                  vellicor-render to ~/.local/bin, replacing only
+#                                  copies this command put there before
 #
 # Both are safe to repeat: packages already present are not touched, and an
 # unchanged tree rebuilds nothing. VELLICOR_BUILD_DIR and VELLICOR_JOBS
@@ -30,6 +36,9 @@ PACKAGES=(
     lilv-utils lv2-dev sordi ardour
     xvfb xauth
     lame
+    # JACK for the Standalone apps (headers only: JUCE opens libjack at run time) and
+    # the server the JACK device test starts with its dummy back end.
+    libjack-jackd2-dev jackd2
     clang-22 libclang-rt-22-dev
 )
 
@@ -102,8 +111,70 @@ cmd_test() {
     ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" --timeout 600
 }
 
+# What install copies: "source (relative to the build folder)|destination folder|name there".
+install_items() {
+    local i="Vellicor_artefacts/Release" f="VellicorFX_artefacts/Release"
+    printf '%s\n' \
+        "$i/VST3/Vellicor.vst3|$HOME/.vst3|Vellicor.vst3" \
+        "$f/VST3/Vellicor FX.vst3|$HOME/.vst3|Vellicor FX.vst3" \
+        "$i/LV2/Vellicor.lv2|$HOME/.lv2|Vellicor.lv2" \
+        "$f/LV2/VellicorFX.lv2|$HOME/.lv2|VellicorFX.lv2" \
+        "$i/Standalone/Vellicor|$HOME/.local/bin|vellicor" \
+        "$f/Standalone/Vellicor FX|$HOME/.local/bin|vellicor-fx" \
+        "vellicor-render|$HOME/.local/bin|vellicor-render"
+}
+
+# Copies one file or bundle into place: next to the target first, then renamed over it, so
+# a failed copy never leaves half a plug-in. Something of that name that this command did
+# not put there (listed in the manifest) is left alone.
+install_one() {
+    local source="$1" folder="$2" name="$3" manifest="$4"
+    local target="$folder/$name" staging
+    [ -e "$source" ] || die "missing $source: the build did not make it"
+    mkdir -p "$folder"
+    if [ -e "$target" ] || [ -L "$target" ]; then
+        if ! grep -Fxq -- "$target" "$manifest" 2>/dev/null || [ -L "$target" ]; then
+            printf '  %-18s kept %s: it is not ours (remove it to install there)\n' "skipped" "$target" >&2
+            return 1
+        fi
+    fi
+    staging="$(mktemp -d "$folder/.vellicor-install.XXXXXX")"
+    cp -a -- "$source" "$staging/$name"
+    rm -rf -- "$target"
+    mv -T -- "$staging/$name" "$target"
+    rmdir -- "$staging"
+    grep -Fxq -- "$target" "$manifest" 2>/dev/null || printf '%s\n' "$target" >> "$manifest"
+    printf '  %-18s %s\n' "$name" "$target"
+}
+
+cmd_install() {
+    # A folder built before is only brought up to date; a new one is set up from scratch.
+    if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+        install_packages
+        configure
+    fi
+    build --target Vellicor_VST3 VellicorFX_VST3 Vellicor_LV2 VellicorFX_LV2 \
+        Vellicor_Standalone VellicorFX_Standalone vellicor-render
+    [ -n "${HOME:-}" ] && [ -d "$HOME" ] || die "HOME is not set to a folder"
+
+    # The manifest lists every path install has written, so later installs replace those only.
+    local manifest="${XDG_DATA_HOME:-$HOME/.local/share}/vellicor/installed.txt" failed=0 line
+    mkdir -p "$(dirname "$manifest")"
+    touch "$manifest"
+    say "installing into $HOME"
+    while IFS='|' read -r source folder name; do
+        install_one "$BUILD_DIR/$source" "$folder" "$name" "$manifest" || failed=1
+    done < <(install_items)
+    case ":$PATH:" in
+        *":$HOME/.local/bin:"*) ;;
+        *) say "note: $HOME/.local/bin is not on your PATH" ;;
+    esac
+    [ "$failed" -eq 0 ] || die "some files were not installed (see above)"
+}
+
 case "${1:-}" in
     run) cmd_run ;;
     test) cmd_test ;;
-    *) die "usage: bash tools/bootstrap.sh run|test" ;;
+    install) cmd_install ;;
+    *) die "usage: bash tools/bootstrap.sh run|test|install" ;;
 esac

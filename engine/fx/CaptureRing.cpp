@@ -31,6 +31,7 @@ void CaptureRing::reset()
     ringCapture = 0;
     ringCount = 0;
     ringLength = 1;
+    ringToEnd = false;
     ringReadPos = 0.0;
 }
 
@@ -105,9 +106,11 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                     ringReadPos = captureWrite;
                     ringCount = 0;
                     if (a != 0)
-                        ringLength = ChopRowResolver::runSamples (
-                            ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.ringAction (x); }),
-                            call.beatsPerSample);
+                    {
+                        const double beats = ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.ringAction (x); });
+                        ringLength = ChopRowResolver::runSamples (beats, call.beatsPerSample);
+                        ringToEnd = a == ChopRowResolver::tapeSlow && rows.runReachesHeldEnd (step, beats);
+                    }
                 }
             }
 
@@ -146,7 +149,7 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                     case ChopRowResolver::tapeSlow:
                     {
                         const double r = 1.0 - (double) count / (double) ringLength;
-                        const float fade = (float) std::min (r / 0.2, 1.0);
+                        const float fade = (float) std::clamp (r / 0.2, 0.0, 1.0);
                         pL = readInterpolated (captureLine[0], ringReadPos) * fade;
                         pR = readInterpolated (captureLine[1], ringReadPos) * fade;
                         ringReadPos += std::max (r, 0.0);
@@ -157,8 +160,8 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                     default: break;
                 }
 
-                const float edge = (float) std::clamp (std::min ((ringLength - (double) count) / edgeSamples,
-                                                                 (double) count / edgeSamples), 0.0, 1.0);
+                const double closing = ringToEnd ? 1.0 : (ringLength - (double) count) / edgeSamples;
+                const float edge = (float) std::clamp (std::min (closing, (double) count / edgeSamples), 0.0, 1.0);
                 left[i] = inL + (pL - inL) * edge;
                 if (right != nullptr)
                     right[i] = inR + (pR - inR) * edge;

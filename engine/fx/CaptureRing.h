@@ -32,6 +32,7 @@ public:
     int ringCapture = 0;
     int ringCount = 0;
     int ringLength = 1;
+    bool ringToEnd = false; // a TAPE-row run that lasts to the end of a held build stays stopped
     double ringReadPos = 0.0;
 
 private:

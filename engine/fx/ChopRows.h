@@ -35,6 +35,7 @@ struct ChopRowResolver
         rows.gapStart = ctx.call.gapStart;
         rows.gapStep = ctx.call.gapStep;
         rows.running = ctx.call.running;
+        rows.endHeld = ctx.settings->endHeld;
         return rows;
     }
 
@@ -45,6 +46,14 @@ struct ChopRowResolver
     double gapStart = 0.0;
     std::int64_t gapStep = 0;
     bool running = false;
+    bool endHeld = false;
+
+    /** Whether a run starting at step s and lasting `beats` lasts to the end of a held build
+        (the drop gap's start, or the build's end without one). */
+    bool runReachesHeldEnd (std::int64_t s, double beats) const noexcept
+    {
+        return endHeld && (double) s * 0.25 + beats >= gapStart - 1e-9;
+    }
 
     /** Code of step s on a row, or 0 when there is no pattern or the step's threshold is not reached. */
     int rowCode (std::int64_t s, int row) const noexcept

@@ -192,7 +192,7 @@ void EffectChain::outputStage (ChunkContext& ctx)
     p.shaper = ctx.lanes != nullptr ? &ctx.lanes->shaper : nullptr;
     p.shaperBeats = call.shaperBeats;
     p.songPos = call.songPos;
-    p.beatsPerSample = call.beatsPerSample;
+    p.beatsPerSample = call.songAdvance;
     p.shaperSmooth = call.shaperSmooth;
     p.volumeSwitchAt = volumeSwitchAt;
     p.volumeTargetAfter = volumeTargetAfterSwitch;

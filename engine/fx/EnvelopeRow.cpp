@@ -24,6 +24,7 @@ void EnvelopeRow::reset()
     envAction = 0;
     envCount = 0;
     envLength = 1;
+    envToEnd = false;
     gapGate = 1.0f;
 }
 
@@ -66,6 +67,7 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
                         ? 0.25
                         : ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.envelopeAction (x); });
                     envLength = ChopRowResolver::runSamples (beats, call.beatsPerSample);
+                    envToEnd = rows.runReachesHeldEnd (step, beats);
                 }
             }
         }
@@ -77,17 +79,19 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
         if (envCount < INT_MAX)
             ++envCount;
 
+        // A run that lasts to the end of a held build stays at its last value after it.
+        const int at = envToEnd ? std::min (count, envLength) : count;
         float e = 1.0f;
         switch (envAction)
         {
             case ChopRowResolver::shortDecay: e = (float) std::exp (-(double) count / decaySamples); break;
             case ChopRowResolver::mute:       e = 0.0f; break;
-            case ChopRowResolver::release:    { const float u = 1.0f - (float) count / (float) envLength; e = u * u; break; }
-            case ChopRowResolver::swell:      { const float u = (float) count / (float) envLength; e = u * u; break; }
+            case ChopRowResolver::release:    { const float u = 1.0f - (float) at / (float) envLength; e = u * u; break; }
+            case ChopRowResolver::swell:      { const float u = (float) at / (float) envLength; e = u * u; break; }
             default: break;
         }
-        const float edge = (float) std::clamp (std::min ((envLength - (double) count) / fadeSamples,
-                                                         (double) count / fadeSamples), 0.0, 1.0);
+        const double closing = envToEnd ? 1.0 : (envLength - (double) count) / fadeSamples;
+        const float edge = (float) std::clamp (std::min (closing, (double) count / fadeSamples), 0.0, 1.0);
         const float g = 1.0f + (e - 1.0f) * edge;
         left[i] *= g;
         if (right != nullptr)

@@ -25,6 +25,7 @@ public:
     int envAction = 0;
     int envCount = 0;
     int envLength = 1;
+    bool envToEnd = false; // the run lasts to the end of a held build: it never opens up again
     float gapGate = 1.0f;
 
 private:

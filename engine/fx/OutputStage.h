@@ -45,7 +45,7 @@ public:
         const std::array<std::array<float, shaperResolution>, numBands>* shaper = nullptr; // low, mid, high gain curves
         double shaperBeats = 1.0;
         double songPos = 0.0;
-        double beatsPerSample = 0.0;
+        double beatsPerSample = 0.0;    // song beats per sample (0: the shaper stands still)
         double shaperSmooth = 0.0;
         int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (gap start, loop point), -1 none
         float volumeTargetAfter = 1.0f;

@@ -118,6 +118,9 @@ TEST_F (RenderTool, BadArgumentsExitWithUsageError)
         { "--edition", "fx", "--out", out },             // fx without input
         { "--out", out, "--out", out },                  // repeated option
         { "stray", "--out", out },                       // positional argument
+        { "--out", path ("out.mp3") },                   // only WAV is written
+        { "--out", path ("out") },
+        { "--preset", "1", "--out", path ("out.flac") },
     };
 
     for (const auto& args : cases)
@@ -127,6 +130,8 @@ TEST_F (RenderTool, BadArgumentsExitWithUsageError)
         EXPECT_TRUE (result.output.contains ("vellicor-render:")) << result.output;
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << args.joinIntoString (" ");
     }
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_TRUE (runRender ({ "--out", path ("x.mp3") }).output.contains (".wav"));
 }
 
 TEST_F (RenderTool, HelpExitsCleanly)
@@ -182,8 +187,9 @@ TEST_F (RenderTool, MidiFileIsReadOrRefused)
 TEST_F (RenderTool, UnwritableOutputFails)
 {
     ASSERT_TRUE (dir.getChildFile ("blocker").replaceWithText ("a file where a folder should be"));
+    ASSERT_TRUE (dir.getChildFile ("folder.wav").createDirectory());
 
-    for (const auto& out : { dir.getFullPathName(), path ("blocker/out.wav") })
+    for (const auto& out : { path ("folder.wav"), path ("blocker/out.wav") })
     {
         const auto result = runRender ({ "--bars", "1", "--tail", "0", "--out", out });
         EXPECT_EQ (result.exitCode, 1) << out;
@@ -306,7 +312,10 @@ TEST_F (RenderTool, OutputReplacesRegularFilesOnlyNeverALinkOrDevice)
     const auto link = dir.getChildFile ("link.wav");
     ASSERT_TRUE (target.createSymbolicLink (link, true));
 
-    for (const auto& out : { link.getFullPathName(), juce::String ("/dev/null") })
+    const auto fifo = dir.getChildFile ("fifo.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& out : { link.getFullPathName(), fifo.getFullPathName() })
     {
         const auto result = runRender ({ "--bars", "1", "--tail", "0", "--out", out });
         EXPECT_EQ (result.exitCode, 1) << out;
@@ -320,7 +329,7 @@ TEST_F (RenderTool, OutputReplacesRegularFilesOnlyNeverALinkOrDevice)
     ASSERT_TRUE (regular.replaceWithText ("old"));
     ASSERT_EQ (runRender ({ "--bars", "1", "--tail", "0", "--out", regular.getFullPathName() }).exitCode, 0);
     EXPECT_TRUE (readWavInfo (regular).ok);
-    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 3); // precious.txt, link.wav, old.wav
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 4); // precious.txt, link.wav, fifo.wav, old.wav
 }
 
 namespace
@@ -421,6 +430,80 @@ TEST_F (PresetBounceTool, ListsAndBouncesTheUsersPresetFiles)
     EXPECT_FALSE (dir.getChildFile ("broken.wav").exists());
 }
 
+namespace
+{
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    juce::AudioBuffer<float> audio;
+    if (auto stream = file.createInputStream())
+        if (std::unique_ptr<juce::AudioFormatReader> reader { wav.createReaderFor (stream.release(), true) })
+        {
+            audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        }
+    return audio;
+}
+} // namespace
+
+TEST_F (PresetBounceTool, TheEffectPlaysAPresetOverTheWholeTrack)
+{
+    // A 20 s track: longer than the preset's 8-bar build at its 126 BPM (15.2 s).
+    constexpr double rate = 48000.0;
+    const int length = (int) (20.0 * rate);
+    ASSERT_TRUE (writeSineWav (dir.getChildFile ("track.wav"), rate, 2, length));
+
+    const auto result = runRender ({ "--edition", "fx", "--in", path ("track.wav"), "--preset", "121", "--out", path ("fx.wav") });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("preset 121 \"")) << result.output;
+    EXPECT_TRUE (result.output.contains (path ("fx.wav"))) << result.output;
+
+    // The whole track, then the plug-in's tail.
+    const auto out = readWav (dir.getChildFile ("fx.wav"));
+    const auto in = readWav (dir.getChildFile ("track.wav"));
+    ASSERT_EQ (out.getNumChannels(), 2);
+    EXPECT_EQ (out.getNumSamples(), length + (int) (4.0 * rate));
+    EXPECT_TRUE (result.output.contains (juce::String (out.getNumSamples()) + " samples")) << result.output;
+
+    // The preset is heard over the track: the output is not the track passed through.
+    double difference = 0.0, level = 0.0;
+    bool finite = true;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+        {
+            const double d = out.getSample (ch, i) - in.getSample (ch, i);
+            difference += d * d;
+            level += (double) in.getSample (ch, i) * in.getSample (ch, i);
+            finite = finite && std::isfinite (out.getSample (ch, i));
+        }
+    EXPECT_TRUE (finite);
+    EXPECT_GT (std::sqrt (difference / level), 0.1);
+
+    // Without --out: a new file in the library's Bounces folder, named after the track and preset.
+    const auto library = runRender ({ "--edition", "fx", "--in", path ("track.wav"), "--preset", "121", "--tail", "0" });
+    ASSERT_EQ (library.exitCode, 0) << library.output;
+    const auto files = bounces().findChildFiles (juce::File::findFiles, false, "track - *.wav");
+    ASSERT_EQ (files.size(), 1);
+    EXPECT_TRUE (library.output.contains (files[0].getFullPathName())) << library.output;
+    EXPECT_EQ (readWavInfo (files[0]).length, length);
+}
+
+TEST_F (PresetBounceTool, ListsThePresetsTabSeparatedForScripts)
+{
+    const auto result = runRender ({ "--list-presets", "--tsv" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+    const auto& factory = ql::presets();
+    ASSERT_EQ (lines.size(), (int) factory.size() + 1);
+    EXPECT_EQ (lines[0], "0\tInit\tINIT");
+    for (size_t i = 0; i < factory.size(); ++i)
+        EXPECT_EQ (lines[(int) i + 1], juce::String ((int) i + 1) + "\t" + factory[i].category + "\t" + factory[i].name);
+
+    EXPECT_EQ (runRender ({ "--tsv" }).exitCode, 2);
+    EXPECT_EQ (runRender ({ "--list-presets", "--bars", "2" }).exitCode, 2);
+}
+
 TEST_F (PresetBounceTool, UnknownPresetsAndHostOnlyOptionsAreUsageErrors)
 {
     const std::vector<juce::StringArray> cases {
@@ -443,10 +526,10 @@ TEST_F (PresetBounceTool, UnknownPresetsAndHostOnlyOptionsAreUsageErrors)
 
 TEST_F (PresetBounceTool, FailedBouncesLeaveNoFile)
 {
-    // The effect edition has no sounds; a link is never written through.
+    // The effect edition plays a preset over a track only; a link is never written through.
     const auto fx = runRender ({ "--preset", "1", "--edition", "fx", "--bars", "1", "--bpm", "200", "--out", path ("fx.wav") });
-    EXPECT_EQ (fx.exitCode, 1);
-    EXPECT_TRUE (fx.output.contains ("load a one-shot into a slot")) << fx.output;
+    EXPECT_EQ (fx.exitCode, 2);
+    EXPECT_TRUE (fx.output.contains ("--in FILE")) << fx.output;
 
     const auto target = dir.getChildFile ("precious.txt");
     ASSERT_TRUE (target.replaceWithText ("keep me"));

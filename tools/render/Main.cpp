@@ -34,13 +34,15 @@ int main (int argc, char* argv[])
     if (parsed.kind == render::ParseResult::Kind::listPresets)
     {
         const auto processor = render::createProcessor (QuillonAudioProcessor::Edition::instrument);
-        std::cout << render::presetListText (render::presetRows (*processor));
+        std::cout << render::presetListText (render::presetRows (*processor), parsed.options.tsv);
         return 0;
     }
 
     if (parsed.options.preset.isNotEmpty())
     {
-        const auto report = render::bouncePreset (parsed.options);
+        const auto report = parsed.options.edition == QuillonAudioProcessor::Edition::effect
+                                ? render::renderPresetOverTrack (parsed.options)
+                                : render::bouncePreset (parsed.options);
         if (! report.ok)
         {
             std::cerr << "vellicor-render: " << report.error << "\n";

@@ -270,7 +270,10 @@ RenderResult renderToFile (juce::AudioProcessor& processor, const RenderOptions&
     const auto latency = (juce::int64) juce::jmax (0, processor.getLatencySamples());
     const auto buildSamples = (juce::int64) std::llround (bars * 4.0 * 60.0 / bpm * sampleRate);
     const auto tailSamples = (juce::int64) std::llround (tailSeconds * sampleRate);
-    const auto totalSamples = buildSamples + tailSamples;
+    // A track longer than the build is played to its end (the build windows repeat or stay
+    // closed as the plug-in's mode has it), then the tail.
+    const auto playedSamples = hasInput ? juce::jmax (buildSamples, (juce::int64) input.audio.getNumSamples()) : buildSamples;
+    const auto totalSamples = playedSamples + tailSamples;
 
     const auto channels = juce::jmax (2, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer (channels, options.blockSize);

@@ -74,8 +74,19 @@ std::vector<PresetRow> presetRows (const QuillonAudioProcessor& processor)
     return processor.presetList;
 }
 
-juce::String presetListText (const std::vector<PresetRow>& rows)
+juce::String presetListText (const std::vector<PresetRow>& rows, bool tabSeparated)
 {
+    if (tabSeparated)
+    {
+        const auto field = [] (const juce::String& text)
+        { return text.replaceCharacters ("\t\r\n", "   "); };
+
+        juce::String text;
+        for (size_t i = 0; i < rows.size(); ++i)
+            text << (int) i << "\t" << field (rows[i].category) << "\t" << field (rows[i].name) << "\n";
+        return text;
+    }
+
     int categoryWidth = 0;
     for (const auto& row : rows)
         categoryWidth = std::max (categoryWidth, row.category.length());
@@ -175,6 +186,50 @@ BounceReport bouncePreset (const RenderOptions& options)
     report.bpm = p.hostBpm.load();
     if (! readBack (report))
         return fail ("the bounce " + report.file.getFullPathName() + " cannot be read back");
+
+    report.ok = true;
+    return report;
+}
+
+BounceReport renderPresetOverTrack (const RenderOptions& options)
+{
+    const auto processor = createProcessor (QuillonAudioProcessor::Edition::effect);
+    auto& p = *processor;
+
+    const auto rows = presetRows (p);
+    const auto choice = findPreset (rows, options.preset);
+    if (choice.row < 0)
+        return fail (choice.error, true);
+
+    const auto& row = rows[(size_t) choice.row];
+    if (! p.applyPreset (choice.row))
+        return fail ("\"" + row.name + "\" cannot be loaded from " + row.file.getFullPathName());
+
+    auto hostOptions = options;
+    if (hostOptions.output == juce::File())
+    {
+        // As the instrument's bounce: a new file in the library, never over an existing one.
+        const auto folder = QuillonAudioProcessor::userFolder ("Bounces");
+        if (! folder.createDirectory())
+            return fail ("cannot write " + folder.getFullPathName() + ": the folder cannot be made");
+        // (The framework would read a name starting with "~" as a home folder.)
+        const auto base = juce::File::createLegalFileName (options.input.getFileNameWithoutExtension() + " - " + row.name)
+                              .trimCharactersAtStart ("~");
+        hostOptions.output = folder.getNonexistentChildFile (base, ".wav", false);
+    }
+
+    const auto rendered = renderToFile (p, hostOptions);
+    if (! rendered.ok)
+        return fail (rendered.error);
+
+    BounceReport report;
+    report.file = hostOptions.output;
+    report.row = choice.row;
+    report.preset = row;
+    report.bars = rendered.bars;
+    report.bpm = rendered.bpm;
+    if (! readBack (report))
+        return fail ("the render " + report.file.getFullPathName() + " cannot be read back");
 
     report.ok = true;
     return report;

@@ -14,8 +14,9 @@ using PresetRow = QuillonAudioProcessor::PresetEntry;
     the processor lists them. */
 std::vector<PresetRow> presetRows (const QuillonAudioProcessor& processor);
 
-/** The list as text, one row a line: the row number, the category and the name. */
-juce::String presetListText (const std::vector<PresetRow>& rows);
+/** The list as text, one row a line: the row number, the category and the name, in padded
+    columns, or tab-separated for scripts (tabs and line breaks inside a name become spaces). */
+juce::String presetListText (const std::vector<PresetRow>& rows, bool tabSeparated = false);
 
 /** The row a --preset value names, or why there is none. */
 struct PresetChoice
@@ -49,6 +50,12 @@ struct BounceReport
     renders it with the processor's own bounce; with an output file given, the bounce is moved
     there (replacing a regular file only). Message thread only. */
 BounceReport bouncePreset (const RenderOptions& options);
+
+/** Effect edition: applies the preset to a fresh processor and plays the whole input (--in)
+    through it as a host playing from song start would, with the preset's build windows, then
+    the tail: the file is the input's length plus the tail. Into --out, else a new file in the
+    library's "Bounces" folder named after the input and the preset. Message thread only. */
+BounceReport renderPresetOverTrack (const RenderOptions& options);
 
 /** The report's one-line summary: file, preset, length and peak. */
 juce::String describe (const BounceReport& report);

@@ -59,21 +59,25 @@ juce::String usageText()
 {
     return "Usage: vellicor-render --out FILE.wav [options]\n"
            "       vellicor-render --preset ROW|NAME [--out FILE.wav] [--bars N] [--bpm X] [--rate HZ]\n"
-           "       vellicor-render --list-presets\n"
+           "       vellicor-render --edition fx --in FILE --preset ROW|NAME [--out FILE.wav] [options]\n"
+           "       vellicor-render --list-presets [--tsv]\n"
            "\n"
            "Renders the plug-in headlessly, as a host would, to a 24-bit stereo WAV file.\n"
-           "With --preset it applies a preset and renders the whole build with its effect tail\n"
-           "through the plug-in's own bounce, as its drag-out button does: into the user\n"
-           "library's Bounces folder, or moved to --out; it prints the file, its length and peak.\n"
+           "With --preset the instrument applies a preset and renders the whole build with its\n"
+           "effect tail through the plug-in's own bounce, as its drag-out button does; the effect\n"
+           "edition applies it and plays the whole input through it from song start, as a host\n"
+           "would, then its tail. The file goes into the user library's Bounces folder, or to\n"
+           "--out; the tool prints the file, its length and peak.\n"
            "\n"
            "Options:\n"
            "  --preset ROW|NAME         the row of --list-presets (0 Init, 1 the first factory\n"
            "                            preset) or a preset's name\n"
            "  --list-presets            print the preset list: row, category, name\n"
+           "  --tsv                     with --list-presets: tab-separated, no padding\n"
            "  --edition instrument|fx   which plug-in to run (default instrument)\n"
            "  --in FILE                 input audio: the track for fx (required there),\n"
            "                            the sidechain for instrument\n"
-           "  --out FILE                the WAV file to write (required, except with --preset)\n"
+           "  --out FILE.wav            the WAV file to write (required, except with --preset)\n"
            "  --midi FILE               a MIDI file sent to the MIDI input; its beats are song beats\n"
            "  --bars N                  build length: 1, 2, 4, 8, 16 or 32 (default: the plug-in's)\n"
            "  --bpm X                   host tempo, 20 to 999 (default: the plug-in's tempo)\n"
@@ -109,11 +113,11 @@ ParseResult parseArguments (const juce::StringArray& args)
             hasInlineValue = true;
         }
 
-        if (name == "--help" || name == "--list-presets")
+        if (name == "--help")
         {
             if (hasInlineValue)
-                return fail ("option " + name + " takes no value");
-            result.kind = name == "--help" ? ParseResult::Kind::help : ParseResult::Kind::listPresets;
+                return fail ("option --help takes no value");
+            result.kind = ParseResult::Kind::help;
             return result;
         }
 
@@ -121,11 +125,12 @@ ParseResult parseArguments (const juce::StringArray& args)
             return fail ("option " + name + " given more than once");
         seen.add (name);
 
-        if (name == "--stopped")
+        if (name == "--stopped" || name == "--list-presets" || name == "--tsv")
         {
             if (hasInlineValue)
-                return fail ("option --stopped takes no value");
-            options.playing = false;
+                return fail ("option " + name + " takes no value");
+            options.playing = options.playing && name != "--stopped";
+            options.tsv = options.tsv || name == "--tsv";
             continue;
         }
 
@@ -157,6 +162,10 @@ ParseResult parseArguments (const juce::StringArray& args)
                 return fail ("option " + name + " needs a file name");
             auto& file = name == "--in" ? options.input : name == "--out" ? options.output : options.midi;
             file = fileFromArgument (value);
+
+            // What is written is always WAV: a file named otherwise would lie about its content.
+            if (name == "--out" && ! file.hasFileExtension ("wav"))
+                return fail ("--out must name a .wav file, not '" + value + "' (only WAV is written)");
             haveOutput = haveOutput || name == "--out";
         }
         else if (name == "--bars")
@@ -209,19 +218,41 @@ ParseResult parseArguments (const juce::StringArray& args)
         }
     }
 
+    if (seen.contains ("--list-presets"))
+    {
+        if (seen.size() > (options.tsv ? 2 : 1))
+            return fail ("--list-presets takes no other option than --tsv");
+        result.kind = ParseResult::Kind::listPresets;
+        return result;
+    }
+    if (options.tsv)
+        return fail ("--tsv is used with --list-presets only");
+
+    const bool effect = options.edition == QuillonAudioProcessor::Edition::effect;
+    if (options.preset.isNotEmpty() && effect)
+    {
+        // The effect plays the preset over a track, as a host does from song start.
+        if (options.input == juce::File())
+            return fail ("the fx edition plays a preset over a track: give it with --in FILE");
+        for (const auto* hostOnly : { "--start-beat", "--stopped" })
+            if (seen.contains (hostOnly))
+                return fail (juce::String ("option ") + hostOnly + " is not used with --preset");
+        return result;
+    }
+
     if (options.preset.isNotEmpty())
     {
         // The bounce plays the build from its start with nothing coming in, and has its own tail.
         for (const auto* hostOnly : { "--in", "--midi", "--block", "--tail", "--start-beat", "--stopped" })
             if (seen.contains (hostOnly))
-                return fail (juce::String ("option ") + hostOnly + " is not used with --preset");
+                return fail (juce::String ("option ") + hostOnly + " is not used with --preset with the instrument");
         return result;
     }
 
     if (! haveOutput)
         return fail ("--out FILE.wav is required");
 
-    if (options.edition == QuillonAudioProcessor::Edition::effect && options.input == juce::File())
+    if (effect && options.input == juce::File())
         return fail ("the fx edition needs an input file: --in FILE");
 
     return result;

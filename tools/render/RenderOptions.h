@@ -24,8 +24,10 @@ struct RenderOptions
     juce::File input;                 // effect edition: the track; instrument: the sidechain
     juce::File midi;                  // Standard MIDI File played into the MIDI input, timed in beats
     juce::File output;                // with preset: optional (default: the library's "Bounces")
-    juce::String preset;              // a preset list row or a preset's name: render it through the
-                                      // plug-in's own bounce; empty: play it as a host would
+    juce::String preset;              // a preset list row or a preset's name: the instrument renders
+                                      // it through the plug-in's own bounce, the effect over --in as
+                                      // a host would; empty: play the plug-in as it starts
+    bool tsv = false;                 // --list-presets as tab-separated values
 };
 
 /** Outcome of parsing: options, a request for help, or an error text. */

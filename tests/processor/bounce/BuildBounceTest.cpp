@@ -116,6 +116,7 @@ TEST (BuildBounce, WritesThe24BitStereoBuildWithItsTailIntoBounces)
     testaudio::TempHome home;
     QuillonAudioProcessor p (Edition::instrument);
     setUp (p, 120.0);
+    setParam (p, "dropGap", 0.0f); // a drop gap would keep the end silent
 
     const auto result = p.renderBuild();
     ASSERT_TRUE (result) << result.reason;
@@ -129,16 +130,22 @@ TEST (BuildBounce, WritesThe24BitStereoBuildWithItsTailIntoBounces)
     EXPECT_EQ (wav.bits, 24);
     EXPECT_EQ (wav.sampleRate, 44100.0);
 
-    // The reverb rings past the build, and is cut where it falls below -70 dBFS: the cut lies on
-    // the 256-sample grid counted back from the end of the 8-second tail.
+    // The reverb rings past the build until it falls below -70 dBFS: that point lies on the
+    // 256-sample grid counted back from the end of the 8-second tail, and the 50 ms fade-out
+    // follows it, over what is already below -70 dBFS.
     const auto build = buildSamples (1, 120.0);
-    const auto tail = wav.audio.getNumSamples() - build;
-    EXPECT_GT (tail, 4410);
-    EXPECT_LT (tail, (juce::int64) tailSamplesAt44k);
-    EXPECT_EQ (((juce::int64) tailSamplesAt44k - tail) % 256, 0);
-
-    // Its last 50 ms are faded out: down to 1/2205 of the level on the last sample.
     const int n = wav.audio.getNumSamples(), fade = 2205;
+    const auto tail = n - build, audible = tail - fade;
+    EXPECT_GT (audible, 4410);
+    EXPECT_LT (tail, (juce::int64) tailSamplesAt44k);
+    EXPECT_EQ (((juce::int64) tailSamplesAt44k - audible) % 256, 0);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_LT (wav.audio.getMagnitude (ch, n - fade, fade), 0.00031622776f);
+        EXPECT_GE (wav.audio.getMagnitude (ch, n - fade - 256, 256), 0.00031622776f * 0.5f);
+    }
+
+    // The fade-out takes it down to 1/2205 of its level on the last sample.
     EXPECT_LT (rmsOf (wav.audio, n - 220, 220), 0.25 * rmsOf (wav.audio, n - fade - 220, 220));
     EXPECT_LT (std::abs (wav.audio.getSample (0, n - 1)), 1.0e-5f);
     EXPECT_LT (std::abs (wav.audio.getSample (1, n - 1)), 1.0e-5f);

@@ -1,0 +1,172 @@
+// The Standalone apps' audio settings offer JACK beside ALSA: with a JACK server running (its
+// dummy back end, no sound card needed), the device manager the Standalone uses lists the JACK
+// type, opens it and plays the plug-in through it.
+
+#include "processor/PluginProcessor.h"
+#include "support/JuceEnvironment.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+/** A JACK server of its own (a unique name, the dummy back end), stopped when it goes. */
+class JackServer
+{
+public:
+    JackServer() : name ("vellicor-test-" + juce::String (::getpid()))
+    {
+        const auto jackd = findProgram ("jackd");
+        if (jackd.isEmpty())
+            return;
+
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+            const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
+            if (std::freopen (out.getFullPathName().toRawUTF8(), "w", stdout) == nullptr
+                || std::freopen (out.getFullPathName().toRawUTF8(), "w", stderr) == nullptr)
+                ::_exit (127);
+            ::execl (jackd.toRawUTF8(), "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r",
+                     "48000", "-p", "256", (char*) nullptr);
+            ::_exit (127);
+        }
+
+        // Clients of this process find the server by its name.
+        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
+    }
+
+    ~JackServer()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            int status = 0;
+            ::waitpid (pid, &status, 0);
+        }
+        ::unsetenv ("JACK_DEFAULT_SERVER");
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log").deleteFile();
+    }
+
+    bool started() const noexcept { return pid > 0; }
+
+    /** Whether the server still runs (it stops at once when it cannot start). */
+    bool running() const noexcept
+    {
+        int status = 0;
+        return pid > 0 && ::waitpid (pid, &status, WNOHANG) == 0;
+    }
+
+    static juce::String findProgram (const juce::String& program)
+    {
+        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+            if (const auto f = juce::File (dir).getChildFile (program); dir.startsWith ("/") && f.existsAsFile())
+                return f.getFullPathName();
+        return {};
+    }
+
+    const juce::String name;
+
+private:
+    pid_t pid = -1;
+};
+
+/** Counts the blocks the plug-in renders and watches that they stay finite. */
+struct CountingCallback : public juce::AudioIODeviceCallback
+{
+    explicit CountingCallback (juce::AudioIODeviceCallback& playerToWrap) : player (playerToWrap) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int n,
+                                           const juce::AudioIODeviceCallbackContext& context) override
+    {
+        player.audioDeviceIOCallbackWithContext (in, numIn, out, numOut, n, context);
+        for (int ch = 0; ch < numOut; ++ch)
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (out[ch][i]))
+                    finite = false;
+        blocks.fetch_add (1);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice* d) override { player.audioDeviceAboutToStart (d); }
+    void audioDeviceStopped() override { player.audioDeviceStopped(); }
+
+    juce::AudioIODeviceCallback& player;
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finite { true };
+};
+} // namespace
+
+TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
+{
+#if ! VELLICOR_JACK_BUILT
+    GTEST_SKIP() << "built without JACK's headers (libjack-jackd2-dev): the apps offer ALSA only";
+#endif
+    JackServer server;
+    if (! server.started())
+        GTEST_SKIP() << "jackd is not installed (Debian package jackd2): the JACK device type is not tried";
+
+    juce::AudioDeviceManager devices;
+    juce::AudioIODeviceType* jack = nullptr;
+    for (auto* type : devices.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            jack = type;
+    ASSERT_NE (jack, nullptr) << "the device manager offers no JACK type";
+
+    // The server takes a moment to come up: the type finds its device once it is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    juce::StringArray outputs;
+    while (outputs.isEmpty() && server.running() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        jack->scanForDevices();
+        outputs = jack->getDeviceNames (false);
+    }
+    if (! server.running())
+        GTEST_SKIP() << "jackd did not start here (see its log in the temporary folder)";
+    ASSERT_FALSE (outputs.isEmpty()) << "no JACK device after 10 s";
+
+    devices.setCurrentAudioDeviceType ("JACK", true);
+    juce::AudioDeviceManager::AudioDeviceSetup setup;
+    devices.getAudioDeviceSetup (setup);
+    setup.outputDeviceName = outputs[0];
+    setup.useDefaultOutputChannels = true;
+    const auto error = devices.initialise (0, 2, nullptr, false, {}, &setup);
+    ASSERT_TRUE (error.isEmpty()) << error;
+
+    auto* device = devices.getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_TRUE (device->isOpen());
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+
+    // The plug-in plays through it, as the Standalone's player does.
+    QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
+    juce::AudioProcessorPlayer player;
+    player.setProcessor (&processor);
+    CountingCallback counter (player);
+    devices.addAudioCallback (&counter);
+
+    const auto playDeadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (counter.blocks.load() < 20 && std::chrono::steady_clock::now() < playDeadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+
+    devices.removeAudioCallback (&counter);
+    player.setProcessor (nullptr);
+    devices.closeAudioDevice();
+
+    EXPECT_GE (counter.blocks.load(), 20) << "the JACK device ran no blocks";
+    EXPECT_TRUE (counter.finite.load());
+}
