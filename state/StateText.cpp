@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -56,6 +57,30 @@ double decimalOf (std::string_view text) noexcept
     // from_chars takes a minus of its own; a second sign is not a number.
     if (text.empty() || text[0] == '+' || text[0] == '-')
         return 0.0;
+
+    // The lists' usual "d.ddd": a whole number of at most 17 digits over a power of ten is exact
+    // in a double, so one division rounds it as the general reader does.
+    {
+        static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
+        std::uint64_t whole = 0;
+        size_t i = 0, wholeDigits = 0, decimals = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && wholeDigits < 9)
+        {
+            whole = whole * 10 + (std::uint64_t) (text[i++] - '0');
+            ++wholeDigits;
+        }
+        if (wholeDigits > 0 && i < text.size() && text[i] == '.')
+            for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 8; ++i, ++decimals)
+                whole = whole * 10 + (std::uint64_t) (text[i] - '0');
+
+        const bool ends = i == text.size() || ! ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == 'e'
+                                                 || text[i] == 'E');
+        if (wholeDigits > 0 && ends)
+        {
+            const double value = (double) whole / scale[decimals];
+            return negative ? -value : value;
+        }
+    }
 
     double value = 0.0;
     const auto result = std::from_chars (text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -173,6 +198,41 @@ void appendDecimal (std::string& out, double value, int decimals)
         out.append (text);
 }
 
+/** appendDecimal for a float's value, without the general conversion: a float times 10^decimals
+    (up to 8) is exact in a double, so rounding it to an integer (halves to even) gives the digits
+    the general conversion gives. Larger values and other cases take the general conversion. */
+void appendFloatDecimal (std::string& out, float value, int decimals)
+{
+    static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
+    if (decimals < 1 || decimals > 8 || ! (std::abs (value) < 1.0e9f))
+    {
+        appendDecimal (out, value, decimals);
+        return;
+    }
+
+    const double whole = std::nearbyint ((double) value * scale[decimals]);
+    auto digits = (unsigned long long) std::abs (whole);
+
+    char buffer[32];
+    int n = 0;
+    do
+    {
+        buffer[n++] = (char) ('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    while (n <= decimals)
+        buffer[n++] = '0';
+
+    if (whole < 0.0) // a value that rounds to zero is written without its sign
+        out += '-';
+    for (int i = n; --i >= 0;)
+    {
+        out += buffer[i];
+        if (i == decimals)
+            out += '.';
+    }
+}
+
 template <typename Int>
 void appendInteger (std::string& out, Int value)
 {
@@ -252,7 +312,7 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
     {
         if (i > 0)
             text += ',';
-        appendDecimal (text, valueAt (i), 3);
+        appendFloatDecimal (text, valueAt (i), 3);
     }
 
     return toString (text);
