@@ -27,7 +27,9 @@ public:
     {
         for (const auto* id : reachSettings)
             owner.apvts.addParameterListener (id, this);
-        startTimer (watchIntervalMs);
+        // Without a message loop (a command-line render) there is nothing to run a timer.
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            startTimer (watchIntervalMs);
     }
 
     ~LineKeeper() override
