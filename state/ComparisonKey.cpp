@@ -22,7 +22,7 @@ juce::String QuillonAudioProcessor::compareKey() const
 {
     const auto held = lockState();
 
-    const auto text = stateDocument::singleLineText (*stateXml (true), false);
+    const auto text = ql::stateDocument::singleLineText (*stateXml (true), false);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 

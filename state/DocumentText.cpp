@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 
 namespace
@@ -164,4 +164,4 @@ void writeBinaryBlock (const juce::XmlElement& element, juce::MemoryBlock& destD
     bytes[8 + text.size()] = 0;
 }
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 
 /** An element as the library writes it on one line (XmlElement::writeTo with a single-line
@@ -16,4 +16,4 @@ std::string singleLineText (const juce::XmlElement& element, bool withHeader);
     length, the single-line text with its header, a terminating zero). */
 void writeBinaryBlock (const juce::XmlElement& element, juce::MemoryBlock& destData);
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

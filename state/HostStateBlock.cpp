@@ -42,7 +42,7 @@ void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! entries.isEmpty())
         xml->setAttribute (midiMapAttribute, entries.joinIntoString (";"));
 
-    stateDocument::writeBinaryBlock (*xml, destData);
+    ql::stateDocument::writeBinaryBlock (*xml, destData);
 }
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

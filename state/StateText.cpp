@@ -223,14 +223,18 @@ void appendFloatDecimal (std::string& out, float value, int decimals)
     while (n <= decimals)
         buffer[n++] = '0';
 
-    if (whole < 0.0) // a value that rounds to zero is written without its sign
-        out += '-';
-    for (int i = n; --i >= 0;)
+    // The text backwards from the end of a small buffer, then appended at once.
+    char text[40];
+    char* at = text + sizeof (text);
+    for (int i = 0; i < n; ++i)
     {
-        out += buffer[i];
         if (i == decimals)
-            out += '.';
+            *--at = '.';
+        *--at = buffer[i];
     }
+    if (whole < 0.0) // a value that rounds to zero is written without its sign
+        *--at = '-';
+    out.append (at, (size_t) (text + sizeof (text) - at));
 }
 
 template <typename Int>
@@ -321,7 +325,9 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
 std::vector<float> textToFloats (const juce::String& text)
 {
     std::vector<float> values;
-    forEachItem (view (text), ',', [&values] (std::string_view item)
+    const auto all = view (text);
+    values.reserve (std::min ((size_t) maxFloats, (size_t) std::count (all.begin(), all.end(), ',') + 1));
+    forEachItem (all, ',', [&values] (std::string_view item)
     {
         values.push_back (floatOf (item));
         return values.size() < (size_t) maxFloats;

@@ -44,23 +44,23 @@ TEST (DocumentText, WritesTheLibrarysBytes)
 {
     const auto doc = awkwardDocument();
     for (const bool header : { true, false })
-        EXPECT_EQ (stateDocument::singleLineText (*doc, header), libraryText (*doc, header)) << header;
+        EXPECT_EQ (ql::stateDocument::singleLineText (*doc, header), libraryText (*doc, header)) << header;
 
     // Text between elements: the library's own layout, whatever it is.
     auto mixed = awkwardDocument();
     mixed->addTextElement ("some <text>\n");
     mixed->createNewChildElement ("AFTER")->setAttribute ("long", juce::String::repeatedString ("x", 80));
-    EXPECT_EQ (stateDocument::singleLineText (*mixed, false), libraryText (*mixed, false));
+    EXPECT_EQ (ql::stateDocument::singleLineText (*mixed, false), libraryText (*mixed, false));
 
     const juce::XmlElement bare ("A");
-    EXPECT_EQ (stateDocument::singleLineText (bare, true), libraryText (bare, true));
+    EXPECT_EQ (ql::stateDocument::singleLineText (bare, true), libraryText (bare, true));
 }
 
 TEST (DocumentText, HostBlocksMatchTheLibrarysAndReadBack)
 {
     const auto doc = awkwardDocument();
     juce::MemoryBlock ours, library;
-    stateDocument::writeBinaryBlock (*doc, ours);
+    ql::stateDocument::writeBinaryBlock (*doc, ours);
     juce::AudioProcessor::copyXmlToBinary (*doc, library);
     EXPECT_EQ (ours, library);
 
@@ -70,5 +70,5 @@ TEST (DocumentText, HostBlocksMatchTheLibrarysAndReadBack)
     p.getStateInformation (block);
     const auto read = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (read, nullptr);
-    EXPECT_EQ (stateDocument::singleLineText (*read, false), stateDocument::singleLineText (*p.stateXml (false), false));
+    EXPECT_EQ (ql::stateDocument::singleLineText (*read, false), ql::stateDocument::singleLineText (*p.stateXml (false), false));
 }
