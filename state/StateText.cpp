@@ -204,13 +204,17 @@ void appendDecimal (std::string& out, double value, int decimals)
 void appendFloatDecimal (std::string& out, float value, int decimals)
 {
     static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
-    if (decimals < 1 || decimals > 8 || ! (std::abs (value) < 1.0e9f))
+    const double scaled = decimals >= 1 && decimals <= 8 ? (double) value * scale[decimals] : 0.0;
+    if (decimals < 1 || decimals > 8 || ! (std::abs (scaled) < 0x1p51))
     {
         appendDecimal (out, value, decimals);
         return;
     }
 
-    const double whole = std::nearbyint ((double) value * scale[decimals]);
+    // Below 2^51, adding 1.5 × 2^52 leaves no fraction bits: the sum rounds to the nearest
+    // integer, halves to even, without a library call.
+    constexpr double roundingBias = 0x1.8p52;
+    const double whole = (scaled + roundingBias) - roundingBias;
     auto digits = (unsigned long long) std::abs (whole);
 
     char buffer[32];
