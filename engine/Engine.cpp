@@ -8,19 +8,21 @@ namespace ql
 
 Engine::Engine()
 {
-    generatedHits.reserve (generatedReserve);
-    playedList.reserve (playedReserve);
-    sortScratch.reserve (playedReserve);
-    grainWindowTables.reset (new float[(size_t) grainWindowTableCount * grainWindowTableSize]);
+    reserveLists();
 }
+
+Engine::Engine (ReserveOnPrepare) {}
 
 Engine::~Engine() = default;
 
-void Engine::prepare (double newSampleRate, int blockSize)
+void Engine::prepare (double newSampleRate, int blockSize, const LineSpans& lineSpans)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
 
-    fx.prepare (sampleRate, std::max (blockSize, 1));
+    reserveLists();
+
+    spans = lineSpans;
+    fx.prepare (sampleRate, std::max (blockSize, 1), spans);
     prepared = true;
 
     for (auto& v : voices)
@@ -45,6 +47,63 @@ void Engine::prepare (double newSampleRate, int blockSize)
     hitEnvLevel = 0.0f;
     hitEnvHitBeat = -1.0;
     hitEnvAttackCount = 0;
+}
+
+void Engine::reserveLists()
+{
+    generatedHits.reserve (generatedReserve);
+    playedList.reserve (playedReserve);
+    sortOrder.reserve (playedReserve);
+    if (grainWindowTables == nullptr)
+        grainWindowTables.reset (new float[(size_t) grainWindowTableCount * grainWindowTableSize]);
+}
+
+Engine::GrownLines Engine::planLines (const LineSpans& wanted) const noexcept
+{
+    GrownLines lines;
+    if (! prepared)
+        return lines;
+
+    lines.sampleRate = sampleRate;
+    lines.spans = LineSpans::longest (spans, wanted);
+    lines.spans.input = spans.input;
+
+    const int echoLength = EchoReverb::echoLineLengthFor (sampleRate, lines.spans.echoSeconds);
+    if (echoLength > fx.echoReverbStage.echoLineLength())
+        lines.echoLength = echoLength;
+
+    const int ringLength = CaptureRing::ringLengthFor (sampleRate, lines.spans.captureSeconds);
+    if (ringLength > fx.captureRing.ringSize())
+        lines.ringLength = ringLength;
+
+    return lines;
+}
+
+void Engine::GrownLines::allocate()
+{
+    for (auto& line : echo)
+        line.assign ((size_t) echoLength, 0.0f);
+    for (auto& line : capture)
+        line.assign ((size_t) ringLength, 0.0f);
+}
+
+Engine::GrownLines Engine::makeLines (const LineSpans& wanted) const
+{
+    auto lines = planLines (wanted);
+    lines.allocate();
+    return lines;
+}
+
+void Engine::adoptLines (GrownLines& lines) noexcept
+{
+    if (! prepared || lines.sampleRate != sampleRate)
+        return;
+    if (lines.echoLength > 0)
+        fx.echoReverbStage.adoptEchoLine (lines.echo);
+    if (lines.ringLength > 0)
+        fx.captureRing.adoptLine (lines.capture);
+    spans = LineSpans::longest (spans, lines.spans);
+    spans.input = fx.input.holdsLines();
 }
 
 void Engine::setBands (float low, float high)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChunkContext.h"
+#include "engine/LineSpans.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "engine/fx/EffectChain.h"
@@ -89,15 +90,58 @@ public:
         int midiNote = -1;             // note holding the voice, -1 when none
     };
 
-    /** Message thread: an idle renderer for 44100 Hz with no samples and no patterns. */
+    /** Message thread: an idle renderer for 44100 Hz with no samples and no patterns, its hit
+        lists reserved. */
     Engine();
+
+    /** As Engine(), but the hit lists and tables are reserved by the first prepare(), so an engine
+        that is never prepared holds none of them. */
+    enum ReserveOnPrepare { reserveOnPrepare };
+    explicit Engine (ReserveOnPrepare);
     /** Message thread, no render running: releases the lines and the shared objects. */
     ~Engine();
 
     /** Message thread, no render running (allocates): sizes and clears everything for a sample
         rate and resets the whole playing state (voices, position, tail hold, queued notes,
-        resync, effect state); keeps the hit lists, patterns and samples. */
-    void prepare (double sampleRate, int blockSize);
+        resync, effect state); keeps the hit lists, patterns and samples. The echo line, the
+        capture ring and the input lines reach as far as `spans` say (by default as far as any
+        settings at any tempo need). */
+    void prepare (double sampleRate, int blockSize, const LineSpans& spans = {});
+
+    /** Whether prepare() has run: before it the engine renders nothing and holds no lines. */
+    bool isPrepared() const noexcept { return prepared; }
+
+    /** How far the lines of the last prepare() or adoptLines() reach. */
+    const LineSpans& lineSpans() const noexcept { return spans; }
+
+    /** Longer lines for this engine, planned under the processor's spin lock (planLines()),
+        allocated away from it and from the audio thread (allocate()), handed over by adoptLines(). */
+    struct GrownLines
+    {
+        LineSpans spans;                // what the engine reaches once it has taken them
+        double sampleRate = 0.0;        // the rate they are for (another rate's are not taken)
+        int echoLength = 0;             // 0: the held echo line reaches far enough
+        int ringLength = 0;             // 0: the held ring reaches far enough
+        std::vector<float> echo[2];
+        std::vector<float> capture[2];
+
+        bool empty() const noexcept { return echoLength == 0 && ringLength == 0; }
+        /** Allocates the zeroed lines of the plan. */
+        void allocate();
+    };
+
+    /** Under the processor's spin lock, or while nothing renders: the lines reaching `wanted` at
+        the prepared rate where the held ones reach less (empty when they already reach it, or
+        before prepare()). Allocates nothing. The input lines are set only by prepare(). */
+    GrownLines planLines (const LineSpans& wanted) const noexcept;
+
+    /** While nothing renders: planLines() and allocate() in one. */
+    GrownLines makeLines (const LineSpans& wanted) const;
+
+    /** Under the processor's spin lock, or before rendering: takes allocated lines of a plan,
+        keeping what the held ones recorded (repeats, the ring's past, every read position);
+        the old storage goes back in `lines`, for the caller to free after leaving its lock. */
+    void adoptLines (GrownLines& lines) noexcept;
 
     /** Render thread (process() calls it): sets the band crossovers (clamped; a change under
         0.5 Hz is ignored). */
@@ -204,6 +248,7 @@ private:
     Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
 
+    void reserveLists();
     void followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
@@ -263,7 +308,7 @@ private:
     double hitEnvHitBeat = -1.0;
     std::int64_t hitEnvAttackCount = 0;
 
-    std::vector<Hit> sortScratch;
+    std::vector<std::uint32_t> sortOrder; // the played list's order while it is sorted
     // Formant grains' window by whole age. Every grain of a sample follows the same window, so
     // each is computed once into a table shared by the voices of that sample, keyed by its step
     // per age (which the sample's period and rate fix). A slot holds one sample, so a few tables
@@ -279,6 +324,7 @@ private:
         ages it holds, or nullptr when none is free in this chunk. */
     const float* grainWindowTable (float per, double endAge, int& ages) noexcept;
     bool prepared = false;           // the effect lines exist only after prepare()
+    LineSpans spans;                 // how far the effect lines reach
     const std::vector<Hit>* currentPlayed = nullptr;
 };
 

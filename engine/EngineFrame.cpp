@@ -246,8 +246,9 @@ void Engine::rebuildPlayedList (const Settings& s, const std::vector<Hit>& sourc
 
 void Engine::sortPlayedList() noexcept
 {
-    // Stable bottom-up merge sort into a reserved scratch list: equal times keep their order and
-    // nothing allocates (std::stable_sort may ask for a temporary buffer).
+    // Stable: equal times keep their order. The order is sorted as indices, with the index
+    // breaking ties (std::sort asks for no buffer), then the hits move into it cycle by cycle,
+    // so the only scratch is one index per hit, within its reservation.
     auto& a = playedList;
     const auto n = a.size();
 
@@ -261,31 +262,38 @@ void Engine::sortPlayedList() noexcept
     if (sorted)
         return;
 
-    sortScratch.resize (n); // within its reservation: playedList never exceeds playedReserve
-    Hit* src = a.data();
-    Hit* dst = sortScratch.data();
+    // A time that is not a number sorts last, so the order stays strict.
+    const auto key = [&a] (std::uint32_t i) { return std::isnan (a[i].time) ? HUGE_VAL : a[i].time; };
+    sortOrder.resize (n); // within its reservation: playedList never exceeds playedReserve
+    for (size_t i = 0; i < n; ++i)
+        sortOrder[i] = (std::uint32_t) i;
+    std::sort (sortOrder.begin(), sortOrder.end(), [&key] (std::uint32_t x, std::uint32_t y) {
+        const double kx = key (x), ky = key (y);
+        return kx < ky || (kx == ky && x < y);
+    });
 
-    for (size_t width = 1; width < n; width *= 2)
+    // Place: position k takes the hit at sortOrder[k]; each cycle of the permutation moves once.
+    constexpr std::uint32_t done = 0x80000000u;
+    for (size_t k = 0; k < n; ++k)
     {
-        for (size_t lo = 0; lo < n; lo += 2 * width)
+        if ((sortOrder[k] & done) != 0 || sortOrder[k] == (std::uint32_t) k)
+            continue;
+
+        const Hit first = a[k];
+        size_t to = k;
+        for (;;)
         {
-            const auto mid = std::min (lo + width, n);
-            const auto hi = std::min (lo + 2 * width, n);
-            size_t i = lo, j = mid, o = lo;
-
-            while (i < mid && j < hi)
-                dst[o++] = (src[j].time < src[i].time) ? src[j++] : src[i++];
-            while (i < mid)
-                dst[o++] = src[i++];
-            while (j < hi)
-                dst[o++] = src[j++];
+            const size_t from = sortOrder[to];
+            sortOrder[to] |= done;
+            if (from == k)
+            {
+                a[to] = first;
+                break;
+            }
+            a[to] = a[from];
+            to = from;
         }
-
-        std::swap (src, dst);
     }
-
-    if (src != a.data())
-        std::copy (src, src + n, a.data());
 }
 
 //==============================================================================

@@ -186,8 +186,10 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     auto lanes = std::make_unique<ql::Lanes>();
     copyLanes (*lanes);
 
+    // Settings and tempo hold for the whole render (which has no incoming track), so the lines
+    // need reach only as far as they do.
     auto engine = std::make_unique<ql::Engine>();
-    engine->prepare (sr, renderBlock);
+    engine->prepare (sr, renderBlock, ql::lineReach (settings, chopPattern.get(), bpm, false));
     for (int k = 0; k < ql::numSlots; ++k)
         engine->setSample (k, slotSamples[(size_t) k]);
     engine->setCustomPattern (customPattern);

@@ -97,6 +97,9 @@ public:
 
     const ql::Engine& getEngine() const noexcept { return engine; }
 
+    /** How far the engine's lines reach once prepare() has run (set before it). */
+    ql::LineSpans lineSpans;
+
 private:
     ql::Engine& engine;
 };

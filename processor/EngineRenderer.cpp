@@ -16,7 +16,7 @@ void releaseNow (ql::Engine::Voice& v) noexcept
 
 void EngineRenderer::prepare (double sampleRate, int blockSize)
 {
-    engine.prepare (sampleRate, blockSize);
+    engine.prepare (sampleRate, blockSize, lineSpans);
 }
 
 void EngineRenderer::render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm,

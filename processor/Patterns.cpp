@@ -50,6 +50,7 @@ void QuillonAudioProcessor::setCustomPattern (std::shared_ptr<const ql::CustomPa
 void QuillonAudioProcessor::setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern)
 {
     const auto held = lockState();
+    growLines (pattern.get()); // the ring reaches the pattern's ring rows before it plays
     publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::setChopPattern, std::move (pattern));
     ++chopsCounter;
 }

@@ -84,6 +84,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
         loadBuiltin (0, 0);
 
     savedKey = compareKey();
+    startLineKeeper();
 }
 
 QuillonAudioProcessor::~QuillonAudioProcessor() = default;
@@ -231,13 +232,24 @@ void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     sampleRateInUse = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 44100.0;
     const int n = juce::jmax (1, samplesPerBlock);
 
+    // The lines reach what the settings and tempo need now; the instrument renders with its
+    // first engine only, so the second stays unprepared and holds no lines.
+    ql::LineSpans spans;
+    {
+        const auto held = lockState();
+        spans = wantedLines (chopPattern.get());
+    }
+
     {
         // A message-thread setter may be handing a sample to the engines right now.
         const juce::SpinLock::ScopedLockType lock (modelLock);
+        rendererA.lineSpans = spans;
+        rendererB.lineSpans = spans;
 
         for (auto* r : renderers)
         {
-            r->prepare (sampleRateInUse, n);
+            if (r == renderers[0] || isEffectEdition())
+                r->prepare (sampleRateInUse, n);
             r->endTail();
         }
 

@@ -585,8 +585,8 @@ public:
 private:
     // The renderers. The message thread touches them only in the constructor, prepareToPlay and
     // the setters under modelLock; the audio thread renders with them.
-    ql::Engine engineA;
-    ql::Engine engineB;
+    ql::Engine engineA { ql::Engine::reserveOnPrepare };
+    ql::Engine engineB { ql::Engine::reserveOnPrepare }; // the instrument never prepares or renders it
     EngineRenderer rendererA { engineA };
     EngineRenderer rendererB { engineB };
     std::array<BuildRenderer*, 2> renderers { &rendererA, &rendererB }; // first and second role
@@ -752,6 +752,23 @@ private:
     // Preset switching (state/PresetSwitch.cpp, PresetLocks.cpp).
     void loadEmbeddedPreset (juce::XmlElement& document);
     void restoreLocked (const juce::XmlElement& previous);
+
+    //==============================================================================
+    // The engines' echo line and capture ring reach only as far as the settings and tempo need;
+    // they grow on the message thread (processor/LineProvision.cpp).
+    /** How far the lines should reach for the current settings, this chop pattern and the tempo
+        last played, with a margin for the tempo falling. */
+    ql::LineSpans wantedLines (const ql::ChopPattern* chops) const;
+    /** Message thread: grows the prepared engines' lines to wantedLines() where they reach less,
+        handing the new lines over under modelLock. */
+    void growLines (const ql::ChopPattern* chops);
+    void startLineKeeper();
+    class LineKeeper;
+    struct LineKeeperDeleter
+    {
+        void operator() (LineKeeper*) const noexcept;
+    };
+    std::unique_ptr<LineKeeper, LineKeeperDeleter> lineKeeper; // watches what moves the reach; after apvts
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuillonAudioProcessor)
 };

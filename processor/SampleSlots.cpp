@@ -67,8 +67,14 @@ void QuillonAudioProcessor::loadBuiltin (int slot, int n)
     if (slot < 0 || slot >= ql::numSlots)
         return;
 
-    if (auto sample = ql::makeBuiltin (n))
-        setSlotSample (slot, std::move (sample), ql::builtinSourcePrefix + juce::String (n));
+    // A built-in sound is a pure function of its number: the one the slot holds already is
+    // handed over again rather than synthesised anew (a state restore reloads it).
+    const auto source = ql::builtinSourcePrefix + juce::String (n);
+    auto sample = slotSources[(size_t) slot] == source ? slotSamples[(size_t) slot] : nullptr;
+    if (sample == nullptr)
+        sample = ql::makeBuiltin (n);
+    if (sample != nullptr)
+        setSlotSample (slot, std::move (sample), source);
 }
 
 bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)

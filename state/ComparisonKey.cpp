@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "state/DocumentText.h"
 #include "state/StateDocument.h"
 #include "state/StateText.h"
 
@@ -21,9 +22,8 @@ juce::String QuillonAudioProcessor::compareKey() const
 {
     const auto held = lockState();
 
-    juce::MemoryOutputStream out (2048);
-    stateXml (true)->writeTo (out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    return out.toUTF8();
+    const auto text = ql::stateDocument::singleLineText (*stateXml (true), false);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 juce::String QuillonAudioProcessor::snapshotNow() const

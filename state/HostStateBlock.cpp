@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "state/DocumentText.h"
 #include "state/OutsideDocument.h"
 #include "state/StateDocument.h"
 #include "state/StateText.h"
@@ -41,7 +42,7 @@ void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! entries.isEmpty())
         xml->setAttribute (midiMapAttribute, entries.joinIntoString (";"));
 
-    copyXmlToBinary (*xml, destData);
+    ql::stateDocument::writeBinaryBlock (*xml, destData);
 }
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -56,6 +57,30 @@ double decimalOf (std::string_view text) noexcept
     // from_chars takes a minus of its own; a second sign is not a number.
     if (text.empty() || text[0] == '+' || text[0] == '-')
         return 0.0;
+
+    // The lists' usual "d.ddd": a whole number of at most 17 digits over a power of ten is exact
+    // in a double, so one division rounds it as the general reader does.
+    {
+        static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
+        std::uint64_t whole = 0;
+        size_t i = 0, wholeDigits = 0, decimals = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && wholeDigits < 9)
+        {
+            whole = whole * 10 + (std::uint64_t) (text[i++] - '0');
+            ++wholeDigits;
+        }
+        if (wholeDigits > 0 && i < text.size() && text[i] == '.')
+            for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 8; ++i, ++decimals)
+                whole = whole * 10 + (std::uint64_t) (text[i] - '0');
+
+        const bool ends = i == text.size() || ! ((text[i] >= '0' && text[i] <= '9') || text[i] == '.' || text[i] == 'e'
+                                                 || text[i] == 'E');
+        if (wholeDigits > 0 && ends)
+        {
+            const double value = (double) whole / scale[decimals];
+            return negative ? -value : value;
+        }
+    }
 
     double value = 0.0;
     const auto result = std::from_chars (text.data(), text.data() + text.size(), value, std::chars_format::general);
@@ -173,6 +198,49 @@ void appendDecimal (std::string& out, double value, int decimals)
         out.append (text);
 }
 
+/** appendDecimal for a float's value, without the general conversion: a float times 10^decimals
+    (up to 8) is exact in a double, so rounding it to an integer (halves to even) gives the digits
+    the general conversion gives. Larger values and other cases take the general conversion. */
+void appendFloatDecimal (std::string& out, float value, int decimals)
+{
+    static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
+    const double scaled = decimals >= 1 && decimals <= 8 ? (double) value * scale[decimals] : 0.0;
+    if (decimals < 1 || decimals > 8 || ! (std::abs (scaled) < 0x1p51))
+    {
+        appendDecimal (out, value, decimals);
+        return;
+    }
+
+    // Below 2^51, adding 1.5 × 2^52 leaves no fraction bits: the sum rounds to the nearest
+    // integer, halves to even, without a library call.
+    constexpr double roundingBias = 0x1.8p52;
+    const double whole = (scaled + roundingBias) - roundingBias;
+    auto digits = (unsigned long long) std::abs (whole);
+
+    char buffer[32];
+    int n = 0;
+    do
+    {
+        buffer[n++] = (char) ('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    while (n <= decimals)
+        buffer[n++] = '0';
+
+    // The text backwards from the end of a small buffer, then appended at once.
+    char text[40];
+    char* at = text + sizeof (text);
+    for (int i = 0; i < n; ++i)
+    {
+        if (i == decimals)
+            *--at = '.';
+        *--at = buffer[i];
+    }
+    if (whole < 0.0) // a value that rounds to zero is written without its sign
+        *--at = '-';
+    out.append (at, (size_t) (text + sizeof (text) - at));
+}
+
 template <typename Int>
 void appendInteger (std::string& out, Int value)
 {
@@ -252,7 +320,7 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
     {
         if (i > 0)
             text += ',';
-        appendDecimal (text, valueAt (i), 3);
+        appendFloatDecimal (text, valueAt (i), 3);
     }
 
     return toString (text);
@@ -261,7 +329,9 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
 std::vector<float> textToFloats (const juce::String& text)
 {
     std::vector<float> values;
-    forEachItem (view (text), ',', [&values] (std::string_view item)
+    const auto all = view (text);
+    values.reserve (std::min ((size_t) maxFloats, (size_t) std::count (all.begin(), all.end(), ',') + 1));
+    forEachItem (all, ',', [&values] (std::string_view item)
     {
         values.push_back (floatOf (item));
         return values.size() < (size_t) maxFloats;

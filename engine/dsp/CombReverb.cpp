@@ -1,4 +1,5 @@
 #include "engine/dsp/CombReverb.h"
+#include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ void CombReverb::prepare (double sampleRate)
     for (auto s : allPassSizes)
         total += (size_t) s;
 
-    memory.assign (total, 0.0f);
+    clearLine (memory, (int) total);
     float* next = memory.data();
     longestLine = 1;
     for (int k = 0; k < combLanes; ++k)
@@ -116,7 +117,7 @@ void CombReverb::prepare (double sampleRate)
     for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         ramp->reset (sampleRate, smoothTime);
 
-    clearLines();
+    restartLines(); // the lines were just zeroed
 }
 
 void CombReverb::reset() noexcept
@@ -128,6 +129,11 @@ void CombReverb::clearLines() noexcept
 {
     // A line of zeros sounds the same from any read index, so every index starts afresh.
     std::fill (memory.begin(), memory.end(), 0.0f);
+    restartLines();
+}
+
+void CombReverb::restartLines() noexcept
+{
     combIndex.fill (0);
     allPassIndex.fill (0);
     combLast.fill (0.0f);

@@ -49,6 +49,7 @@ private:
     static constexpr int rampBlock = 32;            // samples whose ramp values are worked out together
 
     void clearLines() noexcept;
+    void restartLines() noexcept; // read indices and idle state of lines that hold zeros
     void skip (int n) noexcept;
     /** Processes n samples; with trackPeak, returns the largest value written into a line. */
     template <bool trackPeak>

@@ -2,6 +2,7 @@
 
 #include "engine/ChunkContext.h"
 #include "engine/fx/ChopRows.h"
+#include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,19 +11,62 @@
 namespace ql
 {
 
-void CaptureRing::prepare (double sr)
+int CaptureRing::ringLengthFor (double sr, double seconds) noexcept
+{
+    const int full = (int) std::floor (8.0 * sr) + 1;
+    if (! (seconds < 8.0))
+        return full;
+    // The shortest ring still keeps a 16-sample repeat slice within a quarter of it.
+    constexpr int shortest = 64;
+    return std::clamp ((int) std::ceil (std::max (seconds, 0.0) * sr) + (seconds > 0.0 ? 256 : 0), shortest, full);
+}
+
+void CaptureRing::prepare (double sr, double seconds)
 {
     sampleRate = sr;
-    ringLengthSamples = (int) std::floor (8.0 * sr) + 1;
+    ringLengthSamples = ringLengthFor (sr, seconds);
     for (auto& line : captureLine)
-        line.assign ((size_t) ringLengthSamples, 0.0f);
-    reset();
+        clearLine (line, ringLengthSamples);
+    resetState();
 }
 
 void CaptureRing::reset()
 {
     for (auto& line : captureLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    resetState();
+}
+
+void CaptureRing::adoptLine (std::vector<float> (&fresh)[2]) noexcept
+{
+    const int length = (int) fresh[0].size();
+    const int old = ringLengthSamples;
+    if (length <= old || (int) fresh[1].size() != length)
+        return;
+
+    // The write index stays; what lies after it (the oldest samples) moves to the new end, and
+    // so does every read position there.
+    const int moved = length - old;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* from = captureLine[c].data();
+        float* to = fresh[c].data();
+        std::copy (from, from + captureWrite, to);
+        std::copy (from + captureWrite, from + old, to + captureWrite + moved);
+        captureLine[c].swap (fresh[c]);
+    }
+
+    if (ringCapture >= captureWrite)
+        ringCapture += moved;
+    if (tapePos >= (double) captureWrite)
+        tapePos += moved;
+    if (ringReadPos >= (double) captureWrite)
+        ringReadPos += moved;
+    ringLengthSamples = length;
+}
+
+void CaptureRing::resetState() noexcept
+{
     captureWrite = 0;
     tapeActive = false;
     tapePos = 0.0;

@@ -16,8 +16,18 @@ struct ChunkContext;
 class CaptureRing
 {
 public:
-    void prepare (double sampleRate);
+    /** Sizes the ring to hold `seconds` (at most its full 8 s; a ring that nothing reads is a
+        few samples) and resets. */
+    void prepare (double sampleRate, double seconds = 8.0);
     void reset();
+
+    /** Takes a longer ring (both channels, zeroed, at most the full length) in place of the
+        current one, keeping what it recorded and every read position on the same samples;
+        hands the old storage back in `fresh`. */
+    void adoptLine (std::vector<float> (&fresh)[2]) noexcept;
+
+    /** Ring length that holds `seconds`, within the full length. */
+    static int ringLengthFor (double sampleRate, double seconds) noexcept;
 
     /** Processes one chunk in place on the chunk's output samples. */
     void process (ChunkContext& ctx) noexcept;
@@ -36,6 +46,7 @@ public:
     double ringReadPos = 0.0;
 
 private:
+    void resetState() noexcept;
     float readInterpolated (const std::vector<float>& line, double pos) const noexcept;
 
     double sampleRate = 44100.0;

@@ -4,6 +4,7 @@
 #include "engine/dsp/StateGuards.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/RotatingPhasor.h"
+#include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,23 @@
 namespace ql
 {
 
-void EchoReverb::prepare (double sr)
+int EchoReverb::echoLineLengthFor (double sr, double seconds) noexcept
+{
+    const int full = echoLineLengthFor (sr);
+    if (! (seconds < 4.0))
+        return full;
+    return std::clamp ((int) std::ceil (std::max (seconds, 0.0) * sr) + 8, 8, full);
+}
+
+void EchoReverb::prepare (double sr, double echoSeconds)
 {
     sampleRate = sr;
-    echoLength = echoLineLengthFor (sr);
+    echoLength = echoLineLengthFor (sr, echoSeconds);
     for (auto& line : echoLine)
-        line.assign ((size_t) echoLength, 0.0f);
+        clearLine (line, echoLength);
     preLength = preDelayLineLengthFor (sr);
     for (auto& line : preDelayLine)
-        line.assign ((size_t) preLength, 0.0f);
+        clearLine (line, preLength);
 
     juce::Reverb::Parameters p;
     p.roomSize = 0.5f;
@@ -30,7 +39,7 @@ void EchoReverb::prepare (double sr)
     p.freezeMode = 0.0f;
     reverb.setParameters (p);
     reverb.prepare (sr);
-    reset();
+    resetState();
 }
 
 void EchoReverb::reset()
@@ -39,12 +48,36 @@ void EchoReverb::reset()
         std::fill (line.begin(), line.end(), 0.0f);
     for (auto& line : preDelayLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    reverb.reset();
+    resetState();
+}
+
+void EchoReverb::adoptEchoLine (std::vector<float> (&fresh)[2]) noexcept
+{
+    const int length = (int) fresh[0].size();
+    if (length <= echoLength || (int) fresh[1].size() != length)
+        return;
+
+    // The write index stays; what lies after it (the oldest repeats) moves to the new end.
+    const int older = echoLength - echoWrite;
+    for (int c = 0; c < 2; ++c)
+    {
+        const float* from = echoLine[c].data();
+        float* to = fresh[c].data();
+        std::copy (from, from + echoWrite, to);
+        std::copy (from + echoWrite, from + echoLength, to + (length - older));
+        echoLine[c].swap (fresh[c]);
+    }
+    echoLength = length;
+}
+
+void EchoReverb::resetState() noexcept
+{
     echoWrite = preDelayWrite = 0;
     for (int c = 0; c < 2; ++c)
         echoToneState[c] = echoFbHpState[c] = echoInHpState[c] = echoInLpState[c] = 0.0f;
     echoWowPhase = 0.0;
     echoWetLast = reverbWetLast = 0.0f;
-    reverb.reset();
 }
 
 juce::Reverb::Parameters EchoReverb::reverbParameters (int revType, float reverbSize, float revTone) noexcept

@@ -40,8 +40,14 @@ class EchoReverb
 public:
     enum EchoType { pingPong = 0, stereo = 1, mono = 2, tape = 3, filtered = 4 };
 
-    void prepare (double sampleRate);
+    /** Sizes the lines (the echo line to reach `echoSeconds`, at most its full 4 s) and resets. */
+    void prepare (double sampleRate, double echoSeconds = 4.0);
     void reset();
+
+    /** Takes a longer echo line (both channels, zeroed, at most the full length) in place of
+        the current one, keeping the repeats it holds; hands the old storage back in `fresh`. */
+    void adoptEchoLine (std::vector<float> (&fresh)[2]) noexcept;
+    int echoLineLength() const noexcept { return echoLength; }
 
     /** Echo over one chunk: reads the echo sends, adds the repeats to the output and the reverb sends. */
     void processEcho (ChunkContext& ctx, const float* echoL, const float* echoR, float* revL, float* revR) noexcept;
@@ -53,6 +59,8 @@ public:
 
     /** Echo line length for a rate: 4 s and one sample. */
     static int echoLineLengthFor (double sampleRate) noexcept { return (int) std::floor (4.0 * sampleRate) + 1; }
+    /** Echo line length that reaches `seconds` back (with room for the read's interpolation), within the full length. */
+    static int echoLineLengthFor (double sampleRate, double seconds) noexcept;
     /** Pre-delay line length for a rate: 200 ms and one sample. */
     static int preDelayLineLengthFor (double sampleRate) noexcept { return (int) std::floor (0.2 * sampleRate) + 1; }
 
@@ -60,6 +68,8 @@ public:
     float reverbWetLast = 0.0f;
 
 private:
+    void resetState() noexcept;
+
     double sampleRate = 44100.0;
     std::vector<float> echoLine[2];
     int echoLength = 1, echoWrite = 0;

@@ -12,16 +12,17 @@ namespace ql
 EffectChain::EffectChain() = default;
 EffectChain::~EffectChain() = default;
 
-void EffectChain::prepare (double sr, int maxBlock)
+void EffectChain::prepare (double sr, int maxBlock, const LineSpans& spans)
 {
     sampleRate = sr;
     const int block = maxBlock < 2 ? 1 : maxBlock;
-    input.prepare (sr);
+    // Each stage sizes its lines zeroed and resets its own state, so nothing is cleared twice.
+    input.prepare (sr, spans.input);
     sweep.prepare (sr, block);
     envelopeRow.prepare (sr);
     bandWidth.prepare (sr, block);
-    echoReverbStage.prepare (sr);
-    captureRing.prepare (sr);
+    echoReverbStage.prepare (sr, spans.echoSeconds);
+    captureRing.prepare (sr, spans.captureSeconds);
     output.prepare (sr, block);
     lookahead = output.lookahead;
 
@@ -31,7 +32,7 @@ void EffectChain::prepare (double sr, int maxBlock)
     // Cap the input shifter's lag searches so the highest pitch ratio stays well inside the
     // real-time budget: at most one search per 2 ms (ordinary ratios restart far less often).
     input.setMinSearchSpacing ((int) (0.002 * sr));
-    reset();
+    resetOwnState();
 }
 
 void EffectChain::reset()
@@ -43,6 +44,11 @@ void EffectChain::reset()
     echoReverbStage.reset();
     captureRing.reset();
     output.reset();
+    resetOwnState();
+}
+
+void EffectChain::resetOwnState() noexcept
+{
     compMeter = 0.0f;
     limiterMeter = 1.0f;
     smoothersSnap = true;

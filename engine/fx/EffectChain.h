@@ -38,6 +38,7 @@
 */
 
 #include "engine/ChunkContext.h"
+#include "engine/LineSpans.h"
 #include "engine/dsp/LinearRamp.h"
 #include "engine/fx/BandWidth.h"
 #include "engine/fx/CaptureRing.h"
@@ -60,8 +61,9 @@ public:
     EffectChain();
     ~EffectChain();
 
-    /** Sizes all delay lines and filters for the rate and resets every stage (never while processing). */
-    void prepare (double sampleRate, int maxBlock);
+    /** Sizes all delay lines and filters for the rate (the echo line, the capture ring and the
+        input lines as far as `spans` reach) and resets every stage (never while processing). */
+    void prepare (double sampleRate, int maxBlock, const LineSpans& spans = {});
 
     /** Clears all audio state (lines, filters, followers) without allocating, and arms the snap. */
     void reset();
@@ -117,6 +119,8 @@ public:
     float lastBandLow = -1.0f, lastBandHigh = -1.0f;
 
 private:
+    void resetOwnState() noexcept;
+
     double sampleRate = 44100.0;
 
     // Send buffers of the current chunk, filled by the band stage.

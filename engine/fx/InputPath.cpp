@@ -3,6 +3,7 @@
 #include "engine/ChunkContext.h"
 #include "engine/HitPatterns.h"
 #include "engine/dsp/StateGuards.h"
+#include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,26 +20,28 @@ inline int wrapIndex (int i, int n) noexcept
 }
 } // namespace
 
-void InputPath::prepare (double sr)
+void InputPath::prepare (double sr, bool withLines)
 {
     sampleRate = sr;
+    hasLines = withLines;
     lineLength = (int) std::floor (0.12 * sr) + 8;
+    const int stored = withLines ? lineLength : 0;
     for (auto& line : grainLine)
-        line.assign ((size_t) lineLength, 0.0f);
-    monoLine.assign ((size_t) lineLength * 2, 0.0f);
+        clearLine (line, stored);
+    clearLine (monoLine, stored * 2);
 
     const double n = (double) lineLength;
     grainLength = std::min (n - 8.0 - 0.012 * sr - 0.006 * sr - 4.0, 0.05 * sr);
     searchRange = (int) (0.012 * sr);
     searchWindow = (int) (0.006 * sr);
 
-    const size_t half = (size_t) std::max (0, searchRange + searchWindow) / 2 + 2;
-    spanEven.assign (half, 0.0f);
-    spanOdd.assign (half, 0.0f);
-    refWindow.assign ((size_t) std::max (0, searchWindow) / 2 + 2, 0.0f);
+    const int half = withLines ? std::max (0, searchRange + searchWindow) / 2 + 2 : 0;
+    clearLine (spanEven, half);
+    clearLine (spanOdd, half);
+    clearLine (refWindow, withLines ? std::max (0, searchWindow) / 2 + 2 : 0);
 
     voiceLevel.setLengthSeconds (0.08, sr);
-    reset();
+    resetState();
 }
 
 void InputPath::reset()
@@ -46,6 +49,11 @@ void InputPath::reset()
     for (auto& line : grainLine)
         std::fill (line.begin(), line.end(), 0.0f);
     std::fill (monoLine.begin(), monoLine.end(), 0.0f);
+    resetState();
+}
+
+void InputPath::resetState() noexcept
+{
     grainWrite = 0;
     grainDelay[0] = 0.0;
     grainDelay[1] = 0.025 * sampleRate;
@@ -170,7 +178,7 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
         voiceLevel.setTarget (ctx.ctl.voiceLevelTarget);
 
     float yL[controlChunkSize], yR[controlChunkSize];
-    const bool hasInput = ctx.call.hasInput && ctx.inL != nullptr && s.input > 0.0001f;
+    const bool hasInput = hasLines && ctx.call.hasInput && ctx.inL != nullptr && s.input > 0.0001f;
 
     if (hasInput)
     {

@@ -23,9 +23,14 @@ struct Hit;
 class InputPath
 {
 public:
-    /** Sizes the grain line for the rate and resets everything except the tail-fade count. */
-    void prepare (double sampleRate);
+    /** Sizes the grain line for the rate and resets everything except the tail-fade count.
+        Without `withLines` the path holds no lines and treats every input as absent (a renderer
+        that is never handed an incoming track). */
+    void prepare (double sampleRate, bool withLines = true);
     void reset();
+
+    /** Whether the last prepare() made the shifter's lines. */
+    bool holdsLines() const noexcept { return hasLines; }
 
     /**
         Runs one chunk: processes the input (when the call has one) and mixes it into the
@@ -51,6 +56,7 @@ public:
     int searchesDone = 0; // lag searches run since prepare (for the cost bound's tests)
 
 private:
+    void resetState() noexcept;
     int searchBestLag (int w, double referenceDelay, int base) noexcept;
     float readGrain (const std::vector<float>& line, double q) const noexcept;
 
@@ -58,6 +64,7 @@ private:
     std::vector<float> grainLine[2];
     std::vector<float> monoLine;  // left + right, written twice (i and i + N) so windows read straight
     int lineLength = 8;
+    bool hasLines = false;
     int grainWrite = 0;
     int searchRange = 0, searchWindow = 0;
     double grainLength = 1.0;

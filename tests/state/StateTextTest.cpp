@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -89,6 +91,25 @@ TEST (StateNumbers, DecimalReadingStopsAtTheFirstForeignCharacterAndRejectsNonFi
     EXPECT_EQ (st::readFloat ("0.25"), 0.25f);
 }
 
+TEST (StateNumbers, ShortDecimalsReadAsTheGeneralReaderReadsThem)
+{
+    // Plain "d.ddd" items take a shorter way than other numbers: both give the same double.
+    std::vector<std::string> texts { "0.500", "-0.000", "7.", "123456789.12345678", "1234567890.5", "0.123456789",
+                                     "1.5e3", "2E-2", "1.2.3", "12x", "00000000001.25", "3.14159265",
+                                     "-999999999.99999999", "0.1", "0.7", "5.000000005" };
+    std::uint32_t x = 99;
+    for (int i = 0; i < 20000; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        char buffer[64];
+        std::snprintf (buffer, sizeof (buffer), "%.*f", (int) (x % 9), (double) x / 977.0 - 2000000.0);
+        texts.emplace_back (buffer);
+    }
+
+    for (const auto& t : texts)
+        ASSERT_EQ (st::readDecimal (juce::String (t)), std::strtod (t.c_str(), nullptr)) << t;
+}
+
 TEST (StateNumbers, IntegerReadingSaturates)
 {
     struct Case { const char* text; int value; };
@@ -133,6 +154,27 @@ TEST (FloatList, WritesThreeDecimalsAndReadsBackRounded)
         ASSERT_NEAR (lane[(size_t) i], (float) i / 1023.0f, 0.0005f) << i;
 
     EXPECT_EQ (st::floatsToText ([] (int) { return 1.0f; }, 0), juce::String());
+}
+
+TEST (FloatList, EachValueReadsAsTheGeneralDecimalText)
+{
+    // Lists take a shorter way to their digits than single numbers: both must agree on every
+    // float, halves (which round to even), values just beside them, signs that round away,
+    // huge and non-finite values.
+    std::vector<float> values { 0.0625f, -0.0625f, 0.0005f, -0.0004f, 0.9995f, 2.5e-4f, 123456.789f, 3.0e9f, -1.0e20f,
+                                std::numeric_limits<float>::infinity(), std::nanf (""), -0.0f, 1.0e-30f };
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        const float f = (float) ((double) x / 4294967296.0 * 4.0 - 2.0);
+        values.push_back (f);
+        values.push_back (std::nextafter (f, 10.0f));
+        values.push_back ((float) std::round (f * 2000.0f) / 2000.0f);
+    }
+
+    for (const float v : values)
+        ASSERT_EQ (st::floatsToText ([v] (int) { return v; }, 1), st::decimalText (v, 3)) << v;
 }
 
 TEST (FloatList, EmptyItemsAndHostileValuesReadAsZero)

@@ -1,0 +1,127 @@
+// What one plug-in instance costs before it plays: the heap it holds once prepared (both
+// editions, the start-up state, at 48 and 192 kHz), the CPU time of constructing it and its first
+// prepareToPlay at 48 kHz / 512 (a host scan and every project load pay this), and the CPU time of
+// saving and restoring its start-up state. Times are CPU time of the benchmark thread; memory is
+// the heap the allocator hands out (small blocks and mapped ones alike) while the instance lives.
+
+#include "processor/PluginProcessor.h"
+
+#include "bench/RealTime.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <malloc.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+using Edition = QuillonAudioProcessor::Edition;
+
+double heapBytes()
+{
+    const auto m = mallinfo2();
+    return (double) m.uordblks + (double) m.hblkhd;
+}
+
+std::unique_ptr<QuillonAudioProcessor> makePrepared (Edition edition, double rate, int block)
+{
+    auto p = std::make_unique<QuillonAudioProcessor> (edition);
+    p->setRateAndBufferSizeDetails (rate, block);
+    p->prepareToPlay (rate, block);
+    return p;
+}
+
+const char* editionName (Edition e)
+{
+    return e == Edition::effect ? "effect" : "instrument";
+}
+
+/** Heap held by one prepared instance: the growth of the heap while it lives. */
+void instanceMemory (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto edition = state.range (0) == 1 ? Edition::effect : Edition::instrument;
+    const double rate = (double) state.range (1);
+
+    makePrepared (edition, rate, 512).reset(); // shared tables made on first use are not the instance's
+    double megabytes = 0.0;
+
+    for (auto _ : state)
+    {
+        const double before = heapBytes();
+        auto p = makePrepared (edition, rate, 512);
+        megabytes = (heapBytes() - before) / (1024.0 * 1024.0);
+        benchmark::DoNotOptimize (p.get());
+    }
+
+    state.counters["instance_MB"] = megabytes;
+    std::cout << editionName (edition) << " edition at " << rate << " Hz: " << megabytes << " MB per instance\n";
+}
+
+/** CPU time of construction and the first prepareToPlay at 48 kHz / 512. The very first
+    instance of the process also makes the shared tables; it is reported on its own. */
+void firstInstantiation (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto edition = state.range (0) == 1 ? Edition::effect : Edition::instrument;
+    static bool first = true;
+
+    for (auto _ : state)
+    {
+        const auto t0 = benchrt::Clock::now();
+        auto p = makePrepared (edition, 48000.0, 512);
+        const double seconds = std::chrono::duration<double> (benchrt::Clock::now() - t0).count();
+        state.SetIterationTime (seconds);
+
+        if (first)
+        {
+            first = false;
+            std::cout << "first instance of the process (" << editionName (edition) << "): " << seconds * 1000.0
+                      << " ms CPU\n";
+        }
+
+        const auto t1 = benchrt::Clock::now();
+        p.reset();
+        benchmark::DoNotOptimize (t1);
+    }
+}
+
+/** CPU time of saving, and of restoring, the start-up state. */
+void stateSaveRestore (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const bool restore = state.range (0) == 1;
+    auto p = makePrepared (Edition::instrument, 48000.0, 512);
+    juce::MemoryBlock block;
+    p->getStateInformation (block);
+
+    for (auto _ : state)
+    {
+        const auto t0 = benchrt::Clock::now();
+        if (restore)
+        {
+            p->setStateInformation (block.getData(), (int) block.getSize());
+        }
+        else
+        {
+            juce::MemoryBlock out;
+            p->getStateInformation (out);
+            benchmark::DoNotOptimize (out.getData());
+        }
+        state.SetIterationTime (std::chrono::duration<double> (benchrt::Clock::now() - t0).count());
+    }
+
+    state.counters["state_kB"] = (double) block.getSize() / 1024.0;
+}
+} // namespace
+
+// Argument: edition (0 instrument, 1 effect). Registered first, so the process's first instance is timed here.
+BENCHMARK (firstInstantiation)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (3);
+// Arguments: edition, sample rate.
+BENCHMARK (instanceMemory)->Args ({ 0, 48000 })->Args ({ 1, 48000 })->Args ({ 0, 192000 })->Args ({ 1, 192000 })->Iterations (3);
+// Argument: 0 save, 1 restore.
+BENCHMARK (stateSaveRestore)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
