@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -30,6 +31,25 @@ juce::Colour alpha (juce::Colour c, int a)
 float unit (float v)
 {
     return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
+}
+
+/**
+    Strokes a polyline in pieces of a few dozen points. A fast wave crosses every scanline
+    hundreds of times; stroked as one path, the renderer's edge table grows with all those
+    crossings at once and the paint takes a hundred times longer. Neighbouring pieces share
+    their end point, so the line stays joined.
+*/
+void strokePieces (juce::Graphics& g, const std::vector<juce::Point<float>>& line, const juce::PathStrokeType& stroke)
+{
+    constexpr size_t piece = 16;
+    for (size_t start = 0; start + 1 < line.size(); start += piece)
+    {
+        juce::Path path;
+        path.startNewSubPath (line[start]);
+        for (size_t i = start + 1; i <= std::min (start + piece, line.size() - 1); ++i)
+            path.lineTo (line[i]);
+        g.strokePath (path, stroke);
+    }
 }
 
 void fillColumn (juce::Graphics& g, float x, float top, float bottom)
@@ -298,7 +318,8 @@ void CurveEditor::paintGlobalLfo (juce::Graphics& g, const Frame& f) const
     };
 
     const double perPixel = beats / f.w;
-    juce::Path line;
+    std::vector<juce::Point<float>> line;
+    line.reserve ((size_t) columns * 3);
     g.setColour (globalLfoBars);
     for (int px = 0; px < columns; ++px)
     {
@@ -316,16 +337,10 @@ void CurveEditor::paintGlobalLfo (juce::Graphics& g, const Frame& f) const
         }
 
         for (int k = 0; k < 3; ++k)
-        {
-            const juce::Point<float> at (x + (float) k / 3.0f, f.yOf (valueAtBeat (s0 + k * perPixel / 3.0)));
-            if (line.isEmpty())
-                line.startNewSubPath (at);
-            else
-                line.lineTo (at);
-        }
+            line.push_back ({ x + (float) k / 3.0f, f.yOf (valueAtBeat (s0 + k * perPixel / 3.0)) });
     }
     g.setColour (globalLfoLine);
-    g.strokePath (line, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    strokePieces (g, line, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
@@ -419,19 +434,14 @@ void CurveEditor::paintLaneLfo (juce::Graphics& g, const Frame& f) const
     const double step = 1.0 / std::max (columns, 1);
     if (pixelsPerCycle >= 4.0)
     {
-        juce::Path path;
+        std::vector<juce::Point<float>> line;
+        line.reserve ((size_t) columns + 1);
         for (int i = 0; i <= columns; ++i)
-        {
-            const juce::Point<float> at (plotX + (float) i, f.yOf (valueAtPos (i * step)));
-            if (i == 0)
-                path.startNewSubPath (at);
-            else
-                path.lineTo (at);
-        }
+            line.push_back ({ plotX + (float) i, f.yOf (valueAtPos (i * step)) });
         g.setColour (alpha (f.laneColour, 0x40));
-        g.strokePath (path, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        strokePieces (g, line, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         g.setColour (f.laneColour);
-        g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        strokePieces (g, line, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         return;
     }
 

@@ -113,7 +113,7 @@ std::vector<Exhibit> widgetExhibits()
         { return std::make_unique<KnobExhibit> (c, property, live); };
     };
 
-    return {
+    std::vector<Exhibit> exhibits {
         { "knob", knob (nullptr, -1.0) },
         { "knob-live", knob (nullptr, knobLive) },
         { "knob-bipolar", knob ("liveBipolar", knobLiveBipolar) },
@@ -122,6 +122,10 @@ std::vector<Exhibit> widgetExhibits()
         { "section", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<SectionExhibit>(); } },
         { "caption", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<CaptionExhibit>(); } },
     };
+
+    for (auto& exhibit : laneExhibits())
+        exhibits.push_back (std::move (exhibit));
+    return exhibits;
 }
 
 juce::Image render (const Exhibit& exhibit, Context& context, int themeIndex)
@@ -150,6 +154,9 @@ juce::Array<juce::File> writeAll (const juce::File& folder, const std::vector<Ex
     {
         for (const auto& exhibit : exhibits)
         {
+            if (! exhibit.everyTheme && t > 0)
+                continue;
+
             const auto file = folder.getChildFile (juce::String (ui::themes[(size_t) t].name).toLowerCase() + "-" + exhibit.name + ".png");
             const auto image = render (exhibit, context, t);
 

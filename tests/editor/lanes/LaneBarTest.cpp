@@ -58,6 +58,8 @@ TEST (LaneChips, ReleasesSelectSwitchAndReset)
         { "HP dot switches HP off, keeps LP", { 246, 5 }, ql::laneLp, [&] { return ! p.isLaneOn (ql::laneHp); } },
         { "the dot's bottom edge is outside it", { 246, 19 }, ql::laneHp, [&] { return ! p.isLaneOn (ql::laneHp); } },
         { "HP dot again switches it on", { 241, 0 }, ql::laneHp, [&] { return p.isLaneOn (ql::laneHp); } },
+        { "the dot's right edge is outside it", { 260, 5 }, ql::laneHp, [&] { return p.isLaneOn (ql::laneHp); } },
+        { "the row's bottom edge is outside every chip", { 500, 40 }, ql::laneHp, [&] { return true; } },
         { "Hit Rate dot plays the rate pattern", { 965, 5 }, ql::laneHp, [&] { return pattern() == ql::ratePatternIndex; } },
         { "and back to the pattern before", { 965, 5 }, ql::laneHp, [&] { return pattern() == 5; } },
         { "LFO Rate has no dot: selects", { 885, 5 }, ql::laneLfoRate, [&] { return true; } },
