@@ -1,6 +1,8 @@
 #include "Gallery.h"
 
 #include "GalleryLayout.h"
+#include "LaneGallery.h"
+#include "PatternGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -123,8 +125,10 @@ std::vector<Exhibit> widgetExhibits()
         { "caption", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<CaptionExhibit>(); } },
     };
 
-    for (auto& exhibit : laneExhibits())
-        exhibits.push_back (std::move (exhibit));
+    for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : laneExhibits())
+        exhibits.push_back (std::move (e));
     return exhibits;
 }
 

@@ -27,12 +27,9 @@ struct Exhibit
     bool everyTheme = true; // false: the first theme only
 };
 
-/** The shared widgets in each of their states, then the lane views. */
+/** The shared widgets in each of their states, then the views of the pages. */
 std::vector<Exhibit> widgetExhibits();
 
-/** The lane editor on every lane and with its shape picker (first theme), on one lane in every
-    theme, and the lane chips in every theme (LaneGallery.cpp). */
-std::vector<Exhibit> laneExhibits();
 
 /** Paints an exhibit on the theme's window colour, in a ui::Look of that theme. */
 juce::Image render (const Exhibit& exhibit, Context& context, int themeIndex);

@@ -1,4 +1,5 @@
-#include "Gallery.h"
+// Gallery pictures of the lane editor and the lane chips, each over a processor of its own.
+#include "LaneGallery.h"
 
 #include "GalleryLayout.h"
 #include "editor/CurveEditor.h"
@@ -9,28 +10,50 @@ namespace gallery
 {
 namespace
 {
-void selectLane (QuillonAudioProcessor& processor, int lane)
+/** A view over a build that plays, 20.5 beats in, on a selected lane. */
+template <typename View>
+class LaneExhibit : public juce::Component
 {
-    const auto lock = processor.lockState();
-    processor.selectedLane = lane;
-}
+public:
+    LaneExhibit (int lane, juce::Point<int> size)
+    {
+        {
+            const auto lock = processor.lockState();
+            processor.selectedLane = lane;
+        }
+        // The LFO views need the global LFO and a lane LFO to show.
+        if (auto* depth = processor.apvts.getParameter ("lfoDepth"))
+            depth->setValueNotifyingHost (0.6f);
+        if (lane == ql::laneLfoDepth || lane == ql::laneWidth)
+        {
+            ql::LaneLfo lfo;
+            lfo.on = true;
+            processor.setLaneLfo (lane, lfo);
+        }
+        processor.isPlaying = true;
+        processor.playPosition = 20.5;
 
-/** The lane editor at its reference size on a lane; the processor's lane is chosen when it is
-    made, and it paints right after. */
+        addAndMakeVisible (view);
+        view.setBounds (0, 0, size.x, size.y);
+        setSize (size.x, size.y);
+    }
+
+    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
+    View view { processor };
+};
+
 auto laneEditor (int lane, bool shapes)
 {
-    return [lane, shapes] (Context& c) -> std::unique_ptr<juce::Component>
+    return [lane, shapes] (Context&) -> std::unique_ptr<juce::Component>
     {
-        selectLane (c.processor, lane);
-        auto editor = std::make_unique<CurveEditor> (c.processor);
-        editor->setSize (laneEditorSize.x, laneEditorSize.y);
-        editor->refreshButtons();
+        auto exhibit = std::make_unique<LaneExhibit<CurveEditor>> (lane, laneEditorSize);
+        exhibit->view.refreshButtons();
         if (shapes)
         {
-            editor->shapesButton.setToggleState (true, juce::dontSendNotification);
-            editor->shapesOpen = true;
+            exhibit->view.shapesButton.setToggleState (true, juce::dontSendNotification);
+            exhibit->view.shapesOpen = true;
         }
-        return editor;
+        return exhibit;
     };
 }
 } // namespace
@@ -39,14 +62,8 @@ std::vector<Exhibit> laneExhibits()
 {
     std::vector<Exhibit> exhibits {
         { "lane-editor", laneEditor (laneEditorLane, false) },
-        { "lane-chips",
-          [] (Context& c) -> std::unique_ptr<juce::Component>
-          {
-              selectLane (c.processor, laneChipsLane);
-              auto chips = std::make_unique<LaneBar> (c.processor);
-              chips->setSize (laneChipsSize.x, laneChipsSize.y);
-              return chips;
-          } },
+        { "lane-chips", [] (Context&) -> std::unique_ptr<juce::Component>
+          { return std::make_unique<LaneExhibit<LaneBar>> (laneChipsLane, laneChipsSize); } },
         { "lane-editor-shapes", laneEditor (laneEditorLane, true), false },
     };
 
