@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "BandGallery.h"
 #include "GalleryLayout.h"
 #include "LaneGallery.h"
 #include "PatternGallery.h"
@@ -126,6 +127,8 @@ std::vector<Exhibit> widgetExhibits()
     };
 
     for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : laneExhibits())
         exhibits.push_back (std::move (e));
