@@ -1,8 +1,12 @@
 // The editor's cost on the message thread: one 33 ms timer tick while the build plays (every
 // twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
-// between checkpoints and the checkpoint are also measured alone), and a full paint of the window with the software renderer at the
-// starting size and at the largest.
+// between checkpoints and the checkpoint are also measured alone), a full paint of the window
+// with the software renderer at the starting size and at the largest, and the lane editor's
+// paint on its own at the size the starting window gives it and at the largest window's width,
+// on a plain lane and on the LFO Depth lane with the global LFO and the lane's own LFO drawn
+// (each a few thousand laneAt calls).
 
+#include "editor/CurveEditor.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/ScriptedPlayHead.h"
@@ -88,4 +92,38 @@ void fullPaint (benchmark::State& state)
     }
 }
 BENCHMARK (fullPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
+
+void laneEditorPaint (benchmark::State& state)
+{
+    PlayingEditor e;
+    auto& p = e.processor;
+    const bool busy = state.range (2) != 0;
+    if (busy)
+    {
+        p.apvts.getParameter ("lfoDepth")->setValueNotifyingHost (0.8f);
+        ql::LaneLfo lfo;
+        lfo.on = true;
+        lfo.depth = 0.6f;
+        p.setLaneLfo (ql::laneLfoDepth, lfo);
+        p.setLaneOn (ql::laneLfoDepth, true);
+        const auto lock = p.lockState();
+        p.selectedLane = ql::laneLfoDepth;
+    }
+
+    CurveEditor lanes (p);
+    lanes.setLookAndFeel (&e.editor->getLookAndFeel());
+    lanes.setSize ((int) state.range (0), (int) state.range (1));
+    for (auto _ : state)
+    {
+        auto image = lanes.createComponentSnapshot (lanes.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+    lanes.setLookAndFeel (nullptr);
+}
+BENCHMARK (laneEditorPaint)
+    ->Args ({ 1248, 320, 0 })
+    ->Args ({ 1248, 320, 1 })
+    ->Args ({ 1888, 820, 0 })
+    ->Args ({ 1888, 820, 1 })
+    ->Unit (benchmark::kMillisecond);
 } // namespace

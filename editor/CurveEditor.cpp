@@ -1,40 +1,203 @@
+// The lane editor's construction, its header buttons and their actions, and its layout.
+
 #include "editor/CurveEditor.h"
 
-#include "ui/Look.h"
-#include "ui/Section.h"
+#include "engine/LaneShapes.h"
+#include "ui/ColourTables.h"
 
 #include <algorithm>
 
+namespace
+{
+/** LFO Rate and Chop always play: their "ON" button reads "-". */
+bool hasNoSwitch (int lane)
+{
+    return lane == ql::laneLfoRate || lane == ql::laneGlitch;
+}
+} // namespace
+
 CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p)
 {
+    const std::pair<juce::TextButton*, const char*> modes[] {
+        { &pointsButton, "Points: click = point, drag = move, double / right click = delete, drag the round handle = bend" },
+        { &drawButton, "Draw freehand (B)" },
+        { &stepButton, "Each grid cell gets one flat value - steps, on / off, gates" },
+        { &lfoModeButton, "Draw with the lane's LFO: the mouse height sets the level, the LFO cuts it" },
+    };
+
+    int m = modePoints;
+    for (auto [button, tip] : modes)
+    {
+        button->setClickingTogglesState (true);
+        button->setRadioGroupId (modeRadioGroup);
+        button->setTooltip (tip);
+        button->onClick = [this, button = button, m] { modeClicked (*button, m); };
+        addAndMakeVisible (*button);
+        ++m;
+    }
+    pointsButton.setToggleState (true, juce::dontSendNotification);
+
+    shapesButton.setTooltip ("Shapes with pictures: one click puts it on this lane");
+    shapesButton.onClick = [this]
+    {
+        shapesOpen = shapesButton.getToggleState();
+        repaint();
+    };
+    prevShapeButton.setTooltip ("Previous shape on this lane");
+    prevShapeButton.onClick = [this] { stepShape (-1); };
+    nextShapeButton.setTooltip ("Next shape on this lane");
+    nextShapeButton.onClick = [this] { stepShape (1); };
+    laneLfoButton.setTooltip ("This lane's own LFO on / off (shape, rate, depth: LFO page)");
+    laneLfoButton.onClick = [this] { laneLfoClicked(); };
+    laneOnButton.setTooltip ("This lane on / off (0). Off = the effect rests; the master's switch = master line on / off (M)");
+    laneOnButton.onClick = [this] { laneOnClicked(); };
+
+    for (auto* toggle : { &shapesButton, &laneLfoButton, &laneOnButton })
+        toggle->setClickingTogglesState (true);
+
+    for (auto* button : { &shapesButton, &prevShapeButton, &nextShapeButton, &laneLfoButton, &laneOnButton })
+        addAndMakeVisible (*button);
+
+    int id = 1;
+    for (const auto* item : { "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32" })
+        gridBox.addItem (item, id++);
+    gridBox.setSelectedId (5, juce::dontSendNotification);
+    gridBox.setTooltip ("Grid: points snap to it (Cmd = free), step cells, what a drag on the hits / chops fills");
+    addAndMakeVisible (gridBox);
 }
 
 CurveEditor::~CurveEditor() = default;
 
-juce::Rectangle<int> CurveEditor::plotArea() const
+int CurveEditor::currentLane() const
 {
-    return { 88, 28, std::max (getWidth() - 102, 0), std::max (getHeight() - 126, 0) };
+    return juce::jlimit (0, ql::numLanes - 1, processor.selectedLane);
 }
 
-void CurveEditor::refreshButtons() {}
+//==============================================================================
+void CurveEditor::modeClicked (juce::TextButton& button, int newMode)
+{
+    // The radio group also runs the handlers of the buttons it turns off.
+    if (! button.getToggleState())
+        return;
+
+    mode = newMode;
+    selected.clear();
+    repaint();
+}
+
+void CurveEditor::stepShape (int direction)
+{
+    const int lane = currentLane();
+    int shape = 0;
+    {
+        const auto lock = processor.lockState();
+        const int s = std::max (processor.laneShape[(size_t) lane], -1);
+        // Every shape of the table, the one the picker hides included; from none "<" lands on 27.
+        shape = (s + (direction < 0 ? ql::numLaneShapes - 1 : ql::numLaneShapes + 1)) % ql::numLaneShapes;
+        processor.laneShape[(size_t) lane] = shape;
+    }
+    processor.applyLaneShape (lane, shape);
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+ql::LaneLfo CurveEditor::laneLfoOf (int lane) const
+{
+    return processor.makeSettings().laneLfos[(size_t) juce::jlimit (0, ql::numLanes - 1, lane)];
+}
+
+void CurveEditor::laneLfoClicked()
+{
+    const int lane = currentLane();
+    auto lfo = laneLfoOf (lane);
+    lfo.on = laneLfoButton.getToggleState();
+    processor.setLaneLfo (lane, lfo);
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+void CurveEditor::laneOnClicked()
+{
+    processor.setLaneOn (currentLane(), laneOnButton.getToggleState());
+    refreshButtons();
+    repaint();
+    if (onChange)
+        onChange();
+}
+
+void CurveEditor::refreshButtons()
+{
+    const int lane = currentLane();
+    const auto colour = ui::laneColour (lane);
+
+    laneLfoButton.setToggleState (laneLfoOf (lane).on, juce::dontSendNotification);
+    laneLfoButton.setColour (juce::TextButton::buttonOnColourId, colour);
+
+    const bool switchable = ! hasNoSwitch (lane);
+    const bool on = switchable && processor.isLaneOn (lane);
+    laneOnButton.setEnabled (switchable);
+    laneOnButton.setToggleState (on, juce::dontSendNotification);
+
+    const juce::String caption = ! switchable ? "-" : (on ? "ON" : "OFF");
+    if (laneOnButton.getButtonText() != caption)
+    {
+        laneOnButton.setButtonText (caption);
+        laneOnButton.repaint();
+    }
+    laneOnButton.setColour (juce::TextButton::buttonOnColourId, colour);
+
+    selected.clear();
+}
+
+// Line commands of the keyboard and the lane menu; the menu and clipboard come later.
 void CurveEditor::selectAllPoints() {}
 void CurveEditor::copyLine() {}
 void CurveEditor::pasteLine() {}
 void CurveEditor::deleteSelectedPoints() {}
 
-void CurveEditor::paint (juce::Graphics& g)
-{
-    const auto& theme = ui::themeOf (*this);
-    ui::drawSection (g, theme, getLocalBounds(), "LANE EDITOR", theme.accentColour(), {});
-}
-
+//==============================================================================
 void CurveEditor::resized()
 {
-    // The gutter left of the plot, below the header; too short a gutter is hidden.
+    const int w = getWidth(), h = getHeight();
+
+    // The header row, filled from its right end; each slot takes at most what is left.
+    const int rowHeight = std::min (std::max (h - 8, 0), 20);
+    int right = std::max (w - 12, 0);
+    const int left = std::min (12, right);
+    const auto take = [&] (int width)
+    {
+        const int wide = std::max (0, std::min (width, right - left));
+        right -= wide;
+        return juce::Rectangle<int> (right, 4, wide, rowHeight);
+    };
+    const auto place = [&] (juce::Component& button, int width)
+    {
+        const auto slot = take (width);
+        // Buttons stand 1 px apart from their neighbours.
+        button.setBounds (slot.getWidth() < 3 ? slot.withWidth (0) : slot.reduced (1, 0));
+    };
+
+    gridBox.setBounds (take (64));
+    take (6);
+    place (lfoModeButton, 56);
+    place (stepButton, 56);
+    place (drawButton, 56);
+    place (pointsButton, 56);
+    take (10);
+    place (laneLfoButton, 54);
+    place (laneOnButton, 46);
+    take (6);
+    place (nextShapeButton, 22);
+    place (shapesButton, 64);
+    place (prevShapeButton, 22);
+
     if (gutterComponent != nullptr)
     {
-        const auto plot = plotArea();
-        const bool fits = plot.getHeight() >= 50;
-        gutterComponent->setBounds (fits ? juce::Rectangle<int> (14, plot.getBottom() - 40, 70, 40) : juce::Rectangle<int>());
+        // Left of the plot, from below the header to above the rows; hidden when too short.
+        const int plotBottom = (int) plotY + std::max (h - plotMarginY, 0);
+        const int height = plotBottom - 38;
+        gutterComponent->setBounds (height >= 40 ? juce::Rectangle<int> (8, 32, 74, height) : juce::Rectangle<int>());
     }
 }

@@ -1,19 +1,29 @@
 #pragma once
 
 #include "engine/Records.h"
+#include "engine/Settings.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
-class QuillonAudioProcessor;
-
 /**
-    The lane editor: the selected lane's line over the whole build, with the chop rows and the
-    hit row below it. The editor window keeps its build length, drop gap, pattern and hit cache
-    current and hands it one gutter component to place. For now a titled panel that places
-    that component.
+    The lane editor: the selected lane's line over the whole build, edited as curve points
+    (POINTS) or sample by sample (DRAW, STEP, LFO), with the five chop rows and the hit row
+    below the plot. A header row holds the mode buttons, the shape picker, shape stepping, the
+    lane's own LFO switch, the lane switch and the grid combo; a gutter left of the plot holds
+    the row labels and one component the editor window hands in.
+
+    The editor window keeps its build length, drop gap, pattern and hit cache current. Painting
+    reads one settings and one lane snapshot per paint and calls the engine's own evaluators,
+    so what it draws is what plays.
+
+    Message thread only. Source files: CurveEditor.cpp (construction, header buttons, layout),
+    CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorPaint.cpp (the plot),
+    CurveEditorRows.cpp (the chop and hit rows).
 */
 class CurveEditor : public juce::Component, public juce::FileDragAndDropTarget
 {
@@ -21,12 +31,63 @@ public:
     explicit CurveEditor (QuillonAudioProcessor& processor);
     ~CurveEditor() override;
 
+    /** Editing modes, the value of `mode`. */
+    enum Mode : int
+    {
+        modePoints = 0,
+        modeDraw,
+        modeStep,
+        modeLfo
+    };
+
+    /** The gesture in progress, the value of `drag`. */
+    enum Drag : int
+    {
+        dragNone = 0,
+        dragDraw = 1,
+        dragMovePoints = 2,
+        dragBend = 3,
+        dragBand = 4,
+        dragPressEmpty = 5,
+        dragChopPaint = 6,
+        dragChopErase = 7,
+        dragResizeRun = 8,
+        dragHitPaint = 9,
+        dragHitErase = 10,
+        dragPendingMenu = 12
+    };
+
+    /** A run of equal action codes in one chop row; row -1 when there is none. */
+    struct ChopRun
+    {
+        int row = -1;
+        int first = 0;
+        int last = 0;
+        int kind = 0;
+    };
+
+    /** The radio group of the four mode buttons. */
+    static constexpr int modeRadioGroup = 7;
+
+    /** Grid sizes in beats of the grid combo's items "1 bar" .. "1/32". */
+    static constexpr std::array<double, 6> gridChoices { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
+
+    // Fixed geometry: the plot's left and top edges, and what surrounds it.
+    static constexpr float plotX = 88.0f, plotY = 28.0f;
+    static constexpr int plotMarginX = 102, plotMarginY = 126; // component size minus plot size
+    static constexpr float rowsDepth = 89.0f;                  // columns run from the plot top to plot bottom + 89
+
+    //==============================================================================
     /** A child the editor window adds and hands in (the pattern's MIDI drag button). */
     juce::Component* gutterComponent = nullptr;
+
+    /** Dragged and newly inserted points snap to the grid. */
     bool snap = true;
 
     /** Called after every edit of the processor's model made here. */
     std::function<void()> onChange;
+
+    QuillonAudioProcessor& processor;
 
     // Set by the editor window when the build's length, drop gap, pattern or hits change.
     std::vector<ql::Hit> hits;
@@ -34,13 +95,90 @@ public:
     double gapBeats = 0.5;
     int pattern = 0;
 
+    // Gesture state (mouse editing).
+    juce::Point<float> lastPos, downPos;
+    int drag = dragNone;
+    int dragStep = 0;
+    int paintKind = 0;
+    int dragRow = 0;
+    int hoverStep = -1;
+    ChopRun resizing;
+    double hitBeat = 0.0;
+    std::vector<ql::ChopStep> runSteps;
+    int mode = modePoints;
+    int lastInserted = -1;
+    double insertTime = 0.0;
+    bool shapesOpen = false;
+    std::vector<QuillonAudioProcessor::CurvePoint> points;
+    std::vector<QuillonAudioProcessor::CurvePoint> dragStartPoints;
+    std::vector<int> selected;
+    int bendSegment = -1;
+    int menuRow = -1;
+    float bendStart = 0.0f;
+    juce::Rectangle<float> band;
+
+    // Header controls.
+    juce::TextButton pointsButton { "POINTS" }, drawButton { "DRAW" }, stepButton { "STEP" }, lfoModeButton { "LFO" },
+        shapesButton { "SHAPES" }, prevShapeButton { "<" }, nextShapeButton { ">" }, laneLfoButton { "LFO ~" },
+        laneOnButton { "ON" };
+    juce::ComboBox gridBox;
+
     /** The playhead's x as the editor's timer last repainted it. */
     int playheadX = 0;
 
-    /** The plot rectangle for the current size. */
-    juce::Rectangle<int> plotArea() const;
+    //==============================================================================
+    // Coordinates and hit tests (component pixels).
 
-    /** Brings the lane's LFO and ON buttons in line with the selected lane. */
+    /** The plot rectangle: (88, 28, max(w - 102, 0), max(h - 126, 0)). */
+    juce::Rectangle<float> plotArea() const;
+
+    /** The grid size in beats of the combo's selection ("1 bar" when nothing is selected). */
+    double gridBeats() const;
+
+    /** The first segment whose bend handle lies closer than 7 px to p, or -1. */
+    int handleAt (juce::Point<float> p) const;
+
+    /** The first segment whose x span (0..1 of the build, both ends inclusive) holds x, or -1. */
+    int segmentAt (float x) const;
+
+    /** The point nearest to p closer than 8 px (the first of equally near ones), or -1. */
+    int pointAt (juce::Point<float> p) const;
+
+    /** The lane value for a mouse y; synced rate lanes snap to their ten divisions outside DRAW. */
+    float valueAt (float y) const;
+
+    /** The value LFO mode writes at a mouse position (the level cut by the lane's LFO); in the
+        other modes valueAt of y. Not clamped: writers clamp. */
+    float valueAtX (float x, float y) const;
+
+    /** The run of equal action codes in a chop row that holds a sixteenth step of the build. */
+    ChopRun runAt (int row, int step) const;
+
+    /** Whether segment i (points i and i + 1) has a bend handle: at least 22 px wide and not flat. */
+    bool hasHandle (int segment) const;
+
+    /** Where segment i's bend handle sits: at the segment's middle x, on the bent segment. */
+    juce::Point<float> handlePosition (int segment) const;
+
+    /** The shape picker's panel, and the cell of the i-th shape of ql::visibleShapes in it. */
+    juce::Rectangle<float> shapePanel() const;
+    juce::Rectangle<float> shapeCell (int index) const;
+
+    /** The build length in beats that mappings divide by: buildBeats, or 4 when it is not a
+        positive number. */
+    double lengthBeats() const;
+
+    /** The build beat at a pixel x, clamped to 0..buildBeats. */
+    double beatAt (float x) const;
+
+    /** The sixteenth step at a pixel x, clamped to the build. */
+    int stepAt (float x) const;
+
+    /** A lane's own LFO as its parameters hold it now (lane clamped to 0..14). */
+    ql::LaneLfo laneLfoOf (int lane) const;
+
+    //==============================================================================
+    /** Brings "LFO ~" and "ON" in line with the selected lane and drops the point selection. */
     void refreshButtons();
 
     // Keyboard commands on the selected lane.
@@ -57,7 +195,45 @@ public:
     void filesDropped (const juce::StringArray&, int, int) override {}
 
 private:
-    QuillonAudioProcessor& processor;
+    /** What one paint reads: the snapshots taken at its start and the geometry of the plot. */
+    struct Frame
+    {
+        int lane = 0;
+        ql::Settings settings;
+        ql::Lanes lanes;
+        double bpm = 120.0;
+        float w = 0, h = 0;      // plot width and height
+        float bottom = 0, right = 0;
+        float ppb = 0;           // pixels per beat
+        juce::Colour laneColour;
+        bool own = true;         // the lane has a line of its own (else derived from the master line)
+        bool active = true;      // lane 0, or switched on
+        bool lfoOn = false;      // the lane's own LFO switch
+
+        float xOfBeat (double beat, double buildBeats) const;
+        float yOf (float value) const { return bottom - value * h; }
+        float master (double pos) const;
+    };
+
+    // Header button actions.
+    void modeClicked (juce::TextButton& button, int newMode);
+    void stepShape (int direction);
+    void laneLfoClicked();
+    void laneOnClicked();
+    int currentLane() const;
+
+    // Painting steps (CurveEditorPaint.cpp, CurveEditorRows.cpp).
+    void paintGrid (juce::Graphics&, const Frame&) const;
+    void paintAxis (juce::Graphics&, const Frame&) const;
+    void paintShading (juce::Graphics&, const Frame&) const;
+    void paintGlobalLfo (juce::Graphics&, const Frame&) const;
+    void paintLine (juce::Graphics&, const Frame&) const;
+    void paintLaneLfo (juce::Graphics&, const Frame&) const;
+    void paintPoints (juce::Graphics&, const Frame&);
+    void paintRows (juce::Graphics&, const Frame&) const;
+    void paintPlayhead (juce::Graphics&, const Frame&) const;
+    void paintShapes (juce::Graphics&, const Frame&) const;
+    void paintHeader (juce::Graphics&, const Frame&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };

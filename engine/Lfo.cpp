@@ -43,16 +43,23 @@ namespace
             return "0";
         return juce::String (buffer, (size_t) (result.ptr - buffer));
     }
-
-    /** Cycles per beat of a lane LFO rate, synced or free. */
-    double laneCyclesPerBeat (float rate, bool sync, double bpm) noexcept
-    {
-        if (sync)
-            return lfoDivisions[(size_t) divisionIndex (rate)];
-
-        return laneLfoFreeHz (rate) * 60.0 / (bpm > 1.0 ? bpm : 1.0);
-    }
 } // namespace
+
+double laneCyclesPerBeat (float rate, bool sync, double bpm) noexcept
+{
+    if (sync)
+        return lfoDivisions[(size_t) divisionIndex (rate)];
+
+    return laneLfoFreeHz (rate) * 60.0 / (bpm > 1.0 ? bpm : 1.0);
+}
+
+double lfoCyclesPerBeat (float rate, bool sync, double bpm) noexcept
+{
+    if (sync)
+        return lfoDivisions[(size_t) divisionIndex (rate)];
+
+    return lfoFreeHz (rate) * 60.0 / (bpm > 1.0 ? bpm : 1.0);
+}
 
 double roundHalfEven (double x) noexcept
 {

@@ -99,6 +99,13 @@ double laneLfoFreeHz (float rate) noexcept;
 /** Free rate in Hz of the global LFO and the MOD slots: 0.02 x 100000^rate (0.02 .. 2000 Hz). */
 double lfoFreeHz (float rate) noexcept;
 
+/** Cycles per beat of a lane LFO: its division when synced, else laneLfoFreeHz at the tempo
+    (below 1 BPM, and not a number, count as 1 BPM). */
+double laneCyclesPerBeat (float rate, bool sync, double bpm) noexcept;
+
+/** Cycles per beat of the global LFO: its division when synced, else lfoFreeHz at the tempo. */
+double lfoCyclesPerBeat (float rate, bool sync, double bpm) noexcept;
+
 /** Value 0..1 of LFO shape `shape` at `phase` (0 <= phase < 1) of cycle number `cycle`.
     Only Random (S&H) reads the cycle; unknown shapes give the Sine. */
 float lfoValue (int shape, double phase, std::int64_t cycle) noexcept;

@@ -2,6 +2,7 @@
 
 #include "BandGallery.h"
 #include "GalleryLayout.h"
+#include "LaneGallery.h"
 #include "PatternGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
@@ -129,6 +130,8 @@ std::vector<Exhibit> widgetExhibits()
         exhibits.push_back (std::move (e));
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
+    for (auto& e : laneExhibits())
+        exhibits.push_back (std::move (e));
     return exhibits;
 }
 
@@ -158,6 +161,9 @@ juce::Array<juce::File> writeAll (const juce::File& folder, const std::vector<Ex
     {
         for (const auto& exhibit : exhibits)
         {
+            if (! exhibit.everyTheme && t > 0)
+                continue;
+
             const auto file = folder.getChildFile (juce::String (ui::themes[(size_t) t].name).toLowerCase() + "-" + exhibit.name + ".png");
             const auto image = render (exhibit, context, t);
 

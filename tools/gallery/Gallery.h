@@ -24,15 +24,17 @@ struct Exhibit
 {
     juce::String name; // file name stem, e.g. "knob-live"
     std::function<std::unique_ptr<juce::Component> (Context&)> make;
+    bool everyTheme = true; // false: the first theme only
 };
 
-/** The shared widgets in each of their states. */
+/** The shared widgets in each of their states, then the views of the pages. */
 std::vector<Exhibit> widgetExhibits();
+
 
 /** Paints an exhibit on the theme's window colour, in a ui::Look of that theme. */
 juce::Image render (const Exhibit& exhibit, Context& context, int themeIndex);
 
-/** Renders every exhibit in every theme into `folder` as "<theme>-<exhibit>.png" (theme in
+/** Renders every exhibit in every theme (or the first, as it says) into `folder` as "<theme>-<exhibit>.png" (theme in
     lower case). Returns the files written, or an empty list with `error` set. */
 juce::Array<juce::File> writeAll (const juce::File& folder, const std::vector<Exhibit>& exhibits, Context& context,
                                   juce::String& error);

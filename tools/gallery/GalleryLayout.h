@@ -20,4 +20,11 @@ inline constexpr double barValue = 0.25;
 inline const juce::Rectangle<int> section { 10, 10, 240, 100 };
 inline const juce::Rectangle<int> caption { 10, 10, 100, 16 };
 
+// The lane views at their reference sizes: the lane editor as the BUILD page shows it at
+// 1280 x 800, on the Pitch lane, and the chips of a 1144 px row with Pitch selected.
+inline const juce::Point<int> laneEditorSize { 1248, 320 };
+inline constexpr int laneEditorLane = 1;
+inline const juce::Point<int> laneChipsSize { 1144, 40 };
+inline constexpr int laneChipsLane = 1;
+
 } // namespace gallery

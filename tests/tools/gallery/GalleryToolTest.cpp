@@ -3,6 +3,7 @@
 
 #include "support/Pixels.h"
 #include "tools/gallery/GalleryLayout.h"
+#include "ui/ColourTables.h"
 #include "ui/Themes.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,14 @@ using testpixels::over;
 const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
                                 "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
-                                "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100" };
+                                "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
+                                "lane-editor", "lane-chips" };
+
+// Pictured in the first theme only: the lane editor on every lane and with its shape picker open.
+const char* const firstThemeWidgets[] = { "lane-editor-shapes", "lane-editor-build", "lane-editor-pitch", "lane-editor-hp",
+                                          "lane-editor-lp", "lane-editor-reverb", "lane-editor-delay", "lane-editor-vol",
+                                          "lane-editor-gate", "lane-editor-width", "lane-editor-pan", "lane-editor-lfoDepth",
+                                          "lane-editor-lfoRate", "lane-editor-glitch", "lane-editor-hitRate", "lane-editor-bomber" };
 
 struct GalleryRun : ::testing::Test
 {
@@ -61,9 +69,12 @@ TEST_F (GalleryRun, WritesEveryWidgetInEveryTheme)
             EXPECT_TRUE (image.isValid()) << theme.name << " " << widget;
         }
 
+    for (const auto* widget : firstThemeWidgets)
+        EXPECT_TRUE (picture (ui::themes[0], widget).isValid()) << widget;
+
     const auto widgetFiles = folder.findChildFiles (juce::File::findFiles, false, "*.png").size()
                              - folder.findChildFiles (juce::File::findFiles, false, "editor-*.png").size();
-    EXPECT_EQ (widgetFiles, (int) (ui::themes.size() * std::size (widgets)));
+    EXPECT_EQ (widgetFiles, (int) (ui::themes.size() * std::size (widgets) + std::size (firstThemeWidgets)));
 }
 
 TEST_F (GalleryRun, HitGridTintsTheDropGapRed)
@@ -150,6 +161,12 @@ TEST_F (GalleryRun, KnobPointerAndBarTrackWearTheTheme)
         // The section's panel, below its title line.
         const auto s = gallery::section;
         EXPECT_LE (distance (picture (theme, "section").getPixelAt (s.getCentreX(), s.getBottom() - 20), panel), 2);
+
+        // The lane editor's second bar line (x 88 + 4 beats of 35.8 px) and the selected chip's body.
+        EXPECT_LE (distance (picture (theme, "lane-editor").getPixelAt (231, 60), outline.brighter (0.3f)), 1);
+        EXPECT_EQ (picture (theme, "lane-editor").getWidth(), gallery::laneEditorSize.x);
+        const int chip = 80 * 2; // Pitch is the third chip
+        EXPECT_LE (distance (picture (theme, "lane-chips").getPixelAt (chip + 76, 30), ui::laneColour (gallery::laneChipsLane)), 1);
 
         // The image edge shows the window colour behind every widget.
         EXPECT_LE (distance (picture (theme, "caption").getPixelAt (0, 0), window), 2);
