@@ -1,4 +1,5 @@
 #include "EditorGallery.h"
+#include "SidechainGallery.h"
 
 #include "editor/PluginEditor.h"
 #include "ui/Themes.h"
@@ -48,6 +49,7 @@ std::vector<EditorExhibit> editorExhibits()
         exhibits.push_back ({ "instrument-pattern-" + juce::String (w) + "x" + juce::String (h), Edition::instrument, w, h,
                               showing (QuillonAudioProcessorEditor::pagePattern) });
 
+    addSidechainExhibits (exhibits);
     return exhibits;
 }
 

@@ -114,6 +114,12 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
         if (juce::String (e.edition) == "instrument")
             for (auto size : { juce::Point<int> { 1200, 760 }, juce::Point<int> { 1920, 1300 } })
                 pictures.push_back ({ "instrument-pattern-" + juce::String (size.x) + "x" + juce::String (size.y), size });
+        if (juce::String (e.edition) == "instrument")
+            for (auto [name, size] : { std::pair { "classic", juce::Point<int> { 1280, 800 } },
+                                       std::pair { "drawn", juce::Point<int> { 1280, 800 } },
+                                       std::pair { "1200x760", juce::Point<int> { 1200, 760 } },
+                                       std::pair { "1920x1300", juce::Point<int> { 1920, 1300 } } })
+                pictures.push_back ({ juce::String ("instrument-sidechain-") + name, size });
 
         for (const auto& [name, size] : pictures)
             for (const auto& theme : ui::themes)
