@@ -118,8 +118,11 @@ double renderTempo (double hostBpm, double tempoParameter) noexcept
 bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settings& settings, const ql::Lanes& lanes,
                          double bpm, juce::AudioFormatWriter& writer, juce::AudioBuffer<float>& kept)
 {
-    const double beatsPerSample = bpm / 60.0 / engine.getSampleRate();
+    const double beatsPerSample = ql::beatsPerSample (bpm, engine.getSampleRate());
     juce::AudioBuffer<float> piece (2, renderBlock);
+    ql::RenderSegment segment;
+    segment.out = &piece;
+    segment.bpm = bpm;
 
     for (juce::int64 start = 0; start < t.total;)
     {
@@ -129,7 +132,10 @@ bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settin
         const auto n = (int) std::min ((juce::int64) renderBlock, (running ? t.runningLength : t.total) - start);
         const double buildBeat = (double) (running ? start : t.buildLength - 1) * beatsPerSample;
 
-        engine.process (piece, 0, n, buildBeat, bpm, running, settings, lanes, nullptr, -1.0e9);
+        segment.num = n;
+        segment.buildBeat = buildBeat;
+        segment.running = running;
+        engine.process (segment, settings, lanes);
 
         const auto a = std::max (start, t.latency), b = std::min (start + n, t.buildEnd());
         if (a < b && ! writer.writeFromAudioSampleBuffer (piece, (int) (a - start), (int) (b - a)))
@@ -171,7 +177,7 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
 
     const double sr = renderRate (getSampleRate());
     const double bpm = renderTempo (hostBpm.load(), (double) raw.tempo->load (std::memory_order_relaxed));
-    const double beatsPerSample = bpm / 60.0 / sr;
+    const double beatsPerSample = ql::beatsPerSample (bpm, sr);
 
     // Large records: on the heap, not on the message thread's stack.
     auto lanes = std::make_unique<ql::Lanes>();
