@@ -186,10 +186,10 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     auto engine = std::make_unique<ql::Engine>();
     engine->prepare (sr, renderBlock);
     for (int k = 0; k < ql::numSlots; ++k)
-        engine->setSample (k, slotSamples[(size_t) k]);
-    engine->setCustomPattern (customPattern);
-    engine->setChopPattern (chopPattern);
-    engine->setNotePattern (notePattern); // so the sequencer's MIDI mode plays its notes, as heard live
+        engine->setSample (k, model.slotSamples[(size_t) k]);
+    engine->setCustomPattern (model.customPattern);
+    engine->setChopPattern (model.chopPattern);
+    engine->setNotePattern (model.notePattern); // so the sequencer's MIDI mode plays its notes, as heard live
     held.unlock();
 
     Timeline t;

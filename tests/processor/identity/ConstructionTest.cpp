@@ -2,6 +2,7 @@
 // parameters at their defaults, the default melody in both engines, built-in sound 0 in the
 // instrument's first slot, and every parameter the audio side reads resolved once.
 
+#include "support/ProcessorTestAccess.h"
 #include "support/JuceEnvironment.h"
 
 #include "processor/PluginProcessor.h"
@@ -132,7 +133,7 @@ TEST_P (Construction, LanesWithoutParametersReadTheirOwnValues)
     EXPECT_EQ (plain ("pattern"), 0.0f);
 
     // A lane with a parameter goes through it, and the host hears it.
-    processor.laneOnRef[ql::lanePan].set (1.0f);
+    ProcessorTestAccess::model (processor).laneOnRef[ql::lanePan].set (1.0f);
     EXPECT_EQ (plain ("on_pan"), 1.0f);
     EXPECT_EQ (processor.laneLfoRef[ql::lanePitch][3].get(), plain ("lfo_pitch_rate"));
 }
@@ -209,7 +210,7 @@ TEST_P (Construction, SlotsPerEdition)
 
 TEST_P (Construction, SampleFormatsInTheirOrderWithMp3Last)
 {
-    auto& formats = processor.formatManager;
+    auto& formats = processor.getFormatManager();
     const juce::StringArray wanted { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file", "MP3 file" };
 
     ASSERT_EQ (formats.getNumKnownFormats(), wanted.size());
