@@ -203,16 +203,21 @@ public:
     StateLock lockState() const { return StateLock (stateMutex); }
 
     //==============================================================================
-    // Selections and editor settings (message thread). Each takes the state lock.
+    // Selections and editor settings (message thread). Each takes the state lock; none raises a
+    // counter, since the editor that changes them shows the change itself.
 
-    /** The slot the slot strip shows, clamped to the slots in use; raises slotsCounter. */
+    /** The slot the slot strip shows, clamped to the slots in use. */
     void setSelectedSlot (int slot);
 
-    /** The lane the lane editor shows, clamped to 0..14; raises lanesCounter. */
+    /** The lane the lane editor shows, clamped to 0..14. */
     void setSelectedLane (int lane);
 
     /** The colour theme (0..5, clamped), saved with the state. */
     void setTheme (int index);
+
+    /** Records lane shape `shape` (0..28, or -1 for none) as the one shown for a lane, as the
+        shape menu does beside applyLaneShape; anything out of range changes nothing. */
+    void setLaneShape (int lane, int shape);
 
     /** Switches lock group `group` (a LockGroup); any other group changes nothing. */
     void setLock (int group, bool on);

@@ -1,9 +1,11 @@
-// The editor's selections and settings kept in the model: the slot and lane shown, the colour
-// theme, the lock groups and the chop action each row paints.
+// The editor's selections and settings kept in the model: the slot and lane shown, the shape
+// shown for a lane, the colour theme, the lock groups and the chop action each row paints. No
+// change counter is raised: the editor that changes them shows the change itself.
 
 #include "processor/PluginProcessor.h"
 
 #include "engine/ChopPatterns.h"
+#include "engine/LaneShapes.h"
 #include "state/ThemeIndex.h"
 
 #include <algorithm>
@@ -12,20 +14,25 @@ void QuillonAudioProcessor::setSelectedSlot (int slot)
 {
     const auto held = lockState();
     model.selectedSlot = std::clamp (slot, 0, std::max (model.usedSlots, 1) - 1);
-    ++slotsCounter;
 }
 
 void QuillonAudioProcessor::setSelectedLane (int lane)
 {
     const auto held = lockState();
     model.selectedLane = std::clamp (lane, 0, numLanes - 1);
-    ++lanesCounter;
 }
 
 void QuillonAudioProcessor::setTheme (int index)
 {
     const auto held = lockState();
     model.theme = ql::clampThemeIndex (index);
+}
+
+void QuillonAudioProcessor::setLaneShape (int lane, int shape)
+{
+    const auto held = lockState();
+    if (lane >= 0 && lane < numLanes && shape >= -1 && shape < ql::numLaneShapes)
+        model.laneShape[(size_t) lane] = shape;
 }
 
 void QuillonAudioProcessor::setLock (int group, bool on)
