@@ -1,10 +1,11 @@
 // The editor's cost on the message thread: one 33 ms timer tick while the build plays (every
-// twelfth tick takes an undo checkpoint, which builds the whole comparison key: that tick is
-// also measured alone), and a full paint of the window with the software renderer at the
+// twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
+// between checkpoints and the checkpoint are also measured alone), and a full paint of the window with the software renderer at the
 // starting size and at the largest.
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/ScriptedPlayHead.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -14,24 +15,12 @@ namespace
 constexpr double rate = 48000.0, bpm = 128.0;
 constexpr int block = 512;
 
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setPpqPosition (8.0);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
-
 /** A playing instrument with its editor at a size, its own timer stopped. */
 struct PlayingEditor
 {
     explicit PlayingEditor (int width = 1280, int height = 800)
     {
+        head.next = testaudio::ScriptedPlayHead::at (8.0, bpm);
         processor.setPlayHead (&head);
         processor.setRateAndBufferSizeDetails (rate, block);
         processor.prepareToPlay (rate, block);
@@ -48,15 +37,18 @@ struct PlayingEditor
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    PlayingHead head;
+    testaudio::ScriptedPlayHead head;
     QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
     std::unique_ptr<QuillonAudioProcessorEditor> editor;
     double nowMs = 0.0;
 };
 
+/** Argument 1: a mouse button held, so no tick takes a checkpoint (the ticks between them). */
 void timerTickWhilePlaying (benchmark::State& state)
 {
     PlayingEditor e;
+    const bool held = state.range (0) == 1;
+    e.editor->mouseButtonDown = [held] { return held; };
     double beat = 8.0;
     for (auto _ : state)
     {
@@ -68,7 +60,7 @@ void timerTickWhilePlaying (benchmark::State& state)
     if (! e.processor.isPlaying.load())
         state.SkipWithError ("the build was not playing");
 }
-BENCHMARK (timerTickWhilePlaying)->Unit (benchmark::kMicrosecond);
+BENCHMARK (timerTickWhilePlaying)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 void checkpointAlone (benchmark::State& state)
 {

@@ -1,9 +1,10 @@
-# Run as a test: cmake -DROOT=<repo> -DLAYER=<folder> -DALLOWED="<folder>;..." -P CheckLayerIncludes.cmake
+# Run as a test: cmake -DROOT=<repo> -DLAYER=<folder> -DALLOWED=<folder>,... -P CheckLayerIncludes.cmake
 # Layers include downwards only: engine <- processor, state <- ui <- editor. A file of LAYER may
 # include our own headers from the ALLOWED folders (its own among them) and no others.
 cmake_minimum_required(VERSION 3.16)
 
 set(ours engine processor state ui editor tools tests bench)
+string(REPLACE "," ";" ALLOWED "${ALLOWED}")
 
 file(GLOB_RECURSE files "${ROOT}/${LAYER}/*.h" "${ROOT}/${LAYER}/*.cpp")
 set(violations "")

@@ -151,16 +151,7 @@ void QuillonAudioProcessorEditor::followState()
     if (state == stateSeen)
         return;
     stateSeen = state;
-
-    presetBar.refresh();
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    lfoPage.refresh();
-    if (patternPage.isVisible())
-        patternPage.refresh();
-    if (sidechainPage.isVisible())
-        sidechainPage.refresh();
+    refreshStateViews();
 }
 
 void QuillonAudioProcessorEditor::watchLaneParameters()

@@ -98,20 +98,26 @@ void QuillonAudioProcessorEditor::showPage (int page)
     repaint();
 }
 
-void QuillonAudioProcessorEditor::refreshAll()
+void QuillonAudioProcessorEditor::refreshStateViews()
 {
-    sampleSlots.refresh();
     presetBar.refresh();
     refreshKnobStyles();
     laneBar.repaint();
     curveEditor.refreshButtons();
-    handOverBuild();
-    curveEditor.repaint();
     lfoPage.refresh();
     if (patternPage.isVisible())
         patternPage.refresh();
     if (sidechainPage.isVisible())
         sidechainPage.refresh();
+}
+
+void QuillonAudioProcessorEditor::refreshAll()
+{
+    sampleSlots.refresh();
+    refreshStateViews();
+    // The undo's own pattern, length and drop gap reach the lane editor at the next tick.
+    handOverBuild();
+    curveEditor.repaint();
     lineShapeSeen = -3;
     repaint();
 }

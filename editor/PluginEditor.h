@@ -143,6 +143,9 @@ private:
     void layoutUpperBand (juce::Rectangle<int> band, int pageHeight);
     void layoutKnobRow (juce::Rectangle<int> row);
 
+    /** Every view tied to the whole state: after a preset, an undo or a host restore. */
+    void refreshStateViews();
+
     // Timer steps (EditorTimer.cpp).
     void followMidiOnly();
     void followPattern();

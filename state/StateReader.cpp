@@ -11,6 +11,7 @@
 #include "engine/sounds/Builtins.h"
 #include "state/StateDocument.h"
 #include "state/StateText.h"
+#include "state/ThemeIndex.h"
 
 #include <algorithm>
 #include <cmath>
