@@ -152,7 +152,7 @@ public:
             prepared = true;
         }
         owned->setPlayHead (&playHead);
-        juce::AudioBuffer<float> buffer (std::max (2, owned->getTotalNumOutputChannels()), blockSize);
+        juce::AudioBuffer<float> buffer (std::max ({ 2, owned->getTotalNumInputChannels(), owned->getTotalNumOutputChannels() }), blockSize);
         juce::MidiBuffer midi;
         for (int b = 0; b < blocks; ++b)
         {
