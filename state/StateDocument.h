@@ -98,6 +98,6 @@ void upgradeLaneModel (QuillonAudioProcessor& p, ProcessorModel& model, const ju
 void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel);
 
 /** The filter lanes, BOMBER targets and MOD depths of documents from before the narrower range. */
-void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel);
+void rescaleFilterRanges (QuillonAudioProcessor& p, ProcessorModel& model, int laneModel);
 
 } // namespace ql::stateDocument

@@ -120,7 +120,7 @@ void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel)
         setParameterValue (p, QuillonAudioProcessor::slotParamId (slot, "Loop"), 1.0f);
 }
 
-void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel)
+void rescaleFilterRanges (QuillonAudioProcessor& p, ql::ProcessorModel& model, int laneModel)
 {
     if (laneModel > 5)
         return;

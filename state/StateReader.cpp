@@ -171,7 +171,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     readSampleSlots (doc);
 
     loopSlotsForLongHits (*this, laneModel);
-    rescaleFilterRanges (*this, laneModel);
+    rescaleFilterRanges (*this, model, laneModel);
 
     ++slotsCounter;
 }

@@ -172,7 +172,7 @@ TEST (FactoryPresetApply, ProcessorHoldsTheConvertedPresetAndNothingElseChanges)
         moveEveryParameter (p);
         ProcessorTestAccess::model (p).shaperIndex = -1;
         ProcessorTestAccess::model (p).masterShape = -1;
-        p.pointsValid.fill (true);
+        ProcessorTestAccess::model (p).pointsValid.fill (true);
         const auto before = normalisedValues (p);
 
         p.applyFactoryPreset (index);

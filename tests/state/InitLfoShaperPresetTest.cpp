@@ -88,7 +88,7 @@ TEST (InitPreset, EveryLaneFlatAndOffWithItsLfoOff)
     QuillonAudioProcessor p (Edition::instrument);
     p.applyFactoryPreset (86); // drawn special lanes, a shaper row and lane LFOs to undo
     p.applyShaperPreset (7);
-    p.pointsValid.fill (true);
+    ProcessorTestAccess::model (p).pointsValid.fill (true);
 
     p.applyInit();
 

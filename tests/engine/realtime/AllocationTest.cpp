@@ -208,12 +208,7 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
         if (k % 31 == 0)
             engine->resyncPending = true;
         if (k % 500 == 499)
-        {
-            for (auto& v : engine->voices)
-                if (v.active)
-                    v.gateSamples = std::min (v.gateSamples, v.age);
-            engine->lastTriggerBeat = -1.0;
-        }
+            engine->stopTransport();
 
         engine->holdPos = (k / 700) % 4 == 3 ? 2.5 : -1.0;
         if (engine->holdPos >= 0.0 && k % 700 == 0)

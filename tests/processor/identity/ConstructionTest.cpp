@@ -127,7 +127,7 @@ TEST_P (Construction, LanesWithoutParametersReadTheirOwnValues)
     }
 
     // A switch of its own is written and read without any parameter changing.
-    auto& hitRate = processor.laneOnRef[ql::laneHitRate];
+    auto& hitRate = ProcessorTestAccess::model (processor).laneOnRef[ql::laneHitRate];
     hitRate.set (1.0f);
     EXPECT_TRUE (hitRate.isOn());
     EXPECT_EQ (plain ("pattern"), 0.0f);

@@ -150,7 +150,7 @@ TEST (StateWriter, AttributesFollowTheModel)
     // Lock k adds 2 to the k.
     ProcessorTestAccess::model (p).locks = { true, false, true, false, false, false };
     EXPECT_EQ (p.stateXml (false)->getIntAttribute ("locks"), 5);
-    p.locks.fill (true);
+    ProcessorTestAccess::model (p).locks.fill (true);
     EXPECT_EQ (p.stateXml (false)->getIntAttribute ("locks"), 63);
 
     // A ramped lane LFO writes eight parts, others six.

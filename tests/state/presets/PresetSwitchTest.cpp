@@ -42,10 +42,10 @@ void makeOldState (QuillonAudioProcessor& p)
     p.setNotes (notes);
     ProcessorTestAccess::model (p).melodyIndex = 3;
 
-    for (auto& v : p.laneCurve[ql::laneHitRate])
+    for (auto& v : ProcessorTestAccess::model (p).laneCurve[ql::laneHitRate])
         v.store (0.42f);
     ProcessorTestAccess::model (p).laneDrawn[ql::laneHitRate].store (true);
-    for (auto& v : p.shaperCurve[1])
+    for (auto& v : ProcessorTestAccess::model (p).shaperCurve[1])
         v.store (0.25f);
 
     p.loadBuiltin (0, 10);
