@@ -344,6 +344,14 @@ public:
         undrawn LFO Rate, Chop or Hit Rate lane the ride it followed, and marks the lane drawn. */
     void beginLaneEdit (int lane);
 
+    /** Stores one lane value (index 0..1023, clamped; the value clamped to 0..1, NaN as 0), as a
+        pen drawing the line does; an index or lane out of range is clamped or ignored. */
+    void storeLaneValue (int lane, int index, float value);
+
+    /** After values were stored one by one: the lane's point list no longer describes it and no
+        shape names it. */
+    void laneValuesDrawn (int lane);
+
     /** Raises the lane's target knob when it sits at zero, so an edited lane is heard. */
     void wakeKnob (int lane);
 

@@ -1,10 +1,12 @@
 // The editor's selections and settings kept in the model: the slot and lane shown, the shape
-// shown for a lane, the colour theme, the lock groups and the chop action each row paints. No
+// shown for a lane, the colour theme, the lock groups, the chop action each row paints, and lane
+// values drawn one by one. No
 // change counter is raised: the editor that changes them shows the change itself.
 
 #include "processor/PluginProcessor.h"
 
 #include "engine/ChopPatterns.h"
+#include "engine/Numbers.h"
 #include "engine/LaneShapes.h"
 #include "state/ThemeIndex.h"
 
@@ -47,4 +49,20 @@ void QuillonAudioProcessor::setChopPaintKind (int row, int kind)
     const auto held = lockState();
     if (row >= 0 && row < ql::ChopStep::numRows && kind >= 1 && kind < ql::numChopActions)
         model.chopPaintKind[(size_t) row] = kind;
+}
+
+void QuillonAudioProcessor::storeLaneValue (int lane, int index, float value)
+{
+    if (lane < 0 || lane >= numLanes)
+        return;
+    model.laneCurve[(size_t) lane][(size_t) std::clamp (index, 0, ql::laneResolution - 1)].store (ql::clampUnit (value));
+}
+
+void QuillonAudioProcessor::laneValuesDrawn (int lane)
+{
+    const auto held = lockState();
+    if (lane < 0 || lane >= numLanes)
+        return;
+    model.pointsValid[(size_t) lane] = false;
+    model.laneShape[(size_t) lane] = -1;
 }

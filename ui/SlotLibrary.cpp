@@ -90,10 +90,7 @@ void SampleSlots::loaded (bool ok)
 {
     // The user's own sound: presets keep it from now on.
     if (ok)
-    {
-        const auto lock = processor.lockState();
-        processor.locks[QuillonAudioProcessor::lockSounds] = true;
-    }
+        processor.setLock (QuillonAudioProcessor::lockSounds, true);
 }
 
 void SampleSlots::libraryChosen (int result, int slot, const juce::StringArray& recent, const juce::File& folder)
