@@ -209,6 +209,10 @@ public:
     /** The slot the slot strip shows, clamped to the slots in use. */
     void setSelectedSlot (int slot);
 
+    /** How many slots the slot strip shows in use (clamped to 1..5); the selected slot stays
+        among them. Raises slotsCounter. */
+    void setUsedSlots (int count);
+
     /** The lane the lane editor shows, clamped to 0..14. */
     void setSelectedLane (int lane);
 

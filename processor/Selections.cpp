@@ -18,6 +18,14 @@ void QuillonAudioProcessor::setSelectedSlot (int slot)
     model.selectedSlot = std::clamp (slot, 0, std::max (model.usedSlots, 1) - 1);
 }
 
+void QuillonAudioProcessor::setUsedSlots (int count)
+{
+    const auto held = lockState();
+    model.usedSlots = std::clamp (count, 1, ql::numSlots);
+    model.selectedSlot = std::clamp (model.selectedSlot, 0, model.usedSlots - 1);
+    ++slotsCounter;
+}
+
 void QuillonAudioProcessor::setSelectedLane (int lane)
 {
     const auto held = lockState();
