@@ -39,35 +39,39 @@ void DragOutButton::mouseDrag (const juce::MouseEvent& e)
         return;
 
     dragging = true;
-    const auto file = renderFile();
-
-    if (file != juce::File())
-    {
-        status = file.getFileName();
-        repaint();
-        if (dragFiles)
-            dragFiles (juce::StringArray (file.getFullPathName()), *this);
-        return;
-    }
-
-    repaint();
+    renderAndDrag();
 }
 
 void DragOutButton::mouseUp (const juce::MouseEvent&)
 {
     if (! dragging)
-    {
-        const auto file = renderFile();
-        if (file != juce::File())
-        {
-            status = "saved: " + file.getFileName();
-            if (reveal)
-                reveal (file);
-        }
-        repaint();
-    }
+        renderAndReveal();
 
     dragging = false;
+}
+
+void DragOutButton::renderAndDrag()
+{
+    const auto file = renderFile();
+    if (file != juce::File())
+        status = file.getFileName();
+    repaint();
+
+    // The file is in the library before the drag starts: a refused drop still leaves it there.
+    if (file != juce::File() && dragFiles)
+        dragFiles (juce::StringArray (file.getFullPathName()), *this);
+}
+
+void DragOutButton::renderAndReveal()
+{
+    const auto file = renderFile();
+    if (file != juce::File())
+    {
+        status = "saved: " + file.getFileName();
+        if (reveal)
+            reveal (file);
+    }
+    repaint();
 }
 
 void DragOutButton::paint (juce::Graphics& g)

@@ -34,6 +34,12 @@ public:
     static constexpr const char* instructions = "drag onto an audio track\nclick = save WAV";
     static constexpr const char* noSoundText = "load a one-shot into a slot";
 
+    /** What a drag past the threshold does: renders, then drags the file out. */
+    void renderAndDrag();
+
+    /** What a click does: renders, then shows the file in the file manager. */
+    void renderAndReveal();
+
     /** What the lower half shows: empty until the first render. */
     const juce::String& getStatus() const noexcept { return status; }
 

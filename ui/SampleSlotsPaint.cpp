@@ -133,22 +133,36 @@ void SampleSlots::paint (juce::Graphics& g)
         g.drawEllipse (dot, 1.2f);
     }
 
+    // The name takes what the LOOP and REVERSED labels leave, so a long name never runs into them.
     const auto labelHeight = std::min (c, 14.0f);
     const juce::Rectangle<float> strip (10.0f, 32.0f + c - labelHeight, v, labelHeight);
-    if (loopToggle.getToggleState())
-    {
-        g.setColour (accent);
-        g.setFont (text (10.5f, true));
-        g.drawText ("LOOP", strip, juce::Justification::centred, true);
-    }
-    g.setColour (juce::Colours::white);
-    g.setFont (text (11.5f, true));
-    g.drawText (sampleName, strip, juce::Justification::centredLeft, true);
+    auto nameRight = strip.getRight();
+    const auto labelFont = text (11.5f, true);
     if (reversed)
     {
+        const auto width = labelFont.getStringWidthFloat ("REVERSED");
+        const auto textArea = strip.withLeft (std::max (strip.getX(), strip.getRight() - width));
+        const auto arrowX = textArea.getX() - 9.0f, cy = strip.getCentreY();
+        juce::Path arrow;
+        arrow.addTriangle (arrowX, cy, arrowX + 6.0f, cy - 4.0f, arrowX + 6.0f, cy + 4.0f);
         g.setColour (accent);
-        g.drawText (juce::String::fromUTF8 ("\xe2\x97\x80 REVERSED"), strip, juce::Justification::centredRight, true);
+        g.fillPath (arrow);
+        g.setFont (labelFont);
+        g.drawText ("REVERSED", textArea, juce::Justification::centredRight, true);
+        nameRight = arrowX - 6.0f;
     }
+    if (loopToggle.getToggleState())
+    {
+        const auto loopFont = text (10.5f, true);
+        const auto width = loopFont.getStringWidthFloat ("LOOP");
+        g.setColour (accent);
+        g.setFont (loopFont);
+        g.drawText ("LOOP", strip, juce::Justification::centred, true);
+        nameRight = std::min (nameRight, strip.getCentreX() - width / 2.0f - 6.0f);
+    }
+    g.setColour (juce::Colours::white);
+    g.setFont (labelFont);
+    g.drawText (sampleName, strip.withRight (std::max (strip.getX(), nameRight)), juce::Justification::centredLeft, true);
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "BandGallery.h"
 #include "GalleryLayout.h"
 #include "PatternGallery.h"
 #include "ui/Attach.h"
@@ -125,6 +126,8 @@ std::vector<Exhibit> widgetExhibits()
     };
 
     for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
     return exhibits;
 }

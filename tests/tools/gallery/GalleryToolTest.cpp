@@ -16,7 +16,9 @@ using testpixels::distance;
 using testpixels::over;
 
 const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
-                                "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped" };
+                                "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
+                                "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
+                                "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100" };
 
 struct GalleryRun : ::testing::Test
 {
