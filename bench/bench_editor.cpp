@@ -107,7 +107,7 @@ void laneEditorPaint (benchmark::State& state)
         p.setLaneLfo (ql::laneLfoDepth, lfo);
         p.setLaneOn (ql::laneLfoDepth, true);
         const auto lock = p.lockState();
-        p.selectedLane = ql::laneLfoDepth;
+        p.setSelectedLane (ql::laneLfoDepth);
     }
 
     CurveEditor lanes (p);

@@ -17,10 +17,7 @@ class LaneExhibit : public juce::Component
 public:
     LaneExhibit (int lane, juce::Point<int> size)
     {
-        {
-            const auto lock = processor.lockState();
-            processor.selectedLane = lane;
-        }
+        processor.setSelectedLane (lane);
         // The LFO views need the global LFO and a lane LFO to show.
         if (auto* depth = processor.apvts.getParameter ("lfoDepth"))
             depth->setValueNotifyingHost (0.6f);
