@@ -227,6 +227,20 @@ public:
     /** Whether a y lies in chop row r's 11 px band. */
     bool inRowBand (int row, float y) const;
 
+    //==============================================================================
+    // Texts of the rows under the plot.
+
+    /** A chop row's label for the action kind its clicks paint ("REPEAT 1/16 >", "TAPE"). */
+    static juce::String rowLabel (int row, int kind);
+
+    /** The tape-stop wedge's text: the drawn tail in bars, in hundredths when the chosen tape
+        stop is shorter than a bar ("TAPE STOP 0.75 BAR", "TAPE STOP 2 BAR"). */
+    static juce::String tapeStopText (double chosenBeats, double tailBeats);
+
+    /** The hit row's caption: "HITS " and the grid, "MIDI NOTES", or in the effect edition
+        "TRACK GATE" / "NO GATE". */
+    juce::String hitCaption() const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -254,6 +268,18 @@ private:
         float yOf (float value) const { return bottom - value * h; }
         float master (double pos) const;
     };
+
+    /** Where the tape stop and the drop gap lie, in beats of the build. */
+    struct TapeSpan
+    {
+        double tail = 0.0;      // tape-stop length, at least a bar under the tape-stop end fill
+        double gapStart = 0.0;  // the drop gap's start
+        double tailStart = 0.0; // the tape stop's start, before the gap
+    };
+    TapeSpan tapeSpan (const ql::Settings& settings) const;
+
+    /** The instrument's MIDI Only switch is on: the hit row shows no hits. */
+    bool midiOnlyShown() const;
 
     // Header button actions.
     void modeClicked (juce::TextButton& button, int newMode);
