@@ -355,7 +355,7 @@ public:
     void storeLaneValue (int lane, int index, float value);
 
     /** After values were stored one by one: the lane's point list no longer describes it and no
-        shape names it. */
+        shape names it (for the Build lane, the build shape too). */
     void laneValuesDrawn (int lane);
 
     /** Stores one value of a sidechain curve (band 0..2, index clamped to the curve, the value

@@ -88,4 +88,6 @@ void QuillonAudioProcessor::laneValuesDrawn (int lane)
         return;
     model.pointsValid[(size_t) lane] = false;
     model.laneShape[(size_t) lane] = -1;
+    if (lane == ql::laneBuild)
+        model.masterShape = -1;
 }

@@ -40,8 +40,7 @@ float sample (QuillonAudioProcessor& p, int lane, int i) { return p.laneCurve[(s
 
 void setPaintKind (QuillonAudioProcessor& p, int row, int kind)
 {
-    const auto held = p.lockState();
-    p.chopPaintKind[(size_t) row] = kind;
+    p.setChopPaintKind (row, kind);
 }
 
 int paintKind (QuillonAudioProcessor& p, int row)
