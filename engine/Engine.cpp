@@ -36,6 +36,9 @@ void Engine::prepare (double newSampleRate, int blockSize)
     lastTriggerSample = -(std::int64_t (1) << 40);
     lastTriggerCount = 0;
     originValid = false;
+    chunkFill = 0;
+    chunkControls = {};
+    chunkHoldPos = -1.0;
     lastChunkPos = -1.0;
     lfoPhase = 0.0;
     lfoCycles = 0;

@@ -20,7 +20,9 @@ namespace ql
 
     Owns every piece of audio-side state: the hit lists, the 96 one-shot voices, the control
     state and the effect chain. After prepare(), process() renders one segment of output in
-    control chunks of at most 32 samples and never allocates, locks or does I/O.
+    control chunks of 32 samples and never allocates, locks or does I/O. The chunks run on
+    from one call to the next while the position does, so the output is the same however
+    the caller cuts its segments.
 
     Threads: every call comes from one thread at a time: the audio thread, or the message
     thread for an offline render with an engine of its own. The setters that replace a shared
@@ -126,7 +128,8 @@ public:
 
         buildBeat: build position of sample `start` (wrapped into the build here); while it follows
         on from the previous call within half a sample, the engine goes on counting its own
-        samples instead, so a sample's position never depends on how the calls are cut. bpm:
+        samples instead, and finishes the control chunk the previous call began, so neither a
+        sample's position nor its controls depend on how the calls are cut. bpm:
         tempo; running: the build advances; input: the incoming track or null; songBeat: host song
         position in quarter notes, or -1e9 when there is none. A negative num, or a range
         outside the buffer, does nothing. */
@@ -204,7 +207,8 @@ private:
     Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
 
-    void followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
+    /** Takes the caller's build beat; true when it follows on from the last call. */
+    bool followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
@@ -251,6 +255,13 @@ private:
     double originBeatsPerSample = 0.0;
     std::int64_t samplesSinceOrigin = 0;
     bool originValid = false;
+
+    // The control chunk in progress: samples of it rendered so far (0: the next sample starts
+    // one), its controls, and the running flag and tail hold it was begun with.
+    int chunkFill = 0;
+    ChunkControls chunkControls;
+    bool chunkRunning = false;
+    double chunkHoldPos = -1.0;
 
     double lastChunkPos = -1.0;
     double lfoPhase = 0.0;
