@@ -104,6 +104,17 @@ endforeach()
 add_test(NAME EngineLayer.IncludesOnlyDspModules
     COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -P "${PROJECT_SOURCE_DIR}/cmake/CheckEngineIncludes.cmake")
 
+# The layers above it: state/ stays below the look and the editor, ui/ below the editor.
+add_test(NAME StateLayer.IncludesOnlyEngineProcessorAndState
+    COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -DLAYER=state -DALLOWED=engine,processor,state
+            -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake")
+add_test(NAME UiLayer.IncludesNothingFromTheEditor
+    COMMAND "${CMAKE_COMMAND}" -DROOT=${PROJECT_SOURCE_DIR} -DLAYER=ui -DALLOWED=engine,processor,state,ui
+            -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayerIncludes.cmake")
+
 if(VELLICOR_TSAN)
     include(ThreadSanitizer)
+endif()
+if(VELLICOR_ASAN)
+    include(AddressSanitizer)
 endif()

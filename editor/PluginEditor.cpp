@@ -1,27 +1,146 @@
 #include "editor/PluginEditor.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/Attach.h"
+#include "ui/Caption.h"
+#include "ui/ColourTables.h"
+#include "ui/Fonts.h"
+#include "ui/Section.h"
+
+namespace
+{
+constexpr int tabRadioGroup = 1;
+constexpr int tooltipDelayMs = 600;
+
+/** The theme the processor holds, made safe to index the table with. */
+int storedTheme (const QuillonAudioProcessor& processor)
+{
+    const auto lock = processor.lockState();
+    return ui::clampThemeIndex (processor.theme);
+}
+} // namespace
 
 QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), quillon (p)
+    : juce::AudioProcessorEditor (p),
+      learnMouse (p),
+      processorRef (p),
+      look (storedTheme (p)),
+      tooltipWindow (this, tooltipDelayMs),
+      presetBar (p),
+      sampleSlots (p),
+      laneBar (p),
+      curveEditor (p),
+      dragOut (p),
+      lfoPage (p),
+      modPage (p),
+      patternPage (p),
+      fxPage (p),
+      sidechainPage (p),
+      setupPage (p),
+      dragMidi (p, true, "DRAG PATTERN TO YOUR MIDI")
 {
-    title.setText (quillon.getName(), juce::dontSendNotification);
-    title.setJustificationType (juce::Justification::centred);
-    title.setFont (juce::Font (28.0f, juce::Font::bold));
-    addAndMakeVisible (title);
+    clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    mouseButtonDown = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
 
-    setResizable (false, false);
+    addMouseListener (&learnMouse, true);
+
+    look.refresh();
+    setLookAndFeel (&look);
+
+    addAndMakeVisible (presetBar);
+    presetBar.onUndo = [this]
+    {
+        if (processorRef.undo())
+            refreshAll();
+    };
+    presetBar.onRedo = [this]
+    {
+        if (processorRef.redo())
+            refreshAll();
+    };
+
+    static constexpr const char* tabNames[numPages] { "BUILD", "PATTERN", "LFO", "MOD", "FX", "SIDECHAIN", "SETUP" };
+    for (int i = 0; i < numPages; ++i)
+    {
+        auto& tab = tabs[(size_t) i];
+        tab.setButtonText (tabNames[i]);
+        tab.setClickingTogglesState (true);
+        tab.setRadioGroupId (tabRadioGroup);
+        tab.onClick = [this, i] { showPage (i); };
+        addAndMakeVisible (tab);
+    }
+    if (processorRef.isEffectEdition())
+        tabs[pagePattern].setVisible (false);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &sampleSlots, &laneBar, &curveEditor, &dragOut, &animation })
+        addAndMakeVisible (child);
+    for (auto* page : std::initializer_list<juce::Component*> { &lfoPage, &modPage, &patternPage, &fxPage, &sidechainPage, &setupPage })
+        addChildComponent (page);
+
+    wireCallbacks();
+    buildControls();
+
+    tabs[pageBuild].setToggleState (true, juce::dontSendNotification);
+    refreshKnobStyles();
+    setWantsKeyboardFocus (true);
+
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
     setSize (defaultWidth, defaultHeight);
+    sendLookAndFeelChange();
+
+    lastTickMs = clock();
+
+    // Every view shows the processor's state before the window first paints.
+    showPage (pageBuild);
+    resized(); // the tabs as showPage left them (MIDI Only hides one)
+    timerCallback();
+    startTimer (timerPeriodMs);
 }
 
-QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor() = default;
+QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
+{
+    removeMouseListener (&learnMouse);
+    // No child may refer to the look while the members go.
+    setLookAndFeel (nullptr);
+}
+
+void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,
+                                            const char* paramId)
+{
+    combo.box.addItemList (items, 1);
+    ui::styleCaption (combo.caption, caption);
+    combo.caption.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (combo.box);
+    addAndMakeVisible (combo.caption);
+
+    if (paramId != nullptr)
+    {
+        combo.attachment.reset();
+        combo.attachment = ui::attach<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, paramId, combo.box);
+    }
+}
 
 void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff15171c));
+    const auto& theme = look.theme();
+    g.fillAll (theme.windowColour());
+
+    // The product name left of the preset bar.
+    const auto nameArea = juce::Rectangle<int> (16, 16, juce::jmax (0, presetBar.getX() - 24), juce::jmin (42, getHeight()));
+    g.setColour (theme.accentColour());
+    g.setFont (ui::brand (18.0f));
+    g.drawFittedText (processorRef.isEffectEdition() ? "VELLICOR FX" : "VELLICOR", nameArea, juce::Justification::centredLeft, 1);
+
+    if (! bomberArea.isEmpty() && laneBar.isVisible())
+        ui::drawSection (g, theme, bomberArea, "BOMBER", ui::laneColour (ql::laneBomber), "one knob pushes them all");
+
+    g.setColour (theme.panelColour());
+    g.fillRoundedRectangle (meterArea.toFloat(), 6.0f);
 }
 
-void QuillonAudioProcessorEditor::resized()
+bool QuillonAudioProcessorEditor::keyPressed (const juce::KeyPress&)
 {
-    title.setBounds (getLocalBounds());
+    // Unhandled keys go to the host.
+    return false;
 }

@@ -4,6 +4,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "processor/BounceRules.h"
 #include "processor/SafeFileWrite.h"
 
 #include <algorithm>
@@ -12,14 +13,12 @@
 
 namespace
 {
+using namespace ql::bounceRules;
 using Result = QuillonAudioProcessor::BounceResult;
 using Failure = Result::Failure;
 
 constexpr int renderBlock = 512;
 constexpr double tailSeconds = 8.0;
-constexpr int trimStep = 256;                     // the tail is trimmed in steps of this many samples
-constexpr float silenceLevel = 0.00031622776f;    // -70 dBFS
-constexpr double fadeSeconds = 0.05;
 constexpr int bitsPerSample = 24;
 
 // A rate no audio interface runs at is taken for an unknown one.
@@ -74,14 +73,6 @@ juce::String bounceBaseName (const juce::String& sound, const juce::String& pres
                                             + juce::String (bars) + " bar");
 }
 
-/** The file `number` (1 = none) of a base name in a folder: "name.wav", "name(2).wav", ...
-    Joined by hand, since the framework reads a name starting with "~" as a home folder. */
-juce::File numberedFile (const juce::File& folder, const juce::String& base, int number)
-{
-    const auto name = number <= 1 ? base : base + "(" + juce::String (number) + ")";
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + ".wav");
-}
-
 /** The render's timeline, in engine samples from the build's first one. Everything the engine
     renders comes out `latency` samples late: the file is the timeline from `latency` on. */
 struct Timeline
@@ -105,25 +96,6 @@ void copyOverlap (const juce::AudioBuffer<float>& piece, juce::int64 start, int 
         return;
     for (int ch = 0; ch < 2; ++ch)
         dest.copyFrom (ch, (int) (a - destStart), piece, ch, (int) (a - start), (int) (b - a));
-}
-
-/** Where the file ends: the tail is cut back in steps while its last step stays below -70 dBFS,
-    never into the build. `kept` holds the timeline from t.keptFrom to t.total. */
-juce::int64 trimmedEnd (const juce::AudioBuffer<float>& kept, const Timeline& t)
-{
-    auto end = t.total;
-    while (end > t.buildEnd())
-    {
-        const auto from = std::max ((juce::int64) 0, end - trimStep);
-        float peak = 0.0f;
-        for (int ch = 0; ch < 2; ++ch)
-            peak = std::max (peak, kept.getMagnitude (ch, (int) (from - t.keptFrom), (int) (end - from)));
-
-        if (peak >= silenceLevel)
-            break;
-        end -= trimStep;
-    }
-    return end;
 }
 
 /** The host's sample rate, or 44.1 kHz before it gave one (or when it gave nonsense). */
@@ -253,15 +225,12 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     bool written = renderBuildAndTail (*engine, t, settings, *lanes, bpm, *writer, kept);
 
     // The tail up to where it falls silent, faded out linearly over its last 50 ms at most.
-    const auto length = std::max (trimmedEnd (kept, t) - t.latency, t.buildLength);
+    const auto length = std::max (trimmedEnd (kept, t.keptFrom, t.buildEnd(), t.total) - t.latency, t.buildLength);
     const auto tailLength = length - t.buildLength;
 
     if (written && tailLength > 0)
     {
-        const auto fade = (int) std::min ((juce::int64) (fadeSeconds * sr), tailLength);
-        const auto fadeStart = (int) (t.latency + length - fade - t.keptFrom);
-        for (int ch = 0; ch < 2; ++ch)
-            kept.applyGainRamp (ch, fadeStart, fade, 1.0f, 0.0f); // 1, 1 - 1/fade, ... 1/fade
+        fadeOutTail (kept, (int) (t.latency + length - t.keptFrom), tailLength, sr);
 
         written = writer->writeFromAudioSampleBuffer (kept, (int) (t.buildEnd() - t.keptFrom), (int) tailLength);
     }
@@ -273,17 +242,10 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
         return cannotWrite (write.getTarget(), "the disk did not take it all");
 
     // Another render may have taken the name meanwhile: then the next free number.
-    for (;; ++number)
-    {
-        const auto target = numberedFile (folder, base, number);
-        const auto moved = write.commitAs (target, SafeFileWrite::Commit::keepExisting);
-        if (moved == SafeFileWrite::Moved::done)
-        {
-            Result result;
-            result.file = target;
-            return result;
-        }
-        if (moved != SafeFileWrite::Moved::nameTaken)
-            return cannotWrite (target, "the finished file cannot be moved into place");
-    }
+    if (! commitUnderFreeName (write, folder, base, number))
+        return cannotWrite (numberedFile (folder, base, number), "the finished file cannot be moved into place");
+
+    Result result;
+    result.file = numberedFile (folder, base, number);
+    return result;
 }

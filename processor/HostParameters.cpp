@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace paramLayout
+namespace ql::paramLayout
 {
 namespace
 {
@@ -135,4 +135,4 @@ float BoolParameter::getValueForText (const juce::String& text) const
     return normalisedValue (*this);
 }
 
-} // namespace paramLayout
+} // namespace ql::paramLayout

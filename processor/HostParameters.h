@@ -13,7 +13,7 @@
     parameter ("nan", "inf", "", "abc", an unknown choice) gives back the current value.
     Everything else behaves as the framework's class it derives from.
 */
-namespace paramLayout
+namespace ql::paramLayout
 {
 
 /** The plain number a text starts with ("1.5 s" gives 1.5); nothing when it does not start with
@@ -80,4 +80,4 @@ private:
     std::atomic<float> lastValue; // the last normalised value that was a number in 0..1
 };
 
-} // namespace paramLayout
+} // namespace ql::paramLayout

@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "engine/Numbers.h"
 #include "engine/LaneShapes.h"
 
 #include <algorithm>
@@ -43,8 +44,6 @@ const char* targetKnob (int lane) noexcept
 }
 
 /** A lane value as stored: within 0..1, with anything that is not a number read as 0. */
-float unitValue (float v) noexcept { return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f; }
-
 template <typename ValueAt>
 void fillLane (Lane& lane, ValueAt valueAt)
 {
@@ -118,13 +117,13 @@ void QuillonAudioProcessor::beginLaneEdit (int lane)
         {
             const float m = master[(size_t) i].load();
             if (lane == ql::laneLfoRate)
-                return unitValue (s.lfoFrom + (s.lfoTo - s.lfoFrom) * m);
+                return ql::clampUnit (s.lfoFrom + (s.lfoTo - s.lfoFrom) * m);
             if (lane == ql::laneGlitch)
-                return unitValue (m);
+                return ql::clampUnit (m);
 
             // The hit rate rides the Dry/Wet line only while that line is switched on.
             const float t = alongMaster ? m : (float) i / lastIndex;
-            return unitValue (s.hitFrom + (s.hitTo - s.hitFrom) * t);
+            return ql::clampUnit (s.hitFrom + (s.hitTo - s.hitFrom) * t);
         });
         pointsValid[l] = false;
     }
@@ -312,7 +311,7 @@ void QuillonAudioProcessor::transformLane (int lane, int op)
     const int bars = makeSettings().bars;
     ql::transformCurve (values, op, std::max (1, ql::laneResolution / (4 * bars)));
 
-    fillLane (laneCurve[l], [&values] (int i) { return unitValue (values[(size_t) i]); });
+    fillLane (laneCurve[l], [&values] (int i) { return ql::clampUnit (values[(size_t) i]); });
 
     pointsValid[l] = false;
     laneShape[l] = -1;

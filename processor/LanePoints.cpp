@@ -4,6 +4,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "engine/Numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -17,8 +19,6 @@ constexpr int bendSteps = 10;            // fitted bends run from -1 to 1 in ten
 constexpr float verticalStep = 0.000001f; // segments narrower than this are a jump
 
 float finiteOr (float v, float otherwise) noexcept { return std::isfinite (v) ? v : otherwise; }
-float unitValue (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
-
 /** The value at fraction t (0..1) of a segment from y0 to y1 with bend `curve`: straight for 0,
     an exponential of exponent 8 x curve otherwise (late rise above 0, early rise below). The
     bend is clamped to -1..1. Rendering and fitting both use this, so a fit renders back true. */
@@ -84,7 +84,7 @@ std::vector<float> QuillonAudioProcessor::renderPoints (std::vector<CurvePoint>&
 
     std::stable_sort (points.begin(), points.end(), [] (const CurvePoint& a, const CurvePoint& b) { return a.x < b.x; });
 
-    std::vector<float> values ((size_t) n, unitValue (points.empty() ? finiteOr (neutral, 0.0f) : points.front().y));
+    std::vector<float> values ((size_t) n, ql::clampUnit (points.empty() ? finiteOr (neutral, 0.0f) : points.front().y));
     if (points.empty())
         return values;
 
@@ -104,7 +104,7 @@ std::vector<float> QuillonAudioProcessor::renderPoints (std::vector<CurvePoint>&
         const auto& b = points[j + 1];
         const float width = b.x - a.x;
         const float t = width <= verticalStep ? 1.0f : std::clamp ((u - a.x) / width, 0.0f, 1.0f);
-        values[(size_t) i] = unitValue (segmentValue (a.y, b.y, a.curve, t));
+        values[(size_t) i] = ql::clampUnit (segmentValue (a.y, b.y, a.curve, t));
     }
 
     return values;

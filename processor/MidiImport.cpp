@@ -8,7 +8,7 @@
 #include <array>
 #include <cmath>
 
-namespace midiImport
+namespace ql::midiImport
 {
 namespace
 {
@@ -196,24 +196,24 @@ std::vector<ql::Hit> loopedHits (const Track& track, double buildBeats, bool& ca
 
     return hits;
 }
-} // namespace midiImport
+} // namespace ql::midiImport
 
 //==============================================================================
 namespace
 {
-std::optional<midiImport::Track> readTrack (const juce::File& file)
+std::optional<ql::midiImport::Track> readTrack (const juce::File& file)
 {
     juce::FileInputStream in (file);
     if (in.failedToOpen())
         return {};
 
-    return midiImport::readFirstNoteTrack (in);
+    return ql::midiImport::readFirstNoteTrack (in);
 }
 } // namespace
 
-QuillonAudioProcessor::ImportResult QuillonAudioProcessor::takeImportedNotes (const midiImport::Track& track)
+QuillonAudioProcessor::ImportResult QuillonAudioProcessor::takeImportedNotes (const ql::midiImport::Track& track)
 {
-    setNotes (midiImport::melodyFrom (track));
+    setNotes (ql::midiImport::melodyFrom (track));
     setPlainValue (apvts.getParameter ("seqMode"), 1.0f); // "MIDI"
     setPlainValue (apvts.getParameter ("seqOn"), 1.0f);
     return { true, track.capped };
@@ -238,10 +238,10 @@ QuillonAudioProcessor::ImportResult QuillonAudioProcessor::patternFromMidiFile (
 
     ImportResult result { true, track->capped };
     bool hitsCapped = false;
-    auto hits = midiImport::loopedHits (*track, 4.0 * makeSettings().bars, hitsCapped);
+    auto hits = ql::midiImport::loopedHits (*track, 4.0 * makeSettings().bars, hitsCapped);
 
     // A drum file plays one key; more keys are a melody as well.
-    if (midiImport::distinctKeys (*track) > 1)
+    if (ql::midiImport::distinctKeys (*track) > 1)
         takeImportedNotes (*track);
 
     setHits (std::move (hits));

@@ -10,7 +10,7 @@
 /** Reading Standard MIDI Files into the patterns of a build: the notes of a file's first track
     with notes, and the two ways the processor turns them into a pattern. Pure apart from the
     file read; the processor publishes the results (MidiImport.cpp). */
-namespace midiImport
+namespace ql::midiImport
 {
 
 /** A file gives at most this many notes, and a looped drum file at most this many hits. */
@@ -55,4 +55,4 @@ int distinctKeys (const Track& track);
     more would have followed. The track must hold a note. */
 std::vector<ql::Hit> loopedHits (const Track& track, double buildBeats, bool& capped);
 
-} // namespace midiImport
+} // namespace ql::midiImport

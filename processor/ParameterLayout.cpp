@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/ChoiceTables.h"
+#include "engine/Numbers.h"
 #include "engine/ChopPatterns.h"
 #include "engine/Lfo.h"
 #include "engine/Records.h"
@@ -12,7 +13,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace paramLayout
+namespace ql::paramLayout
 {
 namespace
 {
@@ -344,21 +345,6 @@ juce::String slotParamId (int slot, const char* key)
     return "s" + juce::String (slot) + k;
 }
 
-juce::String fixedText (double value, int decimals)
-{
-    if (value == 0.0)
-        value = 0.0; // no "-0"
-
-    char buffer[64];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed,
-                                       juce::jlimit (0, 12, decimals));
-
-    if (result.ec != std::errc())
-        return {};
-
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
-}
-
 int decimalsForInterval (float interval)
 {
     constexpr int mostDecimals = 7;
@@ -398,15 +384,15 @@ std::optional<float> decayFromText (const juce::String& text)
     return numberFromText (text);
 }
 
-} // namespace paramLayout
+} // namespace ql::paramLayout
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout QuillonAudioProcessor::createLayout (Edition edition)
 {
-    return paramLayout::makeLayout (edition == Edition::effect);
+    return ql::paramLayout::makeLayout (edition == Edition::effect);
 }
 
 juce::String QuillonAudioProcessor::slotParamId (int slot, const char* key)
 {
-    return paramLayout::slotParamId (slot, key);
+    return ql::paramLayout::slotParamId (slot, key);
 }

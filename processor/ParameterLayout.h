@@ -11,7 +11,7 @@
     QuillonAudioProcessor::createLayout wraps makeParameters; the pieces are exposed here so
     that they can be used (and checked) without a processor.
 */
-namespace paramLayout
+namespace ql::paramLayout
 {
 
 /** Number of host parameters; their creation order is the parameter index. */
@@ -26,9 +26,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout (bool effectEditi
 /** ID of one slot parameter: "s" + slot + key, except slot 0's legacy "smpStart", "smpLength", "reverse". */
 juce::String slotParamId (int slot, const char* key);
 
-/** A number with exactly `decimals` decimals and a full stop as decimal mark, whatever the
-    C or C++ locale (juce::String (double, int) follows a changed global C++ locale). */
-juce::String fixedText (double value, int decimals);
+/** The keys of the ten parameters every sample slot has, in the order of the slot fields of the
+    processor's value cache. */
+inline constexpr const char* slotParamKeys[] { "Start", "Length", "Rev", "Level", "Pitch",
+                                               "Mode",  "Att",    "Rel", "Dec",   "Loop" };
 
 /** Decimals a float parameter shows for its step: 0 for whole steps, 7 when continuous. */
 int decimalsForInterval (float interval);
@@ -44,4 +45,4 @@ std::optional<float> decayFromText (const juce::String& text);
 constexpr float decayMax = 9.99f;
 constexpr float decayOffFrom = 9.985f;
 
-} // namespace paramLayout
+} // namespace ql::paramLayout

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-namespace midiImport
+namespace ql::midiImport
 {
 struct Track;
 }
@@ -654,7 +654,7 @@ private:
 
     // Pattern editing helpers.
     void raiseChopAmount();
-    ImportResult takeImportedNotes (const midiImport::Track& track);
+    ImportResult takeImportedNotes (const ql::midiImport::Track& track);
     std::atomic<float>* rawValue (const juce::String& id);
     void resolve (ParamRef& ref, const juce::String& id);
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace sampleFile
+namespace ql::sampleFile
 {
 namespace
 {
@@ -87,4 +87,4 @@ std::shared_ptr<ql::SampleData> read (juce::AudioFormatManager& formats, const j
     return sample;
 }
 
-} // namespace sampleFile
+} // namespace ql::sampleFile

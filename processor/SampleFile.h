@@ -12,7 +12,7 @@
     file can neither make the loader allocate without bound nor hand the decoder counts it
     cannot cope with. Message thread or the host's state thread; allocates and reads the disk.
 */
-namespace sampleFile
+namespace ql::sampleFile
 {
 
 /** The longest stretch of a file a slot keeps; a longer file loads as its beginning. */
@@ -34,4 +34,4 @@ constexpr const char* extensions = "wav;aif;aiff;flac;mp3;ogg";
     file holds less audio than its header declares. */
 std::shared_ptr<ql::SampleData> read (juce::AudioFormatManager& formats, const juce::File& file);
 
-} // namespace sampleFile
+} // namespace ql::sampleFile

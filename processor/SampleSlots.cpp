@@ -1,6 +1,8 @@
 // The five sample slots: what each holds, where it came from, and its hand-over to the engines.
 
 #include "processor/PluginProcessor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SlotSource.h"
 
 #include "engine/sounds/Builtins.h"
 #include "processor/SampleFile.h"
@@ -12,20 +14,15 @@
 
 namespace
 {
-const juce::String builtinPrefix ("builtin:");
-const juce::String filePrefix ("file:");
-
 /** The ten parameters of a slot, in the order a removal moves them. Each sound moves with all
     of them, Loop and Decay included, so no sound inherits another's settings. */
-constexpr const char* slotKeys[] { "Level", "Start", "Length", "Rev", "Pitch", "Mode", "Att", "Rel", "Loop", "Dec" };
-
 /** The audio files directly inside a folder that a slot steps through, sorted by full path
     ignoring case. Extensions are compared ignoring case too, as the formats themselves do. */
 juce::Array<juce::File> steppableFiles (const juce::File& folder)
 {
     juce::Array<juce::File> files;
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-        if (file.hasFileExtension (sampleFile::extensions))
+        if (file.hasFileExtension (ql::sampleFile::extensions))
             files.add (file);
 
     ql::sortByPathIgnoringCase (files);
@@ -71,7 +68,7 @@ void QuillonAudioProcessor::loadBuiltin (int slot, int n)
         return;
 
     if (auto sample = ql::makeBuiltin (n))
-        setSlotSample (slot, std::move (sample), builtinPrefix + juce::String (n));
+        setSlotSample (slot, std::move (sample), ql::builtinSourcePrefix + juce::String (n));
 }
 
 bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
@@ -81,12 +78,12 @@ bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
         return false;
 
     // Decoding and normalising happen here, before the lock is taken for the hand-over.
-    auto sample = sampleFile::read (formatManager, file);
+    auto sample = ql::sampleFile::read (formatManager, file);
     if (sample == nullptr)
         return false;
 
     const auto path = file.getFullPathName();
-    setSlotSample (slot, std::move (sample), filePrefix + path);
+    setSlotSample (slot, std::move (sample), ql::fileSourcePrefix + path);
 
     // The sound is in; a settings file that cannot be written does not take it back out.
     ql::rememberRecentSample (path);
@@ -103,7 +100,7 @@ void QuillonAudioProcessor::removeSlot (int slot)
 
     for (int k = slot; k < ql::numSlots - 1; ++k)
     {
-        for (const auto* key : slotKeys)
+        for (const auto* key : ql::paramLayout::slotParamKeys)
             if (auto* to = parameter (k, key))
                 if (auto* from = parameter (k + 1, key))
                     setNormalisedValue (*to, from->getValue());
@@ -113,7 +110,7 @@ void QuillonAudioProcessor::removeSlot (int slot)
 
     const int last = ql::numSlots - 1;
     setSlotSample (last, nullptr, {});
-    for (const auto* key : slotKeys)
+    for (const auto* key : ql::paramLayout::slotParamKeys)
         if (auto* p = parameter (last, key))
             setNormalisedValue (*p, p->getDefaultValue());
 
@@ -130,10 +127,10 @@ void QuillonAudioProcessor::stepSlotSound (int slot, int step)
 
     const auto source = slotSources[(size_t) slot];
 
-    if (! source.startsWith (filePrefix))
+    if (! source.startsWith (ql::fileSourcePrefix))
     {
         // An empty slot, whichever the direction, starts at sound 0.
-        const std::int64_t current = source.startsWith (builtinPrefix)
+        const std::int64_t current = source.startsWith (ql::builtinSourcePrefix)
                                          ? source.fromFirstOccurrenceOf (":", false, false).getLargeIntValue()
                                          : -(std::int64_t) step;
         loadBuiltin (slot, wrap (current + step, ql::numBuiltins));

@@ -92,14 +92,18 @@ void QuillonAudioProcessor::restoreSnapshot (const juce::String& snapshot)
     {
         // The key leaves the performance parameters out; loaded without them they would fall to
         // their defaults, so they go in with their present values and stay as they are.
-        for (const auto* id : stateDocument::keyExcludedParameters)
+        for (const auto& kept : ql::stateDocument::keptParameters)
         {
-            if (stateDocument::childWithId (*xml, id) != nullptr || apvts.getParameter (id) == nullptr)
+            if (kept.reach != ql::stateDocument::Kept::byUndo)
+                continue;
+
+            const juce::String id (kept.id);
+            if (ql::stateDocument::childWithId (*xml, id) != nullptr || apvts.getParameter (id) == nullptr)
                 continue;
 
             auto* param = xml->createNewChildElement ("PARAM");
             param->setAttribute ("id", id);
-            param->setAttribute ("value", (double) stateDocument::parameterValue (*this, id));
+            param->setAttribute ("value", (double) ql::stateDocument::parameterValue (*this, id));
         }
 
         loadStateXml (*xml, true);

@@ -60,11 +60,11 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // A length beyond the data cuts the text at the data's end; the check refuses oversized and
     // deeply nested text before the parser could recurse into it.
     const auto textBytes = (size_t) juce::jmin (sizeInBytes - blockHeaderBytes, (int) length);
-    auto xml = stateDocument::parseOutsideText (bytes + blockHeaderBytes, textBytes);
+    auto xml = ql::stateDocument::parseOutsideText (bytes + blockHeaderBytes, textBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    stateDocument::defaultUnusableValues (*this, *xml);
+    ql::stateDocument::defaultUnusableValues (*this, *xml);
 
     // The whole restore is one step for the editor, which may be editing on its own thread.
     const auto held = lockState();
@@ -90,7 +90,7 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
     rescanUserPresets();
 
     const int last = (int) presetList.size() - 1;
-    presetIndex = juce::jlimit (0, juce::jmax (0, last), stateDocument::integerAttribute (*xml, "preset", 0));
+    presetIndex = juce::jlimit (0, juce::jmax (0, last), ql::stateDocument::integerAttribute (*xml, "preset", 0));
 
     const auto name = xml->getStringAttribute ("presetName");
     const auto category = xml->getStringAttribute ("presetCategory");

@@ -12,7 +12,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 namespace
 {
@@ -277,4 +277,4 @@ std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file)
     return parseOutsideText (text, size);
 }
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

@@ -11,7 +11,7 @@
     deeply nested document would exhaust the stack of whatever thread reads it, and a huge one
     would stall it. Any thread; allocates.
 */
-namespace stateDocument
+namespace ql::stateDocument
 {
 
 /** Most bytes of document text read from outside. Real documents are a few hundred kilobytes. */
@@ -43,4 +43,4 @@ std::unique_ptr<juce::XmlElement> parseOutsideText (const char* utf8, size_t num
     regular file, a file larger than maxOutsideTextBytes, or text parseOutsideText refuses. */
 std::unique_ptr<juce::XmlElement> parseOutsideFile (const juce::File& file);
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

@@ -7,17 +7,13 @@
 #include "engine/ShaperCurves.h"
 #include "state/PresetContent.h"
 #include "state/PresetConversion.h"
+#include "state/StateDocument.h"
 
 #include <algorithm>
 #include <memory>
 
 namespace
 {
-constexpr size_t soundsLock = 2; // lock group "Sounds (one-shots)"
-
-static_assert (ql::shaperResolution == ql::shaperResolution && ql::numBands == ql::numBands,
-               "the shaper generator draws the curves the processor keeps");
-
 /** The LFO every lane gets from Init: off, synced Sine at 1/8, depth 0.5, no ramp. */
 ql::LaneLfo initLaneLfo() noexcept
 {
@@ -46,21 +42,6 @@ float initLaneValue (int lane) noexcept
         case ql::laneBomber:  return 0.0f;
         default:              return ql::laneOffValues[(size_t) lane - 1];
     }
-}
-
-/** The parameters Init leaves alone: host, trigger and output settings, the build length and the
-    ten parameters of each sample slot. */
-juce::StringArray initKeepList()
-{
-    juce::StringArray ids { "trigMode", "trigThresh", "offset", "macroMode", "preview", "midiOnly",
-                            "tempo",    "input",      "fxMode", "startBar",  "buildOn", "out",
-                            "build",    "length",     "limOn",  "ceiling" };
-
-    for (int slot = 0; slot < ql::numSlots; ++slot)
-        for (const auto* key : { "Start", "Length", "Rev", "Level", "Pitch", "Mode", "Att", "Rel", "Dec", "Loop" })
-            ids.add (QuillonAudioProcessor::slotParamId (slot, key));
-
-    return ids;
 }
 
 /** The LFO Rate lane an LFO preset with stretch draws: up over the first half, a short dip to 0.94
@@ -192,7 +173,7 @@ void QuillonAudioProcessor::applyFactoryPreset (int index)
     if (! isEffectEdition())
     {
         const int sound = ql::presetSound (preset, index);
-        if (sound >= 0 && ! locks[soundsLock])
+        if (sound >= 0 && ! locks[lockSounds])
             loadBuiltin (0, sound);
     }
 
@@ -203,12 +184,10 @@ void QuillonAudioProcessor::applyFactoryPreset (int index)
 void QuillonAudioProcessor::applyInit()
 {
     const auto held = lockState();
-    const auto keep = initKeepList();
-
     for (auto* parameter : getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged != nullptr && ! keep.contains (ranged->paramID))
+        if (ranged != nullptr && ! ql::stateDocument::isKept (ranged->paramID, ql::stateDocument::Kept::byInit))
             setNormalisedValue (*ranged, ranged->getDefaultValue());
     }
 
@@ -332,8 +311,12 @@ void QuillonAudioProcessor::applyShaperPreset (int index)
     std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (index, curves);
 
-    for (size_t band = 0; band < (size_t) ql::numBands; ++band)
-        for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
+    static_assert (std::tuple_size_v<decltype (shaperCurve)> == std::size (curves)
+                       && std::tuple_size_v<decltype (shaperCurve)::value_type> == std::size (curves[0]),
+                   "the shaper generator draws the curves the processor keeps");
+
+    for (size_t band = 0; band < std::size (curves); ++band)
+        for (size_t i = 0; i < std::size (curves[0]); ++i)
             shaperCurve[band][i].store (curves[band][i]);
 
     const auto& row = rows[(size_t) index];

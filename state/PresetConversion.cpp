@@ -1,5 +1,6 @@
 #include "state/PresetConversion.h"
 
+#include "engine/Numbers.h"
 #include "engine/ChoiceTables.h"
 #include "engine/LaneShapes.h"
 #include "engine/Melodies.h"
@@ -17,11 +18,6 @@ using Line = std::array<float, laneResolution>;
 float finiteOr (float value, float fallback) noexcept
 {
     return std::isfinite (value) ? value : fallback;
-}
-
-float clamp01 (float value) noexcept
-{
-    return std::clamp (value, 0.0f, 1.0f);
 }
 
 float positionOf (int i) noexcept
@@ -250,7 +246,7 @@ void upgradeLegacyLanes (Settings& s, Lanes& lanes)
         }
 
         if (lane == lanePitch && on)
-            forEachSample (lanes.curves[idx], [&] (float v, int) { return clamp01 (0.5f + v * pitchScale); });
+            forEachSample (lanes.curves[idx], [&] (float v, int) { return ql::clampUnit (0.5f + v * pitchScale); });
     }
 
     lanes.on[laneBomber] = false;
@@ -260,7 +256,7 @@ void upgradeLegacyLanes (Settings& s, Lanes& lanes)
     s.pitch = range;
     s.laneLfos[lanePitch].depth *= pitchScale;
 
-    forEachSample (lanes.curves[laneVol], [] (float v, int) { return 0.04f + 0.96f * clamp01 (v); });
+    forEachSample (lanes.curves[laneVol], [] (float v, int) { return 0.04f + 0.96f * ql::clampUnit (v); });
 
     // A start volume beyond float range would overflow here; it falls back to the default.
     s.volStart = finiteOr (std::max (s.volStart / 0.96f, -30.0f), Settings {}.volStart);
@@ -312,7 +308,7 @@ void modernisePreset (const Preset&, Settings& s, Lanes& lanes)
     if (isOn (laneDelay))
     {
         scaleLane (laneDelay, s.delay);
-        forEachSample (lanes.curves[laneDelay], [] (float v, int) { return std::pow (clamp01 (v), 1.3333334f); });
+        forEachSample (lanes.curves[laneDelay], [] (float v, int) { return std::pow (ql::clampUnit (v), 1.3333334f); });
     }
 
     if (isOn (laneWidth))
@@ -343,7 +339,7 @@ void modernisePreset (const Preset&, Settings& s, Lanes& lanes)
         if (mod.target == 0 || mod.target == 1)
             mod.depth *= filterReach;
 
-    forEachSample (lanes.curves[laneWidth], [] (float v, int) { return 0.5f + 0.5f * clamp01 (v); });
+    forEachSample (lanes.curves[laneWidth], [] (float v, int) { return 0.5f + 0.5f * ql::clampUnit (v); });
 
     if (! lanes.drawn[laneHitRate])
     {

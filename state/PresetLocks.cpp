@@ -2,7 +2,10 @@
 // before the switch, parameters by ID and the model data from the document's attributes.
 
 #include "processor/PluginProcessor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SlotSource.h"
 
+#include "engine/Numbers.h"
 #include "engine/Melodies.h"
 #include "engine/ShaperPresets.h"
 #include "engine/sounds/Builtins.h"
@@ -12,7 +15,7 @@
 #include <algorithm>
 
 namespace text = ql::stateText;
-using namespace stateDocument;
+using namespace ql::stateDocument;
 
 namespace
 {
@@ -21,8 +24,11 @@ constexpr const char* lengthParameters[] { "length" };
 constexpr const char* patternParameters[] { "pattern", "hitFrom", "hitTo", "hitSync", "seqOn",
                                             "seqLen",  "seqMode", "swing", "swingGrid" };
 
-/** The slot parameters a locked slot keeps; "Loop" follows the new preset. */
-constexpr const char* slotKeys[] { "Level", "Start", "Length", "Rev", "Pitch", "Mode", "Att", "Rel", "Dec" };
+/** A locked slot keeps its parameters but "Loop", which follows the new preset. */
+bool keptBySoundsLock (const char* slotKey)
+{
+    return juce::String (slotKey) != "Loop";
+}
 
 constexpr const char* chopParameters[] { "glitch",   "tapeStop", "endFill",  "chopRow0",
                                          "chopRow1", "chopRow2", "chopRow3", "chopRow4" };
@@ -35,9 +41,6 @@ constexpr const char* effectParameters[] { "revType",    "revSize",    "revTone"
                                            "revBand0",   "revBand1",   "revBand2",   "echoBand0",  "echoBand1",
                                            "echoBand2",  "widthBand0", "widthBand1", "widthBand2", "compOn",
                                            "compThresh", "compRatio",  "limOn",      "ceiling" };
-
-const juce::String builtinPrefix ("builtin:");
-const juce::String filePrefix ("file:");
 
 /** Sets a parameter to its value in the previous state; IDs the state or the layout lack are
     skipped, and a child without a value gives 0. */
@@ -63,10 +66,6 @@ std::vector<float> exactly (const juce::XmlElement& xml, const juce::String& nam
     return values;
 }
 
-float unit (float v) noexcept
-{
-    return std::clamp (v, 0.0f, 1.0f);
-}
 } // namespace
 
 void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
@@ -97,7 +96,7 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
 
         const auto rate = exactly (prev, "lane_hitRate", ql::laneResolution);
         for (size_t i = 0; i < rate.size(); ++i)
-            laneCurve[ql::laneHitRate][i].store (unit (rate[i]));
+            laneCurve[ql::laneHitRate][i].store (ql::clampUnit (rate[i]));
         laneDrawn[ql::laneHitRate].store (prev.getBoolAttribute ("custom_hitRate", false));
         pointsValid[ql::laneHitRate] = false;
     }
@@ -106,15 +105,16 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
     {
         for (int slot = 0; slot < ql::numSlots; ++slot)
         {
-            for (const auto* key : slotKeys)
-                restoreParameter (*this, prev, slotParamId (slot, key));
+            for (const auto* key : ql::paramLayout::slotParamKeys)
+                if (keptBySoundsLock (key))
+                    restoreParameter (*this, prev, slotParamId (slot, key));
 
             const auto source = prev.getStringAttribute ("slot" + juce::String (slot));
             if (source == slotSources[(size_t) slot])
                 continue;
 
             bool loaded = false;
-            if (source.startsWith (builtinPrefix))
+            if (source.startsWith (ql::builtinSourcePrefix))
             {
                 const int n = text::readInteger (source.fromFirstOccurrenceOf (":", false, false));
                 if (n >= 0 && n < ql::numBuiltins)
@@ -123,7 +123,7 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
                     loaded = true;
                 }
             }
-            else if (source.startsWith (filePrefix))
+            else if (source.startsWith (ql::fileSourcePrefix))
             {
                 const auto path = source.fromFirstOccurrenceOf (":", false, false);
                 loaded = isOpenableSample (formatManager, path) && loadSample (slot, juce::File (path));
@@ -152,7 +152,7 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
         {
             const auto curve = exactly (prev, "sc" + juce::String ((int) band), ql::shaperResolution);
             for (size_t i = 0; i < curve.size(); ++i)
-                shaperCurve[band][i].store (unit (curve[i]));
+                shaperCurve[band][i].store (ql::clampUnit (curve[i]));
         }
 
         shaperIndex = std::clamp (integerAttribute (prev, "shaper", -1), -1, (int) ql::shaperPresets().size() - 1);

@@ -14,12 +14,6 @@
 
 namespace
 {
-/** The parameters an embedded preset leaves at their current values: the host, trigger and output
-    settings. */
-constexpr const char* embeddedKeepList[] { "trigMode", "trigThresh", "offset",  "macroMode", "preview",
-                                           "midiOnly", "tempo",      "input",   "fxMode",    "startBar",
-                                           "buildOn",  "out",        "build",   "limOn",     "ceiling" };
-
 /** The embedded preset file of factory preset `index`, parsed; null when the resources hold none
     for it or its bytes do not parse. */
 std::unique_ptr<juce::XmlElement> embeddedPreset (int index)
@@ -48,11 +42,11 @@ std::unique_ptr<juce::XmlElement> embeddedPreset (int index)
 /** A user's preset file as a state document; null when it cannot be one. */
 std::unique_ptr<juce::XmlElement> userPreset (const QuillonAudioProcessor& p, const juce::File& file)
 {
-    auto document = stateDocument::parseOutsideFile (file);
+    auto document = ql::stateDocument::parseOutsideFile (file);
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (p.apvts.state.getType().toString()))
         return nullptr;
 
-    stateDocument::defaultUnusableValues (p, *document);
+    ql::stateDocument::defaultUnusableValues (p, *document);
     return document;
 }
 } // namespace
@@ -78,7 +72,7 @@ bool QuillonAudioProcessor::applyPreset (int index)
 
     // The effect edition keeps a build that runs on the hit-rate lane doing so, whatever the preset.
     const bool keepRatePattern = isEffectEdition() && row.kind != initPresetKind
-                                 && (int) stateDocument::parameterValue (*this, "pattern") == ql::ratePatternIndex;
+                                 && (int) ql::stateDocument::parameterValue (*this, "pattern") == ql::ratePatternIndex;
 
     if (row.kind == initPresetKind)
     {
@@ -100,7 +94,7 @@ bool QuillonAudioProcessor::applyPreset (int index)
     restoreLocked (*previous);
 
     if (keepRatePattern)
-        stateDocument::setParameterValue (*this, "pattern", (float) ql::ratePatternIndex);
+        ql::stateDocument::setParameterValue (*this, "pattern", (float) ql::ratePatternIndex);
 
     savedKey = compareKey();
     ++stateCounter;
@@ -110,8 +104,12 @@ bool QuillonAudioProcessor::applyPreset (int index)
 void QuillonAudioProcessor::loadEmbeddedPreset (juce::XmlElement& document)
 {
     // The host, trigger and output settings stay as they are.
-    for (const juce::String id : embeddedKeepList)
+    for (const auto& kept : ql::stateDocument::keptParameters)
     {
+        const juce::String id (kept.id);
+        if (! ql::stateDocument::isKept (id, ql::stateDocument::Kept::byPresets))
+            continue;
+
         const auto* parameter = apvts.getParameter (id);
         if (parameter == nullptr)
             continue;
@@ -123,7 +121,7 @@ void QuillonAudioProcessor::loadEmbeddedPreset (juce::XmlElement& document)
     }
 
     // Its offset parameter is now the current one, already in the present encoding.
-    document.setAttribute ("offsetModel", stateDocument::currentOffsetModel);
+    document.setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
 
     if (locks[lockSounds] && slotSamples[0] != nullptr)
         document.setAttribute ("slot0", slotSources[0]);

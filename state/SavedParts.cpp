@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace text = ql::stateText;
-using namespace stateDocument;
+using namespace ql::stateDocument;
 
 namespace
 {

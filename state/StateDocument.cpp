@@ -1,5 +1,6 @@
 #include "state/StateDocument.h"
 
+#include "processor/ParameterLayout.h"
 #include "state/StateText.h"
 
 #include <sys/stat.h>
@@ -7,14 +8,21 @@
 #include <cmath>
 #include <limits>
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 
-bool isKeptOutOfKey (const juce::String& parameterId)
+bool isKept (const juce::String& parameterId, Kept reach)
 {
-    for (const auto* id : keyExcludedParameters)
-        if (parameterId == id)
+    for (const auto& kept : keptParameters)
+        if (kept.reach <= reach && parameterId == kept.id)
             return true;
+
+    if (reach == Kept::byInit)
+        for (int slot = 0; slot < ql::numSlots; ++slot)
+            for (const auto* key : ql::paramLayout::slotParamKeys)
+                if (parameterId == ql::paramLayout::slotParamId (slot, key))
+                    return true;
+
     return false;
 }
 
@@ -80,4 +88,4 @@ void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& do
     }
 }
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

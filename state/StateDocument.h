@@ -9,7 +9,7 @@
     attributes and parameters by ID. Message thread or the host's state thread, under the
     processor's state lock.
 */
-namespace stateDocument
+namespace ql::stateDocument
 {
 
 /** Version of the encoding of the grid offset ("offset" as an index with on-grid at 11). */
@@ -18,11 +18,37 @@ inline constexpr int currentOffsetModel = 2;
 /** Version of the lane data; older documents are converted step by step while read. */
 inline constexpr int currentLaneModel = 6;
 
-/** The parameters that are not part of the comparison key (and that undo leaves alone): the
-    tempo, the build amount, preview and MIDI-only play are performance, not the preset. */
-inline constexpr const char* keyExcludedParameters[] { "build", "preview", "midiOnly", "tempo" };
+/** How far a parameter is kept at its current value when the state changes under it. Each reach
+    includes the ones before it. */
+enum class Kept
+{
+    byUndo,    // performance, not the preset: outside the comparison key, left alone by undo
+    byPresets, // host, trigger and output settings: an embedded preset file leaves them too
+    byInit     // the build length: Init leaves it too (and every slot parameter)
+};
 
-bool isKeptOutOfKey (const juce::String& parameterId);
+struct KeptParameter
+{
+    const char* id;
+    Kept reach;
+};
+
+/** Every parameter that some change of state leaves alone, and how far. */
+inline constexpr KeptParameter keptParameters[] {
+    { "build", Kept::byUndo },        { "preview", Kept::byUndo },       { "midiOnly", Kept::byUndo },
+    { "tempo", Kept::byUndo },        { "trigMode", Kept::byPresets },   { "trigThresh", Kept::byPresets },
+    { "offset", Kept::byPresets },    { "macroMode", Kept::byPresets },  { "input", Kept::byPresets },
+    { "fxMode", Kept::byPresets },    { "startBar", Kept::byPresets },   { "buildOn", Kept::byPresets },
+    { "out", Kept::byPresets },       { "limOn", Kept::byPresets },      { "ceiling", Kept::byPresets },
+    { "length", Kept::byInit },
+};
+
+/** Whether the change that `reach` names leaves this parameter alone: the parameters of the table
+    up to that reach (for Init also every slot parameter). */
+bool isKept (const juce::String& parameterId, Kept reach);
+
+/** The parameters that are not part of the comparison key (and that undo leaves alone). */
+inline bool isKeptOutOfKey (const juce::String& parameterId) { return isKept (parameterId, Kept::byUndo); }
 
 /** An integer attribute, saturating, or `fallback` when the attribute is absent. */
 int integerAttribute (const juce::XmlElement& xml, const juce::String& name, int fallback);
@@ -73,4 +99,4 @@ void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel);
 /** The filter lanes, BOMBER targets and MOD depths of documents from before the narrower range. */
 void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel);
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

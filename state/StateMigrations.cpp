@@ -3,6 +3,7 @@
 
 #include "state/StateDocument.h"
 
+#include "engine/Numbers.h"
 #include "state/PresetConversion.h"
 #include "state/StateText.h"
 
@@ -12,7 +13,7 @@
 
 namespace text = ql::stateText;
 
-namespace stateDocument
+namespace ql::stateDocument
 {
 namespace
 {
@@ -21,11 +22,6 @@ constexpr int onGridOffsetIndex = 11;
 
 /** The filter lanes and their targets were narrowed to this share of their old range. */
 constexpr float filterRangeScale = 0.85f;
-
-float unit (float v) noexcept
-{
-    return std::clamp (v, 0.0f, 1.0f);
-}
 
 template <typename Map>
 void mapLane (QuillonAudioProcessor& p, int lane, Map map)
@@ -101,12 +97,12 @@ void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& documen
     {
         // The volume lane gained a floor of 0.04; the start volume moved with it.
         const auto s = p.makeSettings();
-        mapLane (p, ql::laneVol, [] (float v) { return 0.04f + 0.96f * unit (v); });
+        mapLane (p, ql::laneVol, [] (float v) { return 0.04f + 0.96f * ql::clampUnit (v); });
         setParameterValue (p, "volStart", std::max (s.volStart / 0.96f, -30.0f));
     }
 
     if (laneModel < 4)
-        mapLane (p, ql::laneWidth, [] (float v) { return 0.5f + 0.5f * unit (v); });
+        mapLane (p, ql::laneWidth, [] (float v) { return 0.5f + 0.5f * ql::clampUnit (v); });
 }
 
 void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel)
@@ -144,4 +140,4 @@ void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel)
     }
 }
 
-} // namespace stateDocument
+} // namespace ql::stateDocument

@@ -2,32 +2,26 @@
 // older ones converted on the way (StateMigrations.cpp). The document itself is never changed.
 
 #include "processor/PluginProcessor.h"
+#include "processor/SlotSource.h"
 
+#include "engine/Numbers.h"
 #include "engine/LaneShapes.h"
 #include "engine/Melodies.h"
 #include "engine/ShaperPresets.h"
 #include "engine/sounds/Builtins.h"
 #include "state/StateDocument.h"
 #include "state/StateText.h"
-#include "ui/Themes.h"
+#include "state/ThemeIndex.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace text = ql::stateText;
-using namespace stateDocument;
+using namespace ql::stateDocument;
 
 namespace
 {
-const juce::String builtinPrefix ("builtin:");
-const juce::String filePrefix ("file:");
-
-float unit (float v) noexcept
-{
-    return std::clamp (v, 0.0f, 1.0f);
-}
-
 /** A lane attribute's line stretched over the lane's points, each value repeated as often as
     needed; false, with the lane untouched, for fewer than two values. */
 bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::String& attribute)
@@ -38,7 +32,7 @@ bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::Stri
         return false;
 
     for (std::int64_t j = 0; j < ql::laneResolution; ++j)
-        lane[(size_t) j].store (unit (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)]));
+        lane[(size_t) j].store (ql::clampUnit (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)]));
 
     return true;
 }
@@ -105,7 +99,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
 
     if (! keepThemeAndLocks)
     {
-        theme = std::clamp (integerAttribute (doc, "theme", 0), 0, ui::numThemes - 1);
+        theme = ql::clampThemeIndex (integerAttribute (doc, "theme", 0));
         const int lockBits = integerAttribute (doc, "locks", 0);
         for (size_t k = 0; k < locks.size(); ++k)
             locks[k] = (lockBits >> k) & 1;
@@ -150,7 +144,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
         for (size_t j = 0; j < rate.size(); ++j)
         {
             const float x = alongMaster ? laneCurve[ql::laneBuild][j].load() : (float) j / (ql::laneResolution - 1);
-            rate[j].store (unit (s.hitFrom + (s.hitTo - s.hitFrom) * x));
+            rate[j].store (ql::clampUnit (s.hitFrom + (s.hitTo - s.hitFrom) * x));
         }
         laneDrawn[ql::laneHitRate].store (true);
     }
@@ -168,7 +162,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
         const auto values = text::textToFloats (doc.getStringAttribute ("sc" + juce::String ((int) band)));
         if (values.size() == (size_t) ql::shaperResolution)
             for (size_t i = 0; i < values.size(); ++i)
-                shaperCurve[band][i].store (unit (values[i]));
+                shaperCurve[band][i].store (ql::clampUnit (values[i]));
     }
 
     shaperIndex = std::clamp (integerAttribute (doc, "shaper", 0), -1, (int) ql::shaperPresets().size() - 1);
@@ -198,14 +192,14 @@ void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
             const auto path = doc.getStringAttribute ("sample");
             if (path.isEmpty())
                 continue;
-            source = filePrefix + path;
+            source = ql::fileSourcePrefix + path;
         }
 
         // An unchanged slot is not read again.
         if (source == slotSources[s] && (source.isEmpty() || slotSamples[s] != nullptr))
             continue;
 
-        if (source.startsWith (builtinPrefix))
+        if (source.startsWith (ql::builtinSourcePrefix))
         {
             const int n = text::readInteger (source.fromFirstOccurrenceOf (":", false, false));
             if (n >= 0 && n < ql::numBuiltins)
@@ -213,7 +207,7 @@ void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
             else
                 setSlotSample (slot, nullptr, {});
         }
-        else if (source.startsWith (filePrefix))
+        else if (source.startsWith (ql::fileSourcePrefix))
         {
             const auto path = source.fromFirstOccurrenceOf (":", false, false);
             if (isOpenableSample (formatManager, path) && loadSample (slot, juce::File (path)))

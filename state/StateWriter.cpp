@@ -29,11 +29,11 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
 
     if (forKey)
         for (int i = xml->getNumChildElements(); --i >= 0;)
-            if (stateDocument::isKeptOutOfKey (xml->getChildElement (i)->getStringAttribute ("id")))
+            if (ql::stateDocument::isKeptOutOfKey (xml->getChildElement (i)->getStringAttribute ("id")))
                 xml->removeChildElement (xml->getChildElement (i), true);
 
-    xml->setAttribute ("offsetModel", stateDocument::currentOffsetModel);
-    xml->setAttribute ("laneModel", stateDocument::currentLaneModel);
+    xml->setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
+    xml->setAttribute ("laneModel", ql::stateDocument::currentLaneModel);
 
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {

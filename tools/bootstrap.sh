@@ -5,7 +5,8 @@
 #                                  render the first factory preset to build/vellicor-demo.wav
 #                                  (printing its length and peak) and print where the plug-ins are
 #   bash tools/bootstrap.sh test   install what is missing, build everything in
-#                                  Release (and the stress test under ThreadSanitizer)
+#                                  Release (and the stress test under ThreadSanitizer,
+#                                  the processor and state tests under AddressSanitizer)
 #                                  and run the whole CTest suite
 #
 # Both are safe to repeat: packages already present are not touched, and an
@@ -93,8 +94,9 @@ cmd_run() {
 
 cmd_test() {
     install_packages
-    # The test build also makes the processor stress test under ThreadSanitizer (<build>/tsan).
-    configure -DVELLICOR_TSAN=ON -DVELLICOR_TSAN_JOBS="$JOBS"
+    # The test build also makes the processor stress test under ThreadSanitizer (<build>/tsan)
+    # and the processor and state tests under AddressSanitizer (<build>/asan).
+    configure -DVELLICOR_TSAN=ON -DVELLICOR_TSAN_JOBS="$JOBS" -DVELLICOR_ASAN=ON -DVELLICOR_ASAN_JOBS="$JOBS"
     build
     say "running the test suite"
     ctest --test-dir "$BUILD_DIR" --output-on-failure --no-tests=error --parallel "$JOBS" --timeout 600

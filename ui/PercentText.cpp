@@ -1,6 +1,6 @@
 #include "ui/PercentText.h"
 
-#include "processor/ParameterLayout.h"
+#include "engine/Numbers.h"
 
 #include <cmath>
 
@@ -24,14 +24,14 @@ juce::String valueText (double value, float scale, const juce::String& unit, con
     if (unit == "%")
     {
         // fixedText writes a negative zero as "0".
-        return prefix + paramLayout::fixedText (roundHalfToEven (value * 100.0), 0) + "%";
+        return prefix + ql::fixedText (roundHalfToEven (value * 100.0), 0) + "%";
     }
 
     auto scaled = value * (double) scale;
     if (std::abs (scaled) < 0.05)
         scaled = 0.0; // everything that would show as "-0.0"
 
-    return prefix + paramLayout::fixedText (scaled, 1) + " " + unit;
+    return prefix + ql::fixedText (scaled, 1) + " " + unit;
 }
 
 double valueFromText (const juce::String& typed, float scale, const juce::String& unit, const juce::String& prefix)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/ThemeIndex.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -32,7 +34,8 @@ struct Theme
     juce::Colour panel2Colour() const  { return juce::Colour (panel2); }
 };
 
-inline constexpr int numThemes = 6;
+using ql::numThemes;
+using ql::clampThemeIndex;
 
 /** Ember, Acid, Rose, Violet, Gold, Mono: the order is the stored theme index. */
 inline constexpr std::array<Theme, numThemes> themes { {
@@ -43,11 +46,5 @@ inline constexpr std::array<Theme, numThemes> themes { {
     { "Gold",   0xFF12110D, 0xFF1B1A14, 0xFF302D22, 0xFFFFC53D, 0xFF9C9682, 0xFF211F18 },
     { "Mono",   0xFF0F0F10, 0xFF18181A, 0xFF2C2C30, 0xFFE8ECF2, 0xFF8A8A90, 0xFF1C1C1F },
 } };
-
-/** A stored or chosen theme index made safe to index themes with: below 0 gives 0, above 5 gives 5. */
-constexpr int clampThemeIndex (int index) noexcept
-{
-    return index < 0 ? 0 : (index >= numThemes ? numThemes - 1 : index);
-}
 
 } // namespace ui

@@ -6,13 +6,17 @@
 #include <memory>
 #include <vector>
 
+class QuillonAudioProcessor;
+
 namespace gallery
 {
 
-/** What exhibits may bind their controls to: a live parameter state of the instrument. */
+/** What exhibits may bind their controls to: a live instrument and its parameter state. Views
+    that take the processor are built with it. */
 struct Context
 {
     juce::AudioProcessorValueTreeState& state;
+    QuillonAudioProcessor& processor;
 };
 
 /** One picture: a component at its final size, built afresh for every theme. */

@@ -1,6 +1,7 @@
-// vellicor-gallery: renders the editor's widgets in every theme and state to PNG files,
-// without a display. Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.
+// vellicor-gallery: renders the editor's widgets in every theme and state, and the whole window
+// of each edition on each page, to PNG files, without a display. Exit codes: 0 done, 1 a file could not be written, 2 bad arguments.
 
+#include "EditorGallery.h"
 #include "Gallery.h"
 
 #include "processor/PluginProcessor.h"
@@ -12,7 +13,8 @@
 int main (int argc, char* argv[])
 {
     const juce::String usage = "usage: vellicor-gallery FOLDER\n"
-                               "  writes <theme>-<widget>.png for every theme and widget state into FOLDER\n";
+                               "  writes <theme>-<widget>.png for every theme and widget state, and\n"
+                               "  editor-<edition>-<page>[-<size>]-<theme>.png for the whole window, into FOLDER\n";
 
     if (argc == 2 && (juce::String (argv[1]) == "--help" || juce::String (argv[1]) == "-h"))
     {
@@ -30,10 +32,19 @@ int main (int argc, char* argv[])
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
 
     QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
-    gallery::Context context { processor.apvts };
+    QuillonAudioProcessor effect (QuillonAudioProcessor::Edition::effect);
+    gallery::Context context { processor.apvts, processor };
 
     juce::String error;
-    const auto files = gallery::writeAll (folder, gallery::widgetExhibits(), context, error);
+    auto files = gallery::writeAll (folder, gallery::widgetExhibits(), context, error);
+    if (! files.isEmpty())
+    {
+        const auto windows = gallery::writeEditorExhibits (folder, gallery::editorExhibits(), processor, effect, error);
+        if (windows.isEmpty())
+            files.clear();
+        else
+            files.addArray (windows);
+    }
 
     if (files.isEmpty())
     {

@@ -255,19 +255,19 @@ TEST (MidiImport, DrumFilesWithSeveralKeysAreAlsoTheMelody)
 TEST (MidiImport, ANoteAHairBeforeItsBarLineIsOnIt)
 {
     // Times in a file are whole ticks, so the hair comes from arithmetic, not from a file.
-    midiImport::Track track;
+    ql::midiImport::Track track;
     track.notes = { { 4.0 - 1e-7, 4.5, 36 }, { 5.0, 5.5, 38 } };
     track.endBeats = 8.0;
 
-    EXPECT_EQ (midiImport::originBeat (4.0 - 1e-7), 4.0);
-    EXPECT_EQ (midiImport::originBeat (3.99), 0.0);
+    EXPECT_EQ (ql::midiImport::originBeat (4.0 - 1e-7), 4.0);
+    EXPECT_EQ (ql::midiImport::originBeat (3.99), 0.0);
 
     bool capped = true;
-    const auto hits = midiImport::loopedHits (track, 8.0, capped);
+    const auto hits = ql::midiImport::loopedHits (track, 8.0, capped);
     EXPECT_FALSE (capped);
     expectTimes (timesOf (hits), { 0.0, 1.0, 4.0, 5.0 });
 
-    const auto melody = midiImport::melodyFrom (track);
+    const auto melody = ql::midiImport::melodyFrom (track);
     EXPECT_EQ (melody.notes.front().start, 0.0);
     EXPECT_EQ (melody.bars, 1);
 

@@ -37,7 +37,7 @@ class HostInput : public ::testing::TestWithParam<bool>
 
 TEST_P (HostInput, NotANumberIsIgnoredAndOutOfRangeClamped)
 {
-    for (const auto& param : paramLayout::makeParameters (GetParam()))
+    for (const auto& param : ql::paramLayout::makeParameters (GetParam()))
     {
         auto& p = *param;
         SCOPED_TRACE (p.paramID.toStdString());
@@ -61,7 +61,7 @@ TEST_P (HostInput, NotANumberIsIgnoredAndOutOfRangeClamped)
 
 TEST_P (HostInput, TextThatIsNoValueKeepsTheCurrentOne)
 {
-    for (const auto& param : paramLayout::makeParameters (GetParam()))
+    for (const auto& param : ql::paramLayout::makeParameters (GetParam()))
     {
         auto& p = *param;
         SCOPED_TRACE (p.paramID.toStdString());
@@ -80,15 +80,15 @@ TEST_P (HostInput, TextThatIsNoValueKeepsTheCurrentOne)
 
 TEST (HostInput, NumbersAndWordsStillRead)
 {
-    EXPECT_EQ (paramLayout::numberFromText ("1.5 s"), 1.5f);
-    EXPECT_EQ (paramLayout::numberFromText ("  -.25"), -0.25f);
-    EXPECT_EQ (paramLayout::numberFromText ("+3"), 3.0f);
-    EXPECT_EQ (paramLayout::numberFromText ("1e3"), 1000.0f);
-    EXPECT_EQ (paramLayout::numberFromText ("1e300"), std::numeric_limits<float>::max());
-    EXPECT_FALSE (paramLayout::numberFromText ("Off"));
-    EXPECT_FALSE (paramLayout::numberFromText ("nan"));
+    EXPECT_EQ (ql::paramLayout::numberFromText ("1.5 s"), 1.5f);
+    EXPECT_EQ (ql::paramLayout::numberFromText ("  -.25"), -0.25f);
+    EXPECT_EQ (ql::paramLayout::numberFromText ("+3"), 3.0f);
+    EXPECT_EQ (ql::paramLayout::numberFromText ("1e3"), 1000.0f);
+    EXPECT_EQ (ql::paramLayout::numberFromText ("1e300"), std::numeric_limits<float>::max());
+    EXPECT_FALSE (ql::paramLayout::numberFromText ("Off"));
+    EXPECT_FALSE (ql::paramLayout::numberFromText ("nan"));
 
-    const auto params = paramLayout::makeParameters (false);
+    const auto params = ql::paramLayout::makeParameters (false);
     const auto find = [&params] (const char* id) -> juce::RangedAudioParameter&
     {
         for (const auto& p : params)

@@ -55,7 +55,7 @@ class LayoutTable : public ::testing::TestWithParam<bool>
 TEST_P (LayoutTable, EveryParameterMatchesTheTable)
 {
     const bool effect = GetParam();
-    const auto params = paramLayout::makeParameters (effect);
+    const auto params = ql::paramLayout::makeParameters (effect);
     const auto wanted = expected::allParameters (effect);
 
     ASSERT_EQ (wanted.size(), 307u); // the table itself
@@ -96,8 +96,8 @@ TEST_P (LayoutTable, EveryParameterMatchesTheTable)
 
 TEST_P (LayoutTable, CountsPerKindAndLabel)
 {
-    const auto params = paramLayout::makeParameters (GetParam());
-    ASSERT_EQ ((int) params.size(), paramLayout::numParameters);
+    const auto params = ql::paramLayout::makeParameters (GetParam());
+    ASSERT_EQ ((int) params.size(), ql::paramLayout::numParameters);
 
     std::map<expected::Kind, int> kinds;
     std::map<std::string, int> labels;
@@ -130,13 +130,13 @@ TEST_P (LayoutTable, CountsPerKindAndLabel)
 TEST_P (LayoutTable, IdsAreUnique)
 {
     std::set<juce::String> ids;
-    for (const auto& p : paramLayout::makeParameters (GetParam()))
+    for (const auto& p : ql::paramLayout::makeParameters (GetParam()))
         EXPECT_TRUE (ids.insert (p->paramID).second) << p->paramID;
 }
 
 TEST_P (LayoutTable, FamilyBoundaries)
 {
-    const auto params = paramLayout::makeParameters (GetParam());
+    const auto params = ql::paramLayout::makeParameters (GetParam());
 
     const std::pair<int, const char*> anchors[] = {
         { 0, "transition" },     { 22, "tempo" },       { 23, "s0Level" },         { 24, "smpStart" },
@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P (Editions, LayoutTable, ::testing::Values (false, true)
 
 TEST (LayoutEditions, OnlyThreeDefaultsAndOneNameDiffer)
 {
-    const auto instrument = paramLayout::makeParameters (false);
-    const auto effect = paramLayout::makeParameters (true);
+    const auto instrument = ql::paramLayout::makeParameters (false);
+    const auto effect = ql::paramLayout::makeParameters (true);
     ASSERT_EQ (instrument.size(), effect.size());
 
     std::set<std::string> defaultDiffers, nameDiffers;

@@ -58,7 +58,7 @@ TEST (SlotParamId, LegacyIdsOnlyForTheFirstSlot)
     for (const auto& [slot, key, id] : cases)
     {
         EXPECT_EQ (QuillonAudioProcessor::slotParamId (slot, key), juce::String (id)) << slot << " " << key;
-        EXPECT_EQ (paramLayout::slotParamId (slot, key), juce::String (id));
+        EXPECT_EQ (ql::paramLayout::slotParamId (slot, key), juce::String (id));
     }
 }
 
@@ -70,23 +70,23 @@ TEST (DecayText, TopOfTheKnobReadsOff)
     };
 
     for (const auto& [seconds, text] : cases)
-        EXPECT_EQ (paramLayout::decayText (seconds, 2), juce::String (text)) << seconds;
+        EXPECT_EQ (ql::paramLayout::decayText (seconds, 2), juce::String (text)) << seconds;
 }
 
 TEST (DecayText, ReadsOffExactlyWhereTheEngineGetsNoDecay)
 {
     // Every float around the threshold: the text and the engine's reading must agree.
     for (float v = 9.984f; v <= 9.986f; v = std::nextafter (v, 10.0f))
-        ASSERT_EQ (paramLayout::decayText (v, 0) == "Off", ql::slotDecayFromKnob (v) == 0.0f) << v;
+        ASSERT_EQ (ql::paramLayout::decayText (v, 0) == "Off", ql::slotDecayFromKnob (v) == 0.0f) << v;
 }
 
 TEST (DecayText, HostTextRoundTripsThroughTheParameter)
 {
-    const auto params = paramLayout::makeParameters (false);
+    const auto params = ql::paramLayout::makeParameters (false);
 
     for (int slot = 0; slot < 5; ++slot)
     {
-        auto& decay = find (params, paramLayout::slotParamId (slot, "Dec"));
+        auto& decay = find (params, ql::paramLayout::slotParamId (slot, "Dec"));
         EXPECT_EQ (decay.getText (decay.getDefaultValue(), 16), "Off");
 
         // "Off" must bring back the top of the range (no decay), not the shortest decay.
@@ -104,7 +104,7 @@ TEST (ValueText, RoundTripsWithAFullStopWhateverTheLocale)
     probe << 1.5;
     ASSERT_EQ (probe.str(), "1,5"); // the fixture really changed the locale
 
-    const auto params = paramLayout::makeParameters (false);
+    const auto params = ql::paramLayout::makeParameters (false);
 
     struct Case { const char* id; float value; const char* text; };
     const Case cases[] = {
@@ -141,7 +141,7 @@ TEST (ValueText, RoundTripsWithAFullStopWhateverTheLocale)
 
 TEST (Skew, CentreRuleAndLinearBipolarKnobs)
 {
-    const auto params = paramLayout::makeParameters (false);
+    const auto params = ql::paramLayout::makeParameters (false);
 
     // The hit-envelope times put 30 ms (attack) or 150 ms at the middle of the knob.
     const std::pair<const char*, float> centres[] = { { "gateA", 30.0f }, { "gateD", 150.0f }, { "gateR", 150.0f } };
@@ -159,7 +159,7 @@ TEST (Skew, CentreRuleAndLinearBipolarKnobs)
 
 TEST (ChoiceLists, AreTheEngineTables)
 {
-    const auto params = paramLayout::makeParameters (true);
+    const auto params = ql::paramLayout::makeParameters (true);
 
     const std::pair<const char*, juce::StringArray> lists[] = {
         { "pattern", ql::toStringArray (ql::patternNames) },
@@ -207,7 +207,7 @@ TEST (Processor, HostSeesTheLayoutInOrder)
     for (auto edition : { QuillonAudioProcessor::Edition::instrument, QuillonAudioProcessor::Edition::effect })
     {
         QuillonAudioProcessor processor (edition);
-        const auto reference = paramLayout::makeParameters (edition == QuillonAudioProcessor::Edition::effect);
+        const auto reference = ql::paramLayout::makeParameters (edition == QuillonAudioProcessor::Edition::effect);
         const auto& hosted = processor.getParameters();
 
         ASSERT_EQ (hosted.size(), 307);

@@ -175,6 +175,10 @@ TEST_F (HostStateBlock, LearnMapEntriesAreReadByTheirRules)
         for (const auto& [controller, id] : c.learned)
             expected[controller] = positionOf (p, id);
         EXPECT_EQ (learnedOf (p), expected);
+
+        // A controller past the map binds nothing beside it either: the armed slot lies next to
+        // the map, so a bound that lets 128 through shows here instead of as a crash elsewhere.
+        EXPECT_EQ (p.pendingLearn.load(), -1);
     }
 }
 
@@ -271,12 +275,12 @@ TEST_F (HostStateBlock, BadBlocksChangeNothing)
 
     // Flat, but with children past the bound (tens of thousands would make each save take seconds).
     auto crowded = p.stateXml (false);
-    for (int i = 0; i < stateDocument::maxOutsideElements; ++i)
+    for (int i = 0; i < ql::stateDocument::maxOutsideElements; ++i)
         crowded->createNewChildElement ("PARAM")->setAttribute ("id", "junk" + juce::String (i));
 
     // Oversized: a valid document with one huge attribute, just past the bound.
     auto bigDoc = p.stateXml (false);
-    bigDoc->setAttribute ("padding", juce::String::repeatedString ("x", (int) stateDocument::maxOutsideTextBytes));
+    bigDoc->setAttribute ("padding", juce::String::repeatedString ("x", (int) ql::stateDocument::maxOutsideTextBytes));
 
     const struct
     {

@@ -76,6 +76,37 @@ TEST_F (HostileState, HugeAndUnreadableNumbersSaturateOrReadZero)
     }
 }
 
+TEST_F (HostileState, SlotsInUseStayWithinTheFiveSlots)
+{
+    // The editor indexes the slot arrays by the count in use: whatever the document says, it
+    // stays 1..5, and never below the highest slot that holds a sound.
+    const struct
+    {
+        const char* slots;
+        bool thirdSlotFilled;
+        int expected;
+    } cases[] {
+        { "3", false, 3 },           { "9", false, 5 },     { "5", false, 5 },
+        { "0", false, 1 },           { "-3", false, 1 },    { "-99999999999", false, 1 },
+        { "99999999999", false, 5 }, { "nan", false, 1 },   { "", false, 1 },
+        { "1", true, 3 },            { "-7", true, 3 },     { "6", true, 5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.slots) + (c.thirdSlotFilled ? " with slot 3 filled" : ""));
+        auto doc = current();
+        doc->setAttribute ("slots", c.slots);
+        doc->setAttribute ("slot2", c.thirdSlotFilled ? "builtin:4" : "");
+        p.selectedSlot = 4;
+        p.loadStateXml (*doc, false);
+
+        EXPECT_EQ (p.usedSlots, c.expected);
+        EXPECT_GE (p.selectedSlot, 0);
+        EXPECT_LT (p.selectedSlot, p.usedSlots);
+    }
+}
+
 TEST_F (HostileState, PatternTextsAreFilteredLikeEdits)
 {
     auto doc = current();

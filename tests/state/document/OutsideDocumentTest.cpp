@@ -13,8 +13,8 @@
 
 namespace
 {
-using stateDocument::isParsableOutsideText;
-using stateDocument::maxOutsideDepth;
+using ql::stateDocument::isParsableOutsideText;
+using ql::stateDocument::maxOutsideDepth;
 
 bool parsable (const std::string& text)
 {
@@ -45,7 +45,7 @@ TEST (OutsideDocument, WritersOutputPasses)
     {
         const auto text = root.toString (format).toStdString();
         EXPECT_TRUE (parsable (text)) << text;
-        EXPECT_NE (stateDocument::parseOutsideText (text.data(), text.size()), nullptr);
+        EXPECT_NE (ql::stateDocument::parseOutsideText (text.data(), text.size()), nullptr);
     }
 
     EXPECT_TRUE (parsable (nestedText (maxOutsideDepth)));
@@ -54,8 +54,8 @@ TEST (OutsideDocument, WritersOutputPasses)
 
 TEST (OutsideDocument, BoundsTheNumberOfElementsAndAttributes)
 {
-    using stateDocument::maxOutsideAttributes;
-    using stateDocument::maxOutsideElements;
+    using ql::stateDocument::maxOutsideAttributes;
+    using ql::stateDocument::maxOutsideElements;
 
     const auto flat = [] (int children, const char* child)
     {
@@ -110,7 +110,7 @@ TEST (OutsideDocument, RefusesWhatCouldHideOrForceNesting)
     for (const auto& c : cases)
         EXPECT_EQ (parsable (c.text), c.parsable) << c.what;
 
-    const std::string oversized (stateDocument::maxOutsideTextBytes + 1, ' ');
+    const std::string oversized (ql::stateDocument::maxOutsideTextBytes + 1, ' ');
     EXPECT_FALSE (parsable (oversized));
     EXPECT_FALSE (isParsableOutsideText (nullptr, 0));
 }
@@ -123,7 +123,7 @@ TEST (OutsideDocument, FilesAreReadOnlyWhenRegularAndSmallEnough)
     const auto good = folder.getChildFile ("good.xml");
     const char withByteOrderMark[] = "\xef\xbb\xbf<Quillon a=\"1\"/>";
     ASSERT_TRUE (good.replaceWithData (withByteOrderMark, sizeof (withByteOrderMark) - 1));
-    const auto parsed = stateDocument::parseOutsideFile (good);
+    const auto parsed = ql::stateDocument::parseOutsideFile (good);
     ASSERT_NE (parsed, nullptr);
     EXPECT_EQ (parsed->getStringAttribute ("a"), "1");
 
@@ -136,9 +136,9 @@ TEST (OutsideDocument, FilesAreReadOnlyWhenRegularAndSmallEnough)
         ASSERT_TRUE (out.openedOk());
         out << "<Quillon a=\"";
     }
-    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) stateDocument::maxOutsideTextBytes + 1), 0);
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) ql::stateDocument::maxOutsideTextBytes + 1), 0);
 
     for (const auto& file : { pipe, big, folder, folder.getChildFile ("missing.xml") })
-        EXPECT_EQ (stateDocument::parseOutsideFile (file), nullptr) << file.getFullPathName();
+        EXPECT_EQ (ql::stateDocument::parseOutsideFile (file), nullptr) << file.getFullPathName();
 }
 } // namespace

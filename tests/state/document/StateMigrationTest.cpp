@@ -202,4 +202,29 @@ TEST (StateMigration, OldestDocumentsUpgradeTheirLanesSlotAndBuildLine)
     EXPECT_NE (p.slotSamples[0], nullptr);
     EXPECT_EQ (param (p, "s4Loop"), 1.0f);
 }
+TEST (StateMigration, LegacyDocumentsWithoutTheDryWetSwitchHaveItOn)
+{
+    // Before the lane switches were parameters, a document without a "master" attribute had the
+    // Dry/Wet line on; one that says "0" has it off.
+    const struct
+    {
+        const char* master; // null: no attribute
+        float expected;
+    } cases[] { { nullptr, 1.0f }, { "1", 1.0f }, { "0", 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.master == nullptr ? "absent" : c.master);
+        auto doc = documentOfModel (3);
+        removeParamChildren (*doc, "masterOn");
+        doc->removeAttribute ("master");
+        if (c.master != nullptr)
+            doc->setAttribute ("master", c.master);
+
+        QuillonAudioProcessor p (Edition::instrument);
+        setParam (p, "masterOn", 1.0f - c.expected); // the opposite, so the load must set it
+        p.loadStateXml (*doc, false);
+        EXPECT_EQ (param (p, "masterOn"), c.expected);
+    }
+}
 } // namespace

@@ -179,6 +179,11 @@ TEST_F (PresetSwitch, EveryKindOfRowSwitchesAndCountsAsSaved)
 
 TEST_F (PresetSwitch, RowsOutsideTheListChangeNothing)
 {
+    // The slot just past the end keeps the bytes of a factory row that was there: a bound that
+    // lets the list's size through switches to it, and fails below, instead of reading garbage.
+    p.presetList.push_back ({ {}, {}, 5, {} });
+    p.presetList.pop_back();
+
     const Untouched before (p);
     for (const int row : { -1, (int) p.presetList.size(), INT_MAX, INT_MIN })
     {

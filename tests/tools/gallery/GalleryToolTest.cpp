@@ -58,8 +58,48 @@ TEST_F (GalleryRun, WritesEveryWidgetInEveryTheme)
             EXPECT_TRUE (image.isValid()) << theme.name << " " << widget;
         }
 
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.png").size(),
-               (int) (ui::themes.size() * std::size (widgets)));
+    const auto widgetFiles = folder.findChildFiles (juce::File::findFiles, false, "*.png").size()
+                             - folder.findChildFiles (juce::File::findFiles, false, "editor-*.png").size();
+    EXPECT_EQ (widgetFiles, (int) (ui::themes.size() * std::size (widgets)));
+}
+
+TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
+{
+    ASSERT_EQ (exitCode, 0) << output;
+
+    const struct
+    {
+        const char* edition;
+        std::vector<const char*> pages;
+    } editions[] { { "instrument", { "build", "pattern", "lfo", "mod", "fx", "sidechain", "setup" } },
+                   { "fx", { "build", "lfo", "mod", "fx", "sidechain", "setup" } } };
+
+    int expected = 0;
+    for (const auto& e : editions)
+    {
+        std::vector<std::pair<juce::String, juce::Point<int>>> pictures;
+        for (const auto* page : e.pages)
+            pictures.push_back ({ juce::String (e.edition) + "-" + page, { 1280, 800 } });
+        pictures.push_back ({ juce::String (e.edition) + "-build-1200x760", { 1200, 760 } });
+        pictures.push_back ({ juce::String (e.edition) + "-build-1920x1300", { 1920, 1300 } });
+
+        for (const auto& [name, size] : pictures)
+            for (const auto& theme : ui::themes)
+            {
+                SCOPED_TRACE ((name + " " + theme.name).toStdString());
+                const auto image = juce::ImageFileFormat::loadFrom (
+                    folder.getChildFile ("editor-" + name + "-" + juce::String (theme.name).toLowerCase() + ".png"));
+                ASSERT_TRUE (image.isValid());
+                EXPECT_EQ (image.getWidth(), size.x);
+                EXPECT_EQ (image.getHeight(), size.y);
+
+                // The window's own colour shows in the margin left of the pages.
+                EXPECT_LE (distance (image.getPixelAt (4, size.y / 2), juce::Colour (theme.window)), 2);
+                ++expected;
+            }
+    }
+
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "editor-*.png").size(), expected);
 }
 
 TEST_F (GalleryRun, KnobPointerAndBarTrackWearTheTheme)

@@ -1,0 +1,7 @@
+#include "editor/MidiLearnMouse.h"
+
+MidiLearnMouse::MidiLearnMouse (QuillonAudioProcessor& p) : processor (p)
+{
+}
+
+MidiLearnMouse::~MidiLearnMouse() = default;

@@ -1,0 +1,194 @@
+// The seven tabs and what each page shows, in both editions and under MIDI Only, and the
+// window as a drop target for MIDI files.
+
+#include "support/EditorKit.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using editorkit::Edition;
+using editorkit::EditorFixture;
+using Access = EditorTestAccess;
+using E = QuillonAudioProcessorEditor;
+
+/** What is visible, by name, for one page. */
+std::map<std::string, bool> visibility (E& e)
+{
+    return {
+        { "lfoPage", Access::lfoPage (e).isVisible() },
+        { "patternPage", Access::patternPage (e).isVisible() },
+        { "modPage", Access::modPage (e).isVisible() },
+        { "fxPage", Access::fxPage (e).isVisible() },
+        { "sidechainPage", Access::sidechainPage (e).isVisible() },
+        { "setupPage", Access::setupPage (e).isVisible() },
+        { "sampleSlots", Access::sampleSlots (e).isVisible() },
+        { "dragOut", Access::dragOut (e).isVisible() },
+        { "animation", Access::animation (e).isVisible() },
+        { "patternCombo", Access::patternCombo (e).box.isVisible() },
+        { "patternCaption", Access::patternCombo (e).caption.isVisible() },
+        { "patternLock", Access::patternLock (e).isVisible() },
+        { "lengthCombo", Access::lengthCombo (e).box.isVisible() },
+        { "endFillCaption", Access::endFillCombo (e).caption.isVisible() },
+        { "previewToggle", Access::previewToggle (e).isVisible() },
+        { "midiOnlyToggle", Access::midiOnlyToggle (e).isVisible() },
+        { "dragMidi", Access::dragMidi (e).isVisible() },
+        { "laneBar", Access::laneBar (e).isVisible() },
+        { "curveEditor", Access::curveEditor (e).isVisible() },
+        { "bomberKnob", Access::bomberKnob (e).slider.isVisible() },
+        { "laneKnob", Access::laneKnobs (e)[3]->slider.isVisible() },
+        { "laneDot", Access::laneDots (e)[3]->isVisible() },
+        { "bomberTick0", Access::bomberTicks (e)[0].isVisible() },
+        { "bomberTick5", Access::bomberTicks (e)[5].isVisible() },
+        { "bomberBar7", Access::bomberBars (e)[7].isVisible() },
+        { "compThresh", Access::compThreshKnob (e).isVisible() },
+        { "presetBar", Access::presetBar (e).isVisible() },
+        { "patternTab", Access::tabs (e)[1].isVisible() },
+    };
+}
+
+struct Row
+{
+    int page;
+    int shown; // the page actually shown
+    std::vector<std::string> visible;
+};
+
+const std::vector<std::string> always { "compThresh", "presetBar" };
+const std::vector<std::string> lanes { "laneBar", "curveEditor", "bomberKnob", "laneKnob", "laneDot", "bomberTick0" };
+const std::vector<std::string> buildOnly { "sampleSlots", "dragOut", "animation", "patternCombo", "patternCaption", "patternLock",
+                                           "lengthCombo", "endFillCaption", "previewToggle", "midiOnlyToggle" };
+
+std::vector<std::string> join (std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> all;
+    for (const auto& p : parts)
+        all.insert (all.end(), p.begin(), p.end());
+    return all;
+}
+
+void expectVisible (E& editor, const std::vector<std::string>& visible)
+{
+    for (const auto& [name, shown] : visibility (editor))
+        EXPECT_EQ (shown, std::find (visible.begin(), visible.end(), name) != visible.end()) << name;
+}
+
+TEST (EditorPages, InstrumentShowsEachPagesParts)
+{
+    EditorFixture f;
+    const std::vector<Row> rows {
+        { 0, 0, join ({ always, lanes, buildOnly, { "dragMidi", "patternTab" } }) },
+        { 1, 1, join ({ always, { "patternPage", "patternTab" } }) },
+        { 2, 2, join ({ always, lanes, { "lfoPage", "dragMidi", "patternTab" } }) },
+        { 3, 3, join ({ always, { "modPage", "patternTab" } }) },
+        { 4, 4, join ({ always, { "fxPage", "patternTab" } }) },
+        { 5, 5, join ({ always, { "sidechainPage", "patternTab" } }) },
+        { 6, 6, join ({ always, { "setupPage", "patternTab" } }) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("page " + std::to_string (row.page));
+        f.editor().showPage (row.page);
+        EXPECT_EQ (f.editor().getCurrentPage(), row.shown);
+        for (int i = 0; i < E::numPages; ++i)
+            EXPECT_EQ (Access::tabs (f.editor())[(size_t) i].getToggleState(), i == row.shown) << "tab " << i;
+        expectVisible (f.editor(), row.visible);
+    }
+}
+
+TEST (EditorPages, EffectEditionNeverShowsWhatBelongsToTheOneShotsOrThePattern)
+{
+    EditorFixture f (Edition::effect);
+    const auto effectBuild = join ({ always, lanes, { "animation", "lengthCombo", "endFillCaption", "previewToggle" } });
+    const std::vector<Row> rows {
+        { 0, 0, effectBuild },
+        { 1, 0, effectBuild },
+        { 2, 2, join ({ always, lanes, { "lfoPage" } }) },
+        { 4, 4, join ({ always, { "fxPage" } }) },
+        { 5, 5, join ({ always, { "sidechainPage" } }) },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("page " + std::to_string (row.page));
+        f.editor().showPage (row.page);
+        EXPECT_EQ (f.editor().getCurrentPage(), row.shown);
+        expectVisible (f.editor(), row.visible);
+    }
+    EXPECT_FALSE (Access::midiOnlyLayout (f.editor()));
+}
+
+TEST (EditorPages, MidiOnlyTakesThePatternPageAway)
+{
+    EditorFixture f;
+    f.editor().showPage (1);
+    ASSERT_EQ (f.editor().getCurrentPage(), 1);
+
+    // Switched on from outside (automation): the next tick shows BUILD with its tab on.
+    f.setParameter ("midiOnly", 1.0f);
+    f.tick();
+    EXPECT_EQ (f.editor().getCurrentPage(), 0);
+    EXPECT_TRUE (Access::tabs (f.editor())[0].getToggleState());
+    expectVisible (f.editor(), join ({ always, lanes,
+                                       { "sampleSlots", "dragOut", "animation", "lengthCombo", "endFillCaption",
+                                         "previewToggle", "midiOnlyToggle" } }));
+
+    // The LFO page keeps the lanes but not the MIDI drag button.
+    f.editor().showPage (2);
+    EXPECT_FALSE (Access::dragMidi (f.editor()).isVisible());
+    f.editor().showPage (1);
+    EXPECT_EQ (f.editor().getCurrentPage(), 0);
+
+    // Off again: the tab comes back and moves left.
+    f.setParameter ("midiOnly", 0.0f);
+    f.tick();
+    EXPECT_TRUE (Access::tabs (f.editor())[1].isVisible());
+    EXPECT_EQ (Access::tabs (f.editor())[0].getX(), 854);
+}
+
+TEST (EditorPages, TabsSwitchPagesAndReopeningStartsOnBuild)
+{
+    EditorFixture f;
+    Access::tabs (f.editor())[4].triggerClick();
+    testaudio::pumpUntil ([&] { return f.editor().getCurrentPage() == 4; });
+    EXPECT_EQ (f.editor().getCurrentPage(), 4);
+    EXPECT_TRUE (Access::fxPage (f.editor()).isVisible());
+
+    {
+        const auto lock = f.processor().lockState();
+        f.processor().selectedLane = 7;
+    }
+    f.reopen();
+    EXPECT_EQ (f.editor().getCurrentPage(), 0);
+    EXPECT_TRUE (Access::tabs (f.editor())[0].getToggleState());
+    EXPECT_EQ (f.processor().selectedLane, 7);
+}
+
+TEST (EditorPages, SelectLaneClamps)
+{
+    EditorFixture f;
+    for (auto [asked, selected] : { std::pair { 20, 14 }, { -1, 0 }, { 5, 5 } })
+    {
+        f.editor().selectLane (asked);
+        EXPECT_EQ (f.processor().selectedLane, selected) << asked;
+        EXPECT_EQ (Access::lineShapeSeen (f.editor()), -3);
+    }
+}
+
+TEST (EditorPages, ThemeComesFromTheProcessorClamped)
+{
+    for (auto [stored, shown] : { std::pair { -4, 0 }, { 3, 3 }, { 9, 5 } })
+    {
+        EditorFixture f;
+        f.close();
+        {
+            const auto lock = f.processor().lockState();
+            f.processor().theme = stored;
+        }
+        f.reopen();
+        EXPECT_EQ (Access::look (f.editor()).getThemeIndex(), shown) << stored;
+        EXPECT_EQ (&f.editor().getLookAndFeel(), &Access::look (f.editor()));
+    }
+}
+} // namespace

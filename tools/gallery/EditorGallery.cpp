@@ -1,0 +1,95 @@
+#include "EditorGallery.h"
+
+#include "editor/PluginEditor.h"
+#include "ui/Themes.h"
+
+namespace gallery
+{
+namespace
+{
+using Edition = QuillonAudioProcessor::Edition;
+
+constexpr const char* pageNames[QuillonAudioProcessorEditor::numPages] { "build", "pattern", "lfo", "mod", "fx", "sidechain", "setup" };
+
+auto showing (int page)
+{
+    return [page] (QuillonAudioProcessor&, QuillonAudioProcessorEditor& editor) { editor.showPage (page); };
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    juce::PNGImageFormat png;
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+} // namespace
+
+std::vector<EditorExhibit> editorExhibits()
+{
+    std::vector<EditorExhibit> exhibits;
+
+    for (auto edition : { Edition::instrument, Edition::effect })
+    {
+        const juce::String prefix = edition == Edition::effect ? "fx-" : "instrument-";
+        for (int page = 0; page < QuillonAudioProcessorEditor::numPages; ++page)
+            if (! (edition == Edition::effect && page == QuillonAudioProcessorEditor::pagePattern))
+                exhibits.push_back ({ prefix + pageNames[page], edition, 1280, 800, showing (page) });
+
+        for (auto [w, h] : { std::pair { QuillonAudioProcessorEditor::minWidth, QuillonAudioProcessorEditor::minHeight },
+                             std::pair { QuillonAudioProcessorEditor::maxWidth, QuillonAudioProcessorEditor::maxHeight } })
+            exhibits.push_back ({ prefix + "build-" + juce::String (w) + "x" + juce::String (h), edition, w, h,
+                                  showing (QuillonAudioProcessorEditor::pageBuild) });
+    }
+
+    return exhibits;
+}
+
+juce::Image renderEditor (const EditorExhibit& exhibit, QuillonAudioProcessor& processor, int themeIndex)
+{
+    {
+        const auto lock = processor.lockState();
+        processor.theme = themeIndex;
+    }
+
+    QuillonAudioProcessorEditor editor (processor);
+    editor.stopTimer();
+    editor.setSize (exhibit.width, exhibit.height);
+    if (exhibit.prepare)
+        exhibit.prepare (processor, editor);
+    editor.timerCallback();
+
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+juce::Array<juce::File> writeEditorExhibits (const juce::File& folder, const std::vector<EditorExhibit>& exhibits,
+                                             QuillonAudioProcessor& instrument, QuillonAudioProcessor& effect,
+                                             juce::String& error)
+{
+    if (! folder.createDirectory())
+    {
+        error = "cannot create the folder " + folder.getFullPathName();
+        return {};
+    }
+
+    juce::Array<juce::File> written;
+
+    for (const auto& exhibit : exhibits)
+    {
+        auto& processor = exhibit.edition == Edition::effect ? effect : instrument;
+        for (int t = 0; t < ui::numThemes; ++t)
+        {
+            const auto file = folder.getChildFile ("editor-" + exhibit.name + "-" + juce::String (ui::themes[(size_t) t].name).toLowerCase() + ".png");
+            if (! writePng (renderEditor (exhibit, processor, t), file))
+            {
+                error = "cannot write " + file.getFullPathName();
+                return {};
+            }
+            written.add (file);
+        }
+    }
+
+    return written;
+}
+
+} // namespace gallery
