@@ -1,12 +1,23 @@
 #pragma once
 
+#include "engine/Records.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
 
 class QuillonAudioProcessor;
 
 /**
-    The PATTERN page's hit grid; the editor repaints it when only the hits or the drop gap
-    changed. For now a titled panel.
+    The build's hits as a grid of eight bars, one bar per row and sixteen sixteenth-note cells per
+    row, edited in place: a click or drag paints hits at the paint step, a right click or an
+    Alt-click erases (a right-drag or Alt-drag erases every cell it passes), and dragging the end
+    of a hit gives it a held length. A right click on an empty cell, released without a drag, asks
+    the owner for the hit menu.
+
+    Every edit goes through the processor's hit operations; the grid keeps no hits of its own.
+    Message thread only.
 */
 class HitGrid : public juce::Component
 {
@@ -14,10 +25,54 @@ public:
     explicit HitGrid (QuillonAudioProcessor& processor);
     ~HitGrid() override;
 
+    /** Beats per painted hit. */
+    double step = 0.25;
+    /** The eight-bar page shown: bars page * 8 + 1 .. page * 8 + 8. */
+    int page = 0;
+    /** A right click on an empty cell, released without a drag. */
+    std::function<void()> onMenu;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** Index in the processor's hits of the hit whose end grip is under `at`, or -1. */
+    int edgeAt (juce::Point<float> at) const;
+
+    // Geometry, public for the page's and tests' hit tests.
+    juce::Rectangle<float> cellArea() const noexcept;
+    /** Rows of the current page that lie inside the build (0..8). */
+    int rowsInUse() const;
+    /** The unsnapped beat under a point (rows past the build count as the last one). */
+    double beatAt (juce::Point<float> at) const;
+    /** The start of the paint cell holding a beat. */
+    double snapped (double beat) const noexcept;
+    /** The x of a beat in its own bar's row. */
+    float xOfBeat (double beat) const noexcept;
+
+    double getHoverBeat() const noexcept { return hoverBeat; }
 
 private:
     QuillonAudioProcessor& processor;
+    double downBeat = 0.0;
+    double hoverBeat = -1.0;
+    double dragBeat = -1.0;
+    bool painting = true;
+    bool dragged = false;
+    bool erasing = false;
+    bool menuClick = false; // the gesture began with the secondary button
+    bool active = false;    // the grid took the press
+    int edgeHit = -1;
+    std::vector<ql::Hit> edgeStart;
+
+    double usableStep() const noexcept;
+    int bars() const;
+    void eraseNearest (double beat);
+    void stretch (double beat);
+    void paintRow (juce::Graphics&, int row, int bar, const std::vector<ql::Hit>& hits, double gapStart) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitGrid)
 };

@@ -1,16 +1,19 @@
 #pragma once
 
 #include "editor/HitGrid.h"
+#include "editor/RateLane.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class QuillonAudioProcessor;
 
 /**
-    The PATTERN page: the build's hits, the hit tools and the step sequencer. For now a titled
-    panel holding its hit grid.
+    The PATTERN page: the build's hits, the hit tools and the step sequencer. Built so far: the
+    hit grid with its eight-bar pages and the Hit Rate lane with its buttons; the pattern column
+    and the sequencer are titled panels for now.
 */
 class PatternPage : public juce::Component
 {
@@ -29,13 +32,28 @@ public:
 
     /** The grid the editor repaints when only the hits or the drop gap changed. */
     HitGrid& getHitGrid() noexcept { return grid; }
+    RateLane& getRateLane() noexcept { return rateLane; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    static constexpr int numBarPages = 4;
+
 private:
     HitGrid grid;
     QuillonAudioProcessor& processor;
+    RateLane rateLane;
+
+    // The Hit Rate lane's buttons and the grid's bar pages.
+    juce::TextButton useRateButton { "USE RATE PATTERN" }, toolButton { "POINTS" }, flatButton { "FLAT 1/8" };
+    std::array<juce::TextButton, numBarPages> barsButtons;
+
+    juce::Rectangle<int> patternColumn, hitsArea, rateArea, sequencerArea;
+
+    void buildRateButtons();
+    void buildBarsButtons();
+
+    friend struct PatternPageTestAccess; // tests/editor/pattern
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatternPage)
 };

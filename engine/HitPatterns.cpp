@@ -338,7 +338,7 @@ void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm,
         }
         else
         {
-            step = q / (0.5 * std::pow (60.0, r)); // 0.5 Hz .. 30 Hz
+            step = q / freeHitRate (r);
         }
 
         t += std::max (step, minRateStepBeats);
@@ -424,6 +424,11 @@ long lastHitAtOrBefore (const std::vector<Hit>& hits, double t) noexcept
     }
 
     return (long) lo - 1;
+}
+
+double freeHitRate (double r) noexcept
+{
+    return 0.5 * std::pow (60.0, r); // 0.5 .. 30 hits per second
 }
 
 } // namespace ql

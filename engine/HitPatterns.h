@@ -36,6 +36,9 @@ inline void generatePattern (int pattern, double totalBeats, std::vector<Hit>& o
     amount) and its lane LFO, synced or free at tempo `bpm`. At least 1/64 beat apart, at most 4096. */
 void generateRateHits (const Settings& settings, const Lanes& lanes, double bpm, std::vector<Hit>& out);
 
+/** Hits per second of the free-running rate pattern at Hit Rate value r (0..1): 0.5 x 60^r. */
+double freeHitRate (double r) noexcept;
+
 /** Finalises a hit list in place: drops hits whose time is not finite, sorts by time (stable:
     equal times keep their order), drops hits closer than 1e-4 beat to the last kept one, sets each
     length to the distance to the next hit (the last: to totalBeats), at least 0.001 beat, and sets

@@ -6,8 +6,13 @@ namespace ui
 {
 
 /**
-    The BUILD page's energy picture. It draws only; the editor's timer writes the four values
-    below before it repaints. For now a titled panel.
+    The BUILD page's energy picture: a DJ at a console under five sweeping light beams, a crowd
+    of eleven in front, and "ENERGY n%". The energy drives the beams' brightness and swing, the
+    DJ's arms, the crowd's jumps and raised hands; the beat phase makes it pulse; the clock moves
+    the beams, their hues and the turntables.
+
+    It draws only, from the four values below and its size: the editor's timer writes them
+    before it repaints. Message thread only.
 */
 class DjAnimation : public juce::Component
 {
@@ -22,8 +27,19 @@ public:
 
     void paint (juce::Graphics&) override;
 
-private:
+    /** How far the DJ's arms are raised (0 resting on the console .. 1 up) at an energy. */
+    static float armRaise (float energy) noexcept;
 
+    /** Opacity of the light beams at an energy and beat phase. */
+    static float beamAlpha (float energy, double beatPhase) noexcept;
+
+    /** Whether crowd member i (0..10) has a hand up at an energy. */
+    static bool crowdHandUp (int person, float energy) noexcept;
+
+    /** The label text, "ENERGY " + the rounded percentage + "%". */
+    static juce::String label (float energy);
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DjAnimation)
 };
 

@@ -42,6 +42,12 @@ std::vector<EditorExhibit> editorExhibits()
                                   showing (QuillonAudioProcessorEditor::pageBuild) });
     }
 
+    // The PATTERN page at both size limits.
+    for (auto [w, h] : { std::pair { QuillonAudioProcessorEditor::minWidth, QuillonAudioProcessorEditor::minHeight },
+                         std::pair { QuillonAudioProcessorEditor::maxWidth, QuillonAudioProcessorEditor::maxHeight } })
+        exhibits.push_back ({ "instrument-pattern-" + juce::String (w) + "x" + juce::String (h), Edition::instrument, w, h,
+                              showing (QuillonAudioProcessorEditor::pagePattern) });
+
     return exhibits;
 }
 

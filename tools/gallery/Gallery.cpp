@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
 #include "GalleryLayout.h"
+#include "PatternGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -113,7 +114,7 @@ std::vector<Exhibit> widgetExhibits()
         { return std::make_unique<KnobExhibit> (c, property, live); };
     };
 
-    return {
+    std::vector<Exhibit> exhibits {
         { "knob", knob (nullptr, -1.0) },
         { "knob-live", knob (nullptr, knobLive) },
         { "knob-bipolar", knob ("liveBipolar", knobLiveBipolar) },
@@ -122,6 +123,10 @@ std::vector<Exhibit> widgetExhibits()
         { "section", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<SectionExhibit>(); } },
         { "caption", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<CaptionExhibit>(); } },
     };
+
+    for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    return exhibits;
 }
 
 juce::Image render (const Exhibit& exhibit, Context& context, int themeIndex)

@@ -15,7 +15,8 @@ namespace
 using testpixels::distance;
 using testpixels::over;
 
-const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption" };
+const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
+                                "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped" };
 
 struct GalleryRun : ::testing::Test
 {
@@ -63,6 +64,21 @@ TEST_F (GalleryRun, WritesEveryWidgetInEveryTheme)
     EXPECT_EQ (widgetFiles, (int) (ui::themes.size() * std::size (widgets)));
 }
 
+TEST_F (GalleryRun, HitGridTintsTheDropGapRed)
+{
+    ASSERT_EQ (exitCode, 0) << output;
+
+    // The second bar page of a 16-bar build with a one-beat drop gap: the last cell of bar 16 is
+    // tinted, the first one is not (both sampled near the cell's bottom, under no hit).
+    const auto image = picture (ui::themes[0], "hit-grid-bars-9-16");
+    ASSERT_TRUE (image.isValid());
+    // 980 x 330 px: cells 57.75 px wide, rows 38.25 px high; the last row's box spans y 289..324.
+    const auto gapCell = image.getPixelAt (944, 320);
+    const auto panel = juce::Colour (ui::themes[0].panel);
+    EXPECT_GT (gapCell.getRed(), panel.getRed() + 10) << gapCell.toDisplayString (true);
+    EXPECT_LE (gapCell.getBlue(), panel.getBlue() + 4);
+}
+
 TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
 {
     ASSERT_EQ (exitCode, 0) << output;
@@ -82,6 +98,9 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
             pictures.push_back ({ juce::String (e.edition) + "-" + page, { 1280, 800 } });
         pictures.push_back ({ juce::String (e.edition) + "-build-1200x760", { 1200, 760 } });
         pictures.push_back ({ juce::String (e.edition) + "-build-1920x1300", { 1920, 1300 } });
+        if (juce::String (e.edition) == "instrument")
+            for (auto size : { juce::Point<int> { 1200, 760 }, juce::Point<int> { 1920, 1300 } })
+                pictures.push_back ({ "instrument-pattern-" + juce::String (size.x) + "x" + juce::String (size.y), size });
 
         for (const auto& [name, size] : pictures)
             for (const auto& theme : ui::themes)

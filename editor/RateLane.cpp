@@ -1,0 +1,393 @@
+// The Hit Rate lane: its tools, seeding, writing and painting.
+#include "editor/RateLane.h"
+
+#include "engine/HitPatterns.h"
+#include "engine/LaneEval.h"
+#include "engine/Lfo.h"
+#include "engine/Records.h"
+#include "processor/PluginProcessor.h"
+#include "ui/ColourTables.h"
+#include "ui/Fonts.h"
+#include "ui/Look.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int lane = ql::laneHitRate;
+constexpr int lastSample = ql::laneResolution - 1;
+constexpr float plotLeft = 8.0f, plotTop = 22.0f;
+constexpr int levels = ql::numDivisions - 1; // the scale's steps: one per synced division
+
+juce::Colour laneColour() { return ui::laneColour (lane); }
+
+juce::String freeRateText (double value)
+{
+    return juce::String (ql::freeHitRate (juce::jlimit (0.0, 1.0, value)), 1) + "/s";
+}
+} // namespace
+
+RateLane::RateLane (QuillonAudioProcessor& p) : processor (p), lanes (std::make_unique<ql::Lanes>())
+{
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+
+    points.getPoints = [this] { return processor.getPoints (lane); };
+    points.setPoints = [this] (const std::vector<MiniPoints::Point>& list)
+    {
+        processor.setPoints (lane, list);
+        repaint();
+    };
+    points.snapValue = [this] (float v)
+    {
+        // Ten levels while synced, one per division.
+        return isSynced() ? (float) ql::divisionIndex (v) / (float) levels : v;
+    };
+}
+
+RateLane::~RateLane() = default;
+
+//==============================================================================
+juce::Rectangle<float> RateLane::plotArea() const noexcept
+{
+    const float w = (float) std::max (0, getWidth() - 16);
+    const float h = (float) std::max (0, std::max (0, getHeight() - 12) + 6 - 22);
+    return { plotLeft, plotTop, w, h };
+}
+
+juce::Rectangle<float> RateLane::cornerBox() const noexcept
+{
+    return { (float) getWidth() - 24.0f, 2.0f, 20.0f, 16.0f };
+}
+
+bool RateLane::isSynced() const
+{
+    const auto* sync = processor.apvts.getRawParameterValue ("hitSync");
+    return sync != nullptr && sync->load() > 0.5f;
+}
+
+int RateLane::beatsInBuild() const
+{
+    return std::max (1, processor.makeSettings().bars) * 4;
+}
+
+juce::String RateLane::toolName (int t)
+{
+    static const char* const names[numTools] { "POINTS", "DRAW", "STEP" };
+    return names[juce::jlimit (0, numTools - 1, t)];
+}
+
+void RateLane::nextTool()
+{
+    tool = (tool + 1) % numTools;
+    repaint();
+}
+
+void RateLane::useRatePattern (bool on)
+{
+    processor.setLaneOn (lane, on);
+    repaint();
+}
+
+void RateLane::flatten()
+{
+    processor.resetLane (lane);
+    repaint();
+}
+
+juce::String RateLane::valueText (double value, bool synced)
+{
+    if (! synced)
+        return freeRateText (value);
+
+    if (! std::isfinite (value))
+        return {};
+    const double k = ql::roundHalfEven (levels * value);
+    if (k < 0.0 || k > levels)
+        return {};
+    return ql::divisionNames[(size_t) k];
+}
+
+//==============================================================================
+void RateLane::mouseDown (const juce::MouseEvent& e)
+{
+    pointsActive = false;
+    pressInCorner = cornerBox().contains (e.position);
+    if (pressInCorner)
+        return;
+
+    // A lane never drawn starts from the ride it followed, so the edit begins from what was heard.
+    if (! processor.laneDrawn[(size_t) lane].load())
+        processor.beginLaneEdit (lane);
+
+    if (tool != toolPoints)
+    {
+        lastPos = e.position;
+        write (e.position);
+        return;
+    }
+
+    points.gridSteps = beatsInBuild(); // one step per beat
+    pointsActive = points.mouseDown (e, plotArea());
+    repaint();
+}
+
+void RateLane::mouseDrag (const juce::MouseEvent& e)
+{
+    if (pointsActive)
+        points.mouseDrag (e, plotArea());
+    else if (tool != toolPoints && ! pressInCorner)
+        write (e.position);
+}
+
+void RateLane::mouseUp (const juce::MouseEvent& e)
+{
+    if (pressInCorner && cornerBox().contains (e.position))
+    {
+        pressInCorner = false;
+        if (onExpand)
+            onExpand();
+        return;
+    }
+
+    if (pointsActive)
+        points.mouseUp (e, plotArea());
+    pointsActive = false;
+    pressInCorner = false;
+    repaint();
+}
+
+void RateLane::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (tool == toolPoints && points.mouseDoubleClick (e, plotArea()))
+    {
+        repaint();
+        return;
+    }
+
+    if (! cornerBox().contains (e.position) && onExpand)
+        onExpand();
+}
+
+//==============================================================================
+float RateLane::valueAtY (float y, bool synced) const noexcept
+{
+    const auto plot = plotArea();
+    const float v = juce::jlimit (0.0f, 1.0f, (plot.getBottom() - y) / plot.getHeight());
+    return synced ? (float) ql::divisionIndex (v) / (float) levels : v;
+}
+
+void RateLane::store (int sample, float value)
+{
+    const float v = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
+    processor.laneCurve[(size_t) lane][(size_t) juce::jlimit (0, lastSample, sample)].store (v);
+}
+
+void RateLane::wrote()
+{
+    // The point list no longer describes the samples, and no shape names them.
+    const auto held = processor.lockState();
+    processor.pointsValid[(size_t) lane] = false;
+    processor.laneShape[(size_t) lane] = -1;
+}
+
+void RateLane::write (juce::Point<float> at)
+{
+    const auto plot = plotArea();
+    if (plot.isEmpty() || tool == toolPoints || ! std::isfinite (at.x) || ! std::isfinite (at.y))
+        return;
+
+    const bool synced = isSynced();
+    const double w = plot.getWidth();
+
+    if (tool == toolStep)
+    {
+        const int n = beatsInBuild();
+        const double cellAt = std::trunc ((at.x - plotLeft) / w * n);
+        const int cell = (int) juce::jlimit (0.0, (double) (n - 1), cellAt); // left of the plot is cell 0
+        const float v = valueAtY (at.y, synced);
+        // Neighbouring cells share their boundary sample; the later write wins.
+        const int first = (int) std::floor ((double) cell * lastSample / n);
+        const int last = (int) std::floor (((double) cell * lastSample + lastSample) / n);
+        for (int i = first; i <= last; ++i)
+            store (i, v);
+    }
+    else
+    {
+        const auto indexOf = [&] (float x)
+        {
+            const double i = std::round ((x - plotLeft) / w * lastSample); // halves away from zero
+            return (int) juce::jlimit (0.0, (double) lastSample, i);
+        };
+
+        const int from = indexOf (lastPos.x), to = indexOf (at.x);
+        if (from == to)
+        {
+            store (to, valueAtY (at.y, synced));
+        }
+        else
+        {
+            const int lo = std::min (from, to), hi = std::max (from, to);
+            for (int i = lo; i <= hi; ++i)
+            {
+                const float t = (float) (i - from) / (float) (to - from);
+                store (i, valueAtY (lastPos.y + (at.y - lastPos.y) * t, synced));
+            }
+        }
+    }
+
+    wrote();
+    lastPos = at;
+    repaint();
+}
+
+//==============================================================================
+void RateLane::paint (juce::Graphics& g)
+{
+    const auto& theme = ui::themeOf (*this);
+    const auto settings = processor.makeSettings();
+    const int bars = std::max (1, settings.bars);
+    const bool synced = isSynced();
+    const bool drawn = processor.laneDrawn[(size_t) lane].load();
+    const bool inUse = settings.pattern == ql::ratePatternIndex;
+    const auto plot = plotArea();
+    const auto colour = laneColour();
+
+    g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+
+    paintScale (g, plot, synced);
+
+    if (plot.getHeight() > 0.0f)
+    {
+        g.setColour (theme.outlineColour());
+        for (int i = 0; i <= bars; ++i)
+            g.fillRect ((float) (int) (plotLeft + i * plot.getWidth() / bars), plotTop, 1.0f, plot.getHeight());
+    }
+
+    const double beats = bars * 4.0;
+    if (inUse)
+    {
+        g.setColour (theme.accentColour().withAlpha ((juce::uint8) 0xCC));
+        for (const auto& h : processor.getHits())
+            g.fillRect (juce::Rectangle<float> (plotLeft + (float) (h.time / beats) * plot.getWidth(), 10.0f, 1.5f, 10.0f));
+    }
+
+    if (processor.isPlaying.load() && plot.getBottom() > 10.0f)
+    {
+        double p = std::fmod (processor.playPosition.load(), beats);
+        if (p < 0.0)
+            p += beats;
+        if (std::isfinite (p))
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xD9));
+            g.fillRect ((float) (int) (plotLeft + p / beats * plot.getWidth()), 10.0f, 1.0f, plot.getBottom() - 10.0f);
+        }
+    }
+
+    paintLine (g, plot, drawn);
+
+    if (inUse && tool == toolPoints && drawn)
+    {
+        points.gridSteps = bars * 4;
+        points.paint (g, plot, colour, theme);
+    }
+
+    g.setColour (colour);
+    g.setFont (ui::text (10.0f, true));
+    const auto title = ! drawn                ? "HIT RATE: From -> To with the master line - click to add points"
+                       : tool == toolPoints ? "HIT RATE  -  click: point, drag: move, right click: delete, handle: bend"
+                                              : "HIT RATE LANE (drawn)";
+    g.drawText (title, juce::Rectangle<float> (8.0f, 3.0f, std::max (0.0f, plot.getWidth() - 26.0f), std::min (std::max (0.0f, (float) getHeight() - 6.0f), 12.0f)),
+                juce::Justification::centredLeft, true);
+
+    paintCornerBox (g);
+
+    if (! inUse)
+    {
+        g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x8C));
+        g.fillRoundedRectangle (plot, 4.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
+        g.setFont (ui::text (12.0f, true));
+        g.drawText ("not in use - press USE RATE PATTERN (left)", plot, juce::Justification::centred, true);
+    }
+}
+
+void RateLane::paintScale (juce::Graphics& g, juce::Rectangle<float> plot, bool synced) const
+{
+    const auto colour = laneColour();
+    const float h = plot.getHeight(), bottom = plot.getBottom();
+
+    g.setFont (ui::text (9.0f, true));
+    for (int k = 0; k <= levels; ++k)
+    {
+        const float y = bottom - ((float) k / levels) * h;
+        if (plot.getWidth() > 0.0f)
+        {
+            g.setColour (colour.withAlpha ((juce::uint8) 0x1F));
+            g.fillRect (plotLeft, (float) (int) y, plot.getWidth(), 1.0f);
+        }
+
+        if (h >= 90.0f || k % 2 == 0)
+        {
+            g.setColour (colour.withAlpha ((juce::uint8) 0x99));
+            const auto label = synced ? juce::String (ql::divisionNames[(size_t) k]) : freeRateText ((double) k / levels);
+            g.drawText (label, juce::Rectangle<float> (plotLeft + plot.getWidth() - 50.0f, y - 6.0f, 48.0f, 12.0f),
+                        juce::Justification::centredRight, true);
+        }
+    }
+}
+
+void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool drawn)
+{
+    const auto settings = processor.makeSettings();
+    processor.copyLanes (*lanes);
+    const double tempo = processor.hostBpm.load();
+
+    const int columns = (int) plot.getWidth();
+    const float span = std::max (plot.getWidth(), 1.0f);
+    juce::Path line;
+
+    for (int i = 0; i <= columns; ++i)
+    {
+        const double t = i / (double) span;
+        const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
+        const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
+        const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
+        if (i == 0)
+            line.startNewSubPath (at);
+        else
+            line.lineTo (at);
+    }
+
+    const auto colour = laneColour();
+    g.setColour (colour.withAlpha ((juce::uint8) 0x40));
+    g.strokePath (line, juce::PathStrokeType (6.0f));
+    g.setColour (drawn ? colour : colour.withAlpha ((juce::uint8) 0x99));
+    g.strokePath (line, juce::PathStrokeType (2.0f));
+}
+
+void RateLane::paintCornerBox (juce::Graphics& g) const
+{
+    const auto& theme = ui::themeOf (*this);
+    const auto colour = laneColour();
+    const float w = (float) getWidth();
+    const auto box = cornerBox();
+
+    g.setColour (theme.panelColour());
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (colour);
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    juce::Path sign;
+    sign.startNewSubPath (w - 19.0f, 8.5f);
+    sign.lineTo (w - 19.0f, 5.5f);
+    sign.lineTo (w - 16.0f, 5.5f);
+    sign.startNewSubPath (w - 19.0f, 5.5f);
+    sign.lineTo (w - 15.5f, 9.0f);
+    sign.startNewSubPath (w - 9.0f, 11.5f);
+    sign.lineTo (w - 9.0f, 14.5f);
+    sign.lineTo (w - 12.0f, 14.5f);
+    sign.startNewSubPath (w - 9.0f, 14.5f);
+    sign.lineTo (w - 12.5f, 11.0f);
+    g.strokePath (sign, juce::PathStrokeType (1.4f));
+}

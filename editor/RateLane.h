@@ -1,0 +1,85 @@
+#pragma once
+
+#include "editor/MiniPoints.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class QuillonAudioProcessor;
+
+namespace ql
+{
+struct Lanes;
+}
+
+/**
+    The Hit Rate lane on the PATTERN page: the lane's value across the build against its rate
+    scale (the ten synced divisions or the free rates), with bar lines, the hits it makes and the
+    playhead. Three tools edit it: POINTS (a point line), DRAW (freehand) and STEP (one flat value
+    per beat). The first press on a lane that was never drawn seeds it from the Rate From / Rate To
+    ride before the tool acts. The corner box (and a double-click that removes no point) asks the
+    owner to open the big editor.
+
+    Message thread only; the lane's values are atomics the audio side copies every block.
+*/
+class RateLane : public juce::Component
+{
+public:
+    explicit RateLane (QuillonAudioProcessor& processor);
+    ~RateLane() override;
+
+    static constexpr int toolPoints = 0, toolDraw = 1, toolStep = 2, numTools = 3;
+
+    int tool = toolPoints;
+    /** The corner box, or a double-click that removes no point. */
+    std::function<void()> onExpand;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    /** Writes the lane under DRAW or STEP at a pointer position. */
+    void write (juce::Point<float> at);
+
+    /** POINTS -> DRAW -> STEP -> POINTS; repaints. */
+    void nextTool();
+    /** "POINTS", "DRAW" or "STEP". */
+    static juce::String toolName (int tool);
+
+    /** Hits come from the lane (pattern 24) or go back to the pattern that played before. */
+    void useRatePattern (bool on);
+    /** The whole lane back to a flat 1/8, drawn. */
+    void flatten();
+
+    /** What the Rate From / Rate To knobs read for a value: the division name when synced (empty
+        outside the ten), else the free rate per second. */
+    static juce::String valueText (double value, bool synced);
+
+    juce::Rectangle<float> plotArea() const noexcept;
+    juce::Rectangle<float> cornerBox() const noexcept;
+    MiniPoints& getPoints() noexcept { return points; }
+
+private:
+    QuillonAudioProcessor& processor;
+    juce::Point<float> lastPos;
+    MiniPoints points;
+    bool pointsActive = false;
+    bool pressInCorner = false;
+    std::unique_ptr<ql::Lanes> lanes; // the paint's snapshot, kept to spare an allocation per paint
+
+    bool isSynced() const;
+    int beatsInBuild() const;
+    float valueAtY (float y, bool synced) const noexcept;
+    void store (int sample, float value);
+    void wrote();
+
+    void paintScale (juce::Graphics&, juce::Rectangle<float> plot, bool synced) const;
+    void paintLine (juce::Graphics&, juce::Rectangle<float> plot, bool drawn);
+    void paintCornerBox (juce::Graphics&) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RateLane)
+};
