@@ -101,6 +101,12 @@ public:
         resync, effect state); keeps the hit lists, patterns and samples. */
     void prepare (double sampleRate, int blockSize);
 
+    /** Render thread, between process() calls: puts the playing state back where prepare()
+        leaves it, without allocating: voices (but those a held MIDI note keeps), positions,
+        LFO phases, every effect line, filter, ramp and follower. A start or jump of the host's
+        transport then sounds as a fresh start there. Patterns, samples and queued notes stay. */
+    void restart() noexcept;
+
     /** Render thread (process() calls it): sets the band crossovers (clamped; a change under
         0.5 Hz is ignored). */
     void setBands (float lowHz, float highHz);
@@ -206,6 +212,9 @@ private:
     /** Takes a voice (a free one, else the one that has sounded longest) and sets it up for a hit. */
     Voice& startVoice (const SampleData& sample, const Hit& hit, int offset, float pitchSemis, float hitPitch,
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
+
+    /** The positions, trigger memory, control and LFO state that prepare() and restart() reset. */
+    void resetPlayingState() noexcept;
 
     /** Takes the caller's build beat; true when it follows on from the last call. */
     bool followCallerPosition (double buildBeat, double beatsPerSample) noexcept;

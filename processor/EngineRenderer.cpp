@@ -49,6 +49,11 @@ void EngineRenderer::resync() noexcept
     engine.resyncPending = true;
 }
 
+void EngineRenderer::restart() noexcept
+{
+    engine.restart();
+}
+
 void EngineRenderer::stopTransport() noexcept
 {
     const double fastest = 1.0 / (0.008 * engine.getSampleRate()); // release within 8 ms

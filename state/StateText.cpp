@@ -15,6 +15,9 @@ namespace ql::stateText
 {
 namespace
 {
+/** The ramp target a lane LFO item of six parts reads as. */
+constexpr float shortItemTo = 5.0f / 9.0f;
+
 //==============================================================================
 // Everything below works on the UTF-8 bytes of the text: every separator and digit is ASCII, and
 // string views over one buffer read a long list without a string per item.
@@ -70,6 +73,30 @@ double decimalOf (std::string_view text) noexcept
 
 float floatOf (std::string_view text) noexcept
 {
+    // Read as a float directly: a number written as the shortest text of a float reads back as
+    // exactly that float (through a double it could, rarely, round twice).
+    const auto body = skipBlanks (text);
+    size_t signs = 0;
+    while (signs < body.size() && signs < 2 && (body[signs] == '+' || body[signs] == '-'))
+        ++signs;
+    if (signs == 1)
+    {
+        float value = 0.0f;
+        const auto digits = body.substr (1);
+        const auto result = std::from_chars (digits.data(), digits.data() + digits.size(), value,
+                                             std::chars_format::general);
+        if (result.ec == std::errc() && std::isfinite (value))
+            return body[0] == '-' ? -value : value;
+    }
+    else if (signs == 0 && ! body.empty())
+    {
+        float value = 0.0f;
+        const auto result = std::from_chars (body.data(), body.data() + body.size(), value, std::chars_format::general);
+        if (result.ec == std::errc() && std::isfinite (value))
+            return value;
+    }
+
+    // Out of a float's range, or no number: as the double reading narrows it.
     const double value = decimalOf (text);
     constexpr double largest = std::numeric_limits<float>::max();
     return std::abs (value) <= largest ? (float) value : 0.0f; // a float infinity is as unreadable as a double one
@@ -173,6 +200,37 @@ void appendDecimal (std::string& out, double value, int decimals)
         out.append (text);
 }
 
+/** `value` as the shortest fixed text that reads back as exactly this value (a float or a
+    double), with at least `decimals` digits after the point: values that need no more are
+    written as before, "0.500"; others with every digit they need, "0.41234567". */
+template <typename Number>
+void appendExact (std::string& out, Number value, int decimals)
+{
+    if (! std::isfinite (value))
+        value = 0;
+
+    char buffer[std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::max_digits10 + 32];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+    {
+        appendDecimal (out, (double) value, decimals);
+        return;
+    }
+
+    std::string text (buffer, (size_t) (result.ptr - buffer));
+    const auto point = text.find ('.');
+    const int have = point == std::string::npos ? 0 : (int) (text.size() - point - 1);
+    if (point == std::string::npos && decimals > 0)
+        text += '.';
+    if (have < decimals)
+        text.append ((size_t) (decimals - have), '0');
+
+    if (text[0] == '-' && text.find_first_not_of ("-0.") == std::string::npos)
+        out.append (text, 1, std::string::npos);
+    else
+        out.append (text);
+}
+
 template <typename Int>
 void appendInteger (std::string& out, Int value)
 {
@@ -195,11 +253,11 @@ void appendHits (std::string& out, const std::vector<Hit>& hits)
         if (i > 0)
             out += ',';
 
-        appendDecimal (out, hits[i].time, 4);
+        appendExact (out, hits[i].time, 4);
         if (hits[i].duration > 0.000001)
         {
             out += ':';
-            appendDecimal (out, hits[i].duration, 4);
+            appendExact (out, hits[i].duration, 4);
         }
     }
 }
@@ -252,7 +310,7 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
     {
         if (i > 0)
             text += ',';
-        appendDecimal (text, valueAt (i), 3);
+        appendExact (text, valueAt (i), 3);
     }
 
     return toString (text);
@@ -326,7 +384,7 @@ juce::String chopsToText (const ChopPattern& pattern)
             text += ':';
             appendInteger (text, (int) code);
             text += ':';
-            appendDecimal (text, step.threshold, 3);
+            appendExact (text, step.threshold, 3);
         }
     }
 
@@ -381,9 +439,9 @@ juce::String notesToText (const NotePattern& pattern)
         if (i > 0)
             text += ',';
 
-        appendDecimal (text, note.start, 4);
+        appendExact (text, note.start, 4);
         text += ':';
-        appendDecimal (text, note.length, 4);
+        appendExact (text, note.length, 4);
         text += ':';
         appendInteger (text, note.note);
     }
@@ -444,14 +502,22 @@ juce::String laneLfosToText (const std::array<LaneLfo, numLanes>& lfos)
         text += ':';
         appendInteger (text, lfo.shape);
         text += ':';
-        appendDecimal (text, lfo.rate, 4);
+        appendExact (text, lfo.rate, 4);
         text += ':';
-        appendDecimal (text, lfo.depth, 4);
+        appendExact (text, lfo.depth, 4);
 
-        if (lfo.ramp)
+        // Every field the LFO holds: the ramp and its target when they are not what a short
+        // item reads as, the curve when it is bent.
+        const bool full = lfo.curve != 0.0f;
+        if (lfo.ramp || lfo.to != shortItemTo || full)
         {
-            text += ":1:";
-            appendDecimal (text, lfo.to, 4);
+            text += lfo.ramp ? ":1:" : ":0:";
+            appendExact (text, lfo.to, 4);
+        }
+        if (full)
+        {
+            text += ':';
+            appendExact (text, lfo.curve, 4);
         }
     }
 
@@ -464,9 +530,9 @@ std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String&
 
     forEachItem (view (text), ',', [&lfos] (std::string_view item)
     {
-        std::array<std::string_view, 8> parts;
+        std::array<std::string_view, 9> parts;
         const auto count = splitFields (item, ':', parts);
-        if (count != 6 && count != 8)
+        if (count != 6 && count != 8 && count != 9)
             return true;
 
         const auto id = std::find_if (laneId.begin(), laneId.end(), [&] (const char* name) { return parts[0] == name; });
@@ -479,9 +545,9 @@ std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String&
         lfo.shape = integerOf (parts[3]);
         lfo.rate = floatOf (parts[4]);
         lfo.depth = floatOf (parts[5]);
-        lfo.ramp = count == 8 && integerOf (parts[6]) != 0;
-        lfo.to = count == 8 ? floatOf (parts[7]) : 5.0f / 9.0f;
-        lfo.curve = 0.0f;
+        lfo.ramp = count >= 8 && integerOf (parts[6]) != 0;
+        lfo.to = count >= 8 ? floatOf (parts[7]) : shortItemTo;
+        lfo.curve = count == 9 ? floatOf (parts[8]) : 0.0f;
 
         lfos[(size_t) (id - laneId.begin())] = lfo;
         return true;
