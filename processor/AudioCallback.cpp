@@ -210,6 +210,15 @@ void QuillonAudioProcessor::applyPendingEngineChanges()
 
     if (resyncPending)
     {
+        // A start or a jump sounds as a fresh start at the new position: both engines begin
+        // afresh (a window's tail ends with them), and the current one catches its hits up.
+        for (auto* r : renderers)
+        {
+            r->restart();
+            r->endTail();
+        }
+        tailState = 0;
+        windowRunning = false;
         currentEngine->resync();
         resyncPending = false;
     }

@@ -37,6 +37,11 @@ void EngineRenderer::resync() noexcept
     engine.resyncPending = true;
 }
 
+void EngineRenderer::restart() noexcept
+{
+    engine.restart();
+}
+
 void EngineRenderer::stopTransport() noexcept
 {
     engine.stopTransport();
