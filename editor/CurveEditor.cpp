@@ -18,6 +18,17 @@ bool hasNoSwitch (int lane)
 
 CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p)
 {
+    openMenu = [this] (int target)
+    {
+        if (target == menuLanePlot)
+            showLaneMenu();
+        else if (target == menuHitRow)
+            showHitMenu();
+        else
+            showChopMenu (target);
+    };
+    clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
     const std::pair<juce::TextButton*, const char*> modes[] {
         { &pointsButton, "Points: click = point, drag = move, double / right click = delete, drag the round handle = bend" },
         { &drawButton, "Draw freehand (B)" },
@@ -148,7 +159,10 @@ void CurveEditor::refreshButtons()
     }
     laneOnButton.setColour (juce::TextButton::buttonOnColourId, colour);
 
-    selected.clear();
+    // A gesture keeps the points it holds: an edit can switch the lane on, and the timer's
+    // refresh that follows must not drop them mid-drag.
+    if (drag == dragNone)
+        selected.clear();
 }
 
 // Line commands of the keyboard and the lane menu; the menu and clipboard come later.
