@@ -126,12 +126,14 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
 
 void QuillonAudioProcessorEditor::flipMasterLine()
 {
-    processorRef.masterOnRef.set (processorRef.masterOnRef.isOn() ? 0.0f : 1.0f);
-    ++processorRef.lanesCounter;
+    // The master line's switch is lane 0's: written with the host told, and the lanes counter raised.
+    processorRef.setLaneOn (ql::laneBuild, ! processorRef.isLaneOn (ql::laneBuild));
+    int lane = 0;
     {
         const auto lock = processorRef.lockState();
-        processorRef.selectedLane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
+        lane = processorRef.selectedLane;
     }
+    processorRef.setSelectedLane (lane); // clamps it
     refreshKnobStyles();
     laneBar.repaint();
     curveEditor.refreshButtons();

@@ -24,11 +24,9 @@ void lanes (QuillonAudioProcessor& processor, bool on, int selected)
             processor.applyLaneShape (lane, shape);
         else
             processor.resetLane (lane);
-        const auto lock = processor.lockState();
-        processor.laneShape[(size_t) lane] = shape; // as the Line Shape combo records it
+        processor.setLaneShape (lane, shape); // as the Line Shape combo records it
     }
-    const auto lock = processor.lockState();
-    processor.selectedLane = selected;
+    processor.setSelectedLane (selected);
 }
 
 auto build (bool on, int selected, bool playing)

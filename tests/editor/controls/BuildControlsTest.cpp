@@ -181,7 +181,10 @@ TEST (BuildControls, KnobStylesFollowTheLanes)
     for (const auto& c : cases)
     {
         const juce::String id (ql::laneId[(size_t) c.lane]);
-        p.laneDrawn[(size_t) c.lane] = c.drawn;
+        if (c.drawn)
+            p.applyLaneShape (c.lane, 2);
+        else
+            p.resetLane (c.lane);
         f.setParameter ("on_" + id, c.on ? 1.0f : 0.0f);
         e.selectLane (c.selected ? c.lane : ql::laneBuild);
 
@@ -217,11 +220,8 @@ TEST (BuildControls, KnobStylesFollowTheLanes)
     EXPECT_FALSE (out.slider.getProperties().contains ("off"));
 
     // Locks follow the processor.
-    {
-        const auto lock = p.lockState();
-        p.locks[QuillonAudioProcessor::lockLength] = true;
-        p.locks[QuillonAudioProcessor::lockPatternAndSequence] = false;
-    }
+    p.setLock (QuillonAudioProcessor::lockLength, true);
+    p.setLock (QuillonAudioProcessor::lockPatternAndSequence, false);
     e.refreshKnobStyles();
     EXPECT_TRUE (Access::lengthLock (e).getToggleState());
     EXPECT_FALSE (Access::patternLock (e).getToggleState());

@@ -110,10 +110,8 @@ TEST (KnobMenu, EachLaneOffersItsOwnItems)
     // Ticks: the modes by the selected slot; glide only above 0.5; decay and feedback within 0.02.
     f.setParameter ("s2Mode", 2.0f);
     f.setParameter ("pitch", 11.6f); // rounds to 12
-    {
-        const auto lock = f.processor().lockState();
-        f.processor().selectedSlot = 2;
-    }
+    f.processor().setUsedSlots (3);
+    f.processor().setSelectedSlot (2);
     w = walkKnobMenu (f, ql::lanePitch, "pitchAmt");
     EXPECT_TRUE (w.items.at (Id::pitchMode + 2).ticked);
     EXPECT_FALSE (w.items.at (Id::pitchMode).ticked);
@@ -238,10 +236,7 @@ TEST (KnobMenu, PitchModeRefreshesTheSlotStrip)
         if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child); toggle != nullptr && toggle->getButtonText().isEmpty())
             stripLock = toggle;
     ASSERT_NE (stripLock, nullptr);
-    {
-        const auto lock = p.lockState();
-        p.locks[QuillonAudioProcessor::lockSounds] = ! stripLock->getToggleState();
-    }
+    p.setLock (QuillonAudioProcessor::lockSounds, ! stripLock->getToggleState());
     e.handleKnobMenu (ql::lanePitch, "pitchAmt", Id::pitchMode + 1);
     const auto lock = p.lockState();
     EXPECT_EQ (stripLock->getToggleState(), p.locks[QuillonAudioProcessor::lockSounds]);
