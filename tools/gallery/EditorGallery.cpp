@@ -1,4 +1,5 @@
 #include "EditorGallery.h"
+#include "ModulationGallery.h"
 #include "SidechainGallery.h"
 
 #include "editor/PluginEditor.h"
@@ -50,6 +51,7 @@ std::vector<EditorExhibit> editorExhibits()
                               showing (QuillonAudioProcessorEditor::pagePattern) });
 
     addSidechainExhibits (exhibits);
+    addModulationExhibits (exhibits);
     return exhibits;
 }
 
