@@ -20,6 +20,7 @@ using juce::uint8;
 constexpr int shortDecay = 8;      // each Short Decay step is a cell of its own
 constexpr int glitchTarget = 7;    // the BOMBER target that pushes the chop amount
 constexpr int ratePattern = 24;    // "Rate Pattern (LFO)": the effect edition's track gate
+constexpr float scaleWidth = 74.0f; // the widest scale label along the plot's right edge
 const juce::Colour panelFill { 0x12E879F9 }, panelOutline { 0x59E879F9 }, wedgeFill { 0xB2FF6B6B };
 
 juce::Colour alpha (juce::Colour c, int a)
@@ -32,6 +33,9 @@ juce::String label (int kind)
     return kind >= 0 && kind < ql::numChopActions ? juce::String (ql::chopActionLabels[kind]) : juce::String();
 }
 
+/** What ends the label of a row whose paint kind a click cycles. */
+const juce::String morePointer = juce::String::fromUTF8 (" \xe2\x96\xb8");
+
 bool parameterOn (const QuillonAudioProcessor& p, const juce::String& id)
 {
     const auto* value = p.apvts.getRawParameterValue (id);
@@ -41,7 +45,7 @@ bool parameterOn (const QuillonAudioProcessor& p, const juce::String& id)
 
 juce::String CurveEditor::rowLabel (int row, int kind)
 {
-    const auto more = juce::String::fromUTF8 (" \xe2\x96\xb8");
+    const auto& more = morePointer;
     switch (row)
     {
         case 0: return "REPEAT " + label (kind) + more;
@@ -128,9 +132,23 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
         if (on[(size_t) r])
             g.fillEllipse (18.5f, y + 3.5f, 4.0f, 4.0f);
 
-        g.setFont (ui::text (9.0f, true));
-        g.drawFittedText (rowLabel (r, kind), juce::Rectangle<float> (29.0f, std::round (y), 51.0f, 11.0f).toNearestInt(),
+        // The embedded font has no pointer glyph: the label's pointer is drawn as a triangle.
+        auto text = rowLabel (r, kind);
+        const bool pointer = text.endsWith (morePointer);
+        if (pointer)
+            text = text.dropLastCharacters (morePointer.length());
+        const auto font = ui::text (9.0f, true);
+        const float room = pointer ? 43.0f : 51.0f;
+        g.setFont (font);
+        g.drawFittedText (text, juce::Rectangle<float> (29.0f, std::round (y), room, 11.0f).toNearestInt(),
                           juce::Justification::centredLeft, 1, 0.7f);
+        if (pointer)
+        {
+            const float px = 29.0f + std::min (font.getStringWidthFloat (text), room) + 3.0f;
+            juce::Path triangle;
+            triangle.addTriangle (px, y + 3.0f, px, y + 8.0f, px + 4.0f, y + 5.5f);
+            g.fillPath (triangle);
+        }
     }
 
     // 3. The runs of the chop pattern, repeated over the build.
@@ -175,7 +193,13 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
                     const float cx = plotX + (float) i * pxStep;
                     const float cw = std::max ((float) (e - i) * pxStep - 1.0f, 1.5f);
                     g.setColour (alpha (colour, active ? 0xE6 : 0x38));
-                    g.fillRoundedRectangle (cx, y + 1.0f, cw, 9.0f, 2.0f);
+                    const juce::Rectangle<float> cell (cx, y + 1.0f, cw, 9.0f);
+                    // Corners do not show on a cell a few pixels wide; a plain fill costs a
+                    // fraction of a rounded path, and a long build has thousands of such cells.
+                    if (cw < 6.0f)
+                        g.fillRect (cell);
+                    else
+                        g.fillRoundedRectangle (cell, 2.0f);
 
                     const float d = std::min (0.3f * cw, 3.0f);
                     g.setColour (juce::Colours::black.withAlpha ((uint8) (active ? 0x73 : 0x33)));
@@ -284,6 +308,9 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     {
         g.setColour (accent);
         g.setFont (ui::text (10.0f, true));
-        g.drawText ("PATTERN EDITED", juce::Rectangle<float> (f.right - 120.0f, B - 16.0f, 116.0f, 14.0f), juce::Justification::centredRight, true);
+        // Lanes with their scale along the plot's right edge keep it readable.
+        const bool scaleRight = f.lane == ql::lanePitch || f.lane == ql::laneWidth || f.lane == ql::laneLfoRate || f.lane == ql::laneHitRate;
+        const float x = f.right - 120.0f - (scaleRight ? scaleWidth : 0.0f);
+        g.drawText ("PATTERN EDITED", juce::Rectangle<float> (x, B - 16.0f, 116.0f, 14.0f), juce::Justification::centredRight, true);
     }
 }
