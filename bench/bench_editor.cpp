@@ -125,7 +125,7 @@ void laneEditorPaint (benchmark::State& state)
         p.setLaneLfo (ql::laneLfoDepth, lfo);
         p.setLaneOn (ql::laneLfoDepth, true);
         const auto lock = p.lockState();
-        p.selectedLane = ql::laneLfoDepth;
+        p.setSelectedLane (ql::laneLfoDepth);
     }
 
     paintLaneEditor (state, e, [] (CurveEditor&) {});

@@ -105,7 +105,7 @@ void CurveEditor::stepShape (int direction)
         const int s = std::max (processor.laneShape[(size_t) lane], -1);
         // Every shape of the table, the one the picker hides included; from none "<" lands on 27.
         shape = (s + (direction < 0 ? ql::numLaneShapes - 1 : ql::numLaneShapes + 1)) % ql::numLaneShapes;
-        processor.laneShape[(size_t) lane] = shape;
+        processor.setLaneShape (lane, shape);
     }
     processor.applyLaneShape (lane, shape);
     repaint();

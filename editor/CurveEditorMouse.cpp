@@ -110,18 +110,12 @@ CurveEditor::ChopRun CurveEditor::runEndNear (int row, float x) const
 //==============================================================================
 void CurveEditor::storeValue (int lane, int index, float value)
 {
-    const float v = std::isfinite (value) ? std::clamp (value, 0.0f, 1.0f) : 0.0f;
-    processor.laneCurve[(size_t) lane][(size_t) std::clamp (index, 0, lastSample)].store (v);
+    processor.storeLaneValue (lane, index, value);
 }
 
 void CurveEditor::valuesWritten (int lane)
 {
-    // The point list no longer describes the samples, and no shape names them.
-    const auto held = processor.lockState();
-    processor.pointsValid[(size_t) lane] = false;
-    processor.laneShape[(size_t) lane] = -1;
-    if (lane == ql::laneBuild)
-        processor.masterShape = -1;
+    processor.laneValuesDrawn (lane);
 }
 
 void CurveEditor::writeStep (juce::Point<float> p)
@@ -241,10 +235,7 @@ bool CurveEditor::pressShapes (juce::Point<float> p)
 
     const int lane = currentLane();
     const int shape = ql::visibleShapes()[(size_t) index];
-    {
-        const auto held = processor.lockState();
-        processor.laneShape[(size_t) lane] = shape;
-    }
+    processor.setLaneShape (lane, shape);
     processor.applyLaneShape (lane, shape);
     changed();
     return true;
@@ -281,7 +272,7 @@ bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
     {
         // Each row cycles through the actions it holds.
         const auto held = processor.lockState();
-        auto& kind = processor.chopPaintKind[(size_t) r];
+        int kind = processor.chopPaintKind[(size_t) r];
         switch (r)
         {
             case 0: kind = (kind >= 2 && kind <= 4) ? (kind == 4 ? 1 : kind + 1) : 2; break;
@@ -290,6 +281,7 @@ bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
             case 3: kind = kind == 8 ? 9 : kind == 9 ? 11 : kind == 11 ? 12 : 8; break;
             default: kind = 10; break;
         }
+        processor.setChopPaintKind (r, kind);
     }
     repaint();
     return true;

@@ -55,11 +55,8 @@ void LfoPage::bakeLaneLfo()
         const auto lock = processor.lockState();
         processor.beginLaneEdit (lane);
         for (int i = 0; i < ql::laneResolution; ++i)
-            processor.laneCurve[(size_t) lane][(size_t) i].store (ql::clampUnit (values[(size_t) i]));
-        processor.pointsValid[(size_t) lane] = false;
-        processor.laneShape[(size_t) lane] = -1;
-        if (lane == ql::laneBuild)
-            processor.masterShape = -1;
+            processor.storeLaneValue (lane, i, values[(size_t) i]);
+        processor.laneValuesDrawn (lane);
     }
 
     auto lfo = laneLfo (lane);

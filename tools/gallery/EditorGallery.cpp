@@ -57,10 +57,7 @@ std::vector<EditorExhibit> editorExhibits()
 
 juce::Image renderEditor (const EditorExhibit& exhibit, QuillonAudioProcessor& processor, int themeIndex)
 {
-    {
-        const auto lock = processor.lockState();
-        processor.theme = themeIndex;
-    }
+    processor.setTheme (themeIndex);
 
     QuillonAudioProcessorEditor editor (processor);
     editor.stopTimer();

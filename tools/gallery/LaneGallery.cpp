@@ -19,10 +19,7 @@ public:
     LaneExhibit (int lane, juce::Point<int> size, QuillonAudioProcessor::Edition edition = QuillonAudioProcessor::Edition::instrument)
         : processor (edition)
     {
-        {
-            const auto lock = processor.lockState();
-            processor.selectedLane = lane;
-        }
+        processor.setSelectedLane (lane);
         // The LFO views need the global LFO and a lane LFO to show.
         if (auto* depth = processor.apvts.getParameter ("lfoDepth"))
             depth->setValueNotifyingHost (0.6f);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -40,8 +41,7 @@ float sample (QuillonAudioProcessor& p, int lane, int i) { return p.laneCurve[(s
 
 void setPaintKind (QuillonAudioProcessor& p, int row, int kind)
 {
-    const auto held = p.lockState();
-    p.chopPaintKind[(size_t) row] = kind;
+    p.setChopPaintKind (row, kind);
 }
 
 int paintKind (QuillonAudioProcessor& p, int row)
@@ -161,6 +161,64 @@ TEST (CurveEditorMouse, StepFillsTheGridCellUnderThePress)
     }
 }
 
+TEST (CurveEditorMouse, LfoStepCutsTheLevelWithTheLaneLfo)
+{
+    LaneEditor lv (width, height);
+    auto& e = lv.view;
+    auto& p = lv.processor();
+    lv.selectLane (ql::laneHp);
+    p.setPoints (ql::laneHp, { { 0, 0.5f, 0 }, { 1, 0.5f, 0 } });
+    e.mode = CurveEditor::modeLfo;
+    e.gridBox.setSelectedId (gridBar, juce::dontSendNotification);
+
+    // The lane's LFO is off: two sine cycles a beat at full depth cut the level 0.8.
+    editorkit::click (e, { xOfBeat (1.0), yOf (0.8f) });
+    float lo = 1.0f, hi = 0.0f;
+    for (int i = 0; i <= 127; ++i)
+    {
+        const float v = sample (p, ql::laneHp, i);
+        ASSERT_NEAR (v, e.valueAtX (88.0f + (float) i * plotW / 1023.0f, yOf (0.8f)), 1e-6f) << i;
+        lo = std::min (lo, v);
+        hi = std::max (hi, v);
+    }
+    EXPECT_LT (lo, 0.05f);
+    EXPECT_NEAR (hi, 0.8f, 0.02f);
+    EXPECT_EQ (sample (p, ql::laneHp, 128), 0.5f);
+}
+
+TEST (CurveEditorMouse, AnySizeAndLengthTakesPressesSafely)
+{
+    LaneEditor lv (width, height);
+    auto& e = lv.view;
+    auto& p = lv.processor();
+    lv.selectLane (ql::laneVol);
+    p.paintChops (0, 20, 2, 0);
+    e.openMenu = [] (int) {};
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+
+    for (auto [w, h] : { std::pair { 0, 0 }, { 102, 126 }, { 110, 140 }, { width, height } })
+        for (const double beats : { 0.0, -4.0, nan, inf, 0.25 })
+            for (const int mode : { 0, 1, 2, 3 })
+                for (const auto mods : { left, right, left | alt, left | shift })
+                {
+                    e.setSize (w, h);
+                    e.buildBeats = beats;
+                    e.mode = mode;
+                    for (float y = -10.0f; y < (float) h + 10.0f; y += 7.0f)
+                    {
+                        editorkit::Gesture g (e, { 86.0f, y }, mods);
+                        g.dragTo ({ (float) w - 10.0f, y + 5.0f });
+                        g.dragTo ({ 0.0f, y - 30.0f });
+                        g.release();
+                    }
+                }
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_TRUE (sample (p, ql::laneVol, i) >= 0.0f && sample (p, ql::laneVol, i) <= 1.0f) << i;
+    const auto points = p.getPoints (ql::laneVol);
+    for (size_t i = 1; i < points.size(); ++i)
+        ASSERT_LE (points[i - 1].x, points[i].x) << i;
+}
+
 TEST (CurveEditorMouse, InsertKeepsItsPointThroughTheDoubleClickAndDeletesLater)
 {
     LaneEditor lv (width, height);
@@ -226,6 +284,7 @@ TEST (CurveEditorMouse, MovedPointsKeepTheirOrder)
     ASSERT_EQ (e.selected, (std::vector<int> { 1, 2 }));
     {
         editorkit::Gesture g (e, at (start[2]), left);
+        e.refreshButtons(); // the timer's refresh during a drag keeps the points it moves
         g.dragTo (at (start[2]) + juce::Point<float> (300.0f, -19.4f));
         g.release();
     }
