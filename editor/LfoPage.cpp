@@ -243,12 +243,11 @@ void LfoPage::refresh()
 {
     loading = true;
 
-    const int selected = selectedLane();
-    const int lane = juce::jlimit (0, ql::numLanes - 1, selected);
+    const int lane = juce::jlimit (0, ql::numLanes - 1, selectedLane());
     const auto lfo = laneLfo (lane);
     const auto colour = ui::laneColour (lane);
 
-    laneBox.setSelectedId (selected == lane ? lane + 1 : 0, juce::dontSendNotification);
+    laneBox.setSelectedId (lane + 1, juce::dontSendNotification);
     onToggle.setToggleState (lfo.on, juce::dontSendNotification);
     syncToggle.setToggleState (lfo.sync, juce::dontSendNotification);
     rampToggle.setToggleState (lfo.ramp, juce::dontSendNotification);

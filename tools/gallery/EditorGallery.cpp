@@ -1,5 +1,6 @@
 #include "EditorGallery.h"
 #include "BuildGallery.h"
+#include "ModulationGallery.h"
 #include "SidechainGallery.h"
 
 #include "editor/PluginEditor.h"
@@ -52,6 +53,7 @@ std::vector<EditorExhibit> editorExhibits()
 
     addSidechainExhibits (exhibits);
     addBuildExhibits (exhibits);
+    addModulationExhibits (exhibits);
     return exhibits;
 }
 

@@ -124,6 +124,13 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
         if (juce::String (e.edition) == "instrument")
             for (const auto* name : gallery::buildExhibitNames)
                 pictures.push_back ({ name, { 1280, 800 } });
+        if (juce::String (e.edition) == "instrument")
+            for (auto [name, size] : { std::pair { "lfo-active", juce::Point<int> { 1280, 800 } },
+                                       std::pair { "lfo-1200x760", juce::Point<int> { 1200, 760 } },
+                                       std::pair { "lfo-1920x1300", juce::Point<int> { 1920, 1300 } },
+                                       std::pair { "mod-1200x760", juce::Point<int> { 1200, 760 } },
+                                       std::pair { "setup-1200x760", juce::Point<int> { 1200, 760 } } })
+                pictures.push_back ({ juce::String ("instrument-") + name, size });
 
         for (const auto& [name, size] : pictures)
             for (const auto& theme : ui::themes)
