@@ -281,5 +281,10 @@ TEST_F (LfoPageFixture, GlobalRateTextsFollowSync)
     EXPECT_EQ (from.getTextFromValue (0.0), "0.020 Hz");
     EXPECT_EQ (from.getTextFromValue (1.0), "2.00 kHz"); // the global LFO's scale, not the lanes'
     EXPECT_EQ (page.modDepthKnob.slider.getTextFromValue (0.5), "50%");
+
+    // Typed rates read on the knob's own scale.
+    EXPECT_DOUBLE_EQ (from.getValueFromText ("2.00 kHz"), 1.0);
+    EXPECT_DOUBLE_EQ (from.getValueFromText ("1/16"), 5.0 / 9.0);
+    EXPECT_DOUBLE_EQ (page.rateKnob.getValueFromText ("40.0 Hz"), 1.0);
 }
 } // namespace
