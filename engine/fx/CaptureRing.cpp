@@ -180,9 +180,9 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                         float g = std::min (1.0f, (float) (S - pos) / 48.0f);
                         if (count >= S)
                             g = std::min (g, (float) pos / 48.0f);
-                        // Past a held end the repetition under way plays out, then the roll is silent.
-                        if (ringToEnd && count - pos >= ringLength)
-                            g = 0.0f;
+                        // At a held end the roll fades out where its run ends, and stays silent.
+                        if (ringToEnd)
+                            g *= (float) std::clamp ((ringLength - (double) count) / edgeSamples, 0.0, 1.0);
                         const auto idx = (size_t) ((ringCapture + pos) % R);
                         pL = captureLine[0][idx] * g;
                         pR = captureLine[1][idx] * g;
