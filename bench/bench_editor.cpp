@@ -4,7 +4,9 @@
 // with the software renderer at the starting size and at the largest, and the lane editor's
 // paint on its own at the size the starting window gives it and at the largest window's width,
 // on a plain lane and on the LFO Depth lane with the global LFO and the lane's own LFO drawn
-// (each a few thousand laneAt calls).
+// (each a few thousand laneAt calls); and the lane editor with its rows at their busiest: a
+// 32-bar build whose five chop rows change action on every step, each step weighed against the
+// chop amount at its middle, under 512 hits.
 
 #include "editor/CurveEditor.h"
 #include "editor/PluginEditor.h"
@@ -93,6 +95,22 @@ void fullPaint (benchmark::State& state)
 }
 BENCHMARK (fullPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
 
+/** Paints a lane editor of the processor's at the benchmark's size, once per iteration. */
+template <typename Setup>
+void paintLaneEditor (benchmark::State& state, PlayingEditor& e, Setup&& setup)
+{
+    CurveEditor lanes (e.processor);
+    setup (lanes);
+    lanes.setLookAndFeel (&e.editor->getLookAndFeel());
+    lanes.setSize ((int) state.range (0), (int) state.range (1));
+    for (auto _ : state)
+    {
+        auto image = lanes.createComponentSnapshot (lanes.getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+    lanes.setLookAndFeel (nullptr);
+}
+
 void laneEditorPaint (benchmark::State& state)
 {
     PlayingEditor e;
@@ -107,18 +125,10 @@ void laneEditorPaint (benchmark::State& state)
         p.setLaneLfo (ql::laneLfoDepth, lfo);
         p.setLaneOn (ql::laneLfoDepth, true);
         const auto lock = p.lockState();
-        p.selectedLane = ql::laneLfoDepth;
+        p.setSelectedLane (ql::laneLfoDepth);
     }
 
-    CurveEditor lanes (p);
-    lanes.setLookAndFeel (&e.editor->getLookAndFeel());
-    lanes.setSize ((int) state.range (0), (int) state.range (1));
-    for (auto _ : state)
-    {
-        auto image = lanes.createComponentSnapshot (lanes.getLocalBounds(), true, 1.0f);
-        benchmark::DoNotOptimize (image);
-    }
-    lanes.setLookAndFeel (nullptr);
+    paintLaneEditor (state, e, [] (CurveEditor&) {});
 }
 BENCHMARK (laneEditorPaint)
     ->Args ({ 1248, 320, 0 })
@@ -126,4 +136,39 @@ BENCHMARK (laneEditorPaint)
     ->Args ({ 1888, 820, 0 })
     ->Args ({ 1888, 820, 1 })
     ->Unit (benchmark::kMillisecond);
+
+void laneEditorRowsPaint (benchmark::State& state)
+{
+    PlayingEditor e;
+    auto& p = e.processor;
+    auto* length = p.apvts.getParameter ("length");
+    length->setValueNotifyingHost (length->convertTo0to1 (5.0f)); // "32 Bars"
+
+    auto chops = std::make_shared<ql::ChopPattern>();
+    chops->bars = 32;
+    chops->steps.resize (512);
+    const int kinds[5][2] { { 1, 2 }, { 5, 6 }, { 7, 0 }, { 9, 11 }, { 10, 0 } };
+    for (size_t i = 0; i < chops->steps.size(); ++i)
+    {
+        for (size_t r = 0; r < 5; ++r)
+            chops->steps[i].rows[r] = (std::uint8_t) kinds[r][i % 2];
+        chops->steps[i].threshold = 0.5f;
+    }
+    p.setChopPattern (chops);
+
+    std::vector<ql::Hit> hits (512);
+    for (size_t i = 0; i < hits.size(); ++i)
+    {
+        hits[i].time = 0.25 * (double) i;
+        hits[i].velocity = (float) (i % 4) / 3.0f;
+    }
+    p.setHits (hits);
+
+    paintLaneEditor (state, e, [&p] (CurveEditor& lanes)
+    {
+        lanes.buildBeats = 128.0;
+        lanes.hits = p.getHits();
+    });
+}
+BENCHMARK (laneEditorRowsPaint)->Args ({ 1248, 320 })->Args ({ 1888, 820 })->Unit (benchmark::kMillisecond);
 } // namespace

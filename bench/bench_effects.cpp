@@ -171,7 +171,7 @@ void renderEngine (benchmark::State& state, ql::Engine& engine, const ql::Settin
         for (int pos = 0; pos < total; pos += block)
         {
             const double beat = pos * bpm / 60.0 / rate;
-            timing.time (block, [&] { engine.process (out, 0, block, beat, bpm, true, s, lanes, input, beat); });
+            timing.time (block, [&] { engine.process ({ &out, 0, block, beat, bpm, true, beat, input }, s, lanes); });
             fullBlocks += engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
             ++blocks;
             benchmark::DoNotOptimize (out.getReadPointer (0));
@@ -243,7 +243,7 @@ void effectEdition (benchmark::State& state)
             for (int ch = 0; ch < 2; ++ch)
                 blockInput.copyFrom (ch, 0, input, ch, pos, block);
             const double beat = pos * 120.0 / 60.0 / rate;
-            timing.time (block, [&] { engine.process (out, 0, block, beat, 120.0, true, s, *lanes, &blockInput, beat); });
+            timing.time (block, [&] { engine.process ({ &out, 0, block, beat, 120.0, true, beat, &blockInput }, s, *lanes); });
             benchmark::DoNotOptimize (out.getReadPointer (0));
         }
         timing.endIteration (state);

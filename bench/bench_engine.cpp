@@ -94,7 +94,7 @@ void renderBuild (benchmark::State& state)
             for (int end = pos + total; pos < end; pos += block)
             {
                 const double beat = pos * bpm / 60.0 / rate;
-                rig.engine.process (out, 0, block, beat, bpm, true, rig.settings, rig.lanes, nullptr, beat);
+                rig.engine.process ({ &out, 0, block, beat, bpm, true, beat }, rig.settings, rig.lanes);
                 busyBlocks += rig.engine.activeVoiceCount() == ql::Engine::numVoices ? 1 : 0;
                 ++blocks;
             }
@@ -144,7 +144,7 @@ void typicalBuild (benchmark::State& state)
             for (int pos = 0; pos < total; pos += block)
             {
                 const double beat = pos * bpm / 60.0 / rate;
-                engine.process (out, 0, std::min (block, total - pos), beat, bpm, true, settings, lanes, nullptr, beat);
+                engine.process ({ &out, 0, std::min (block, total - pos), beat, bpm, true, beat }, settings, lanes);
             }
         });
         benchmark::DoNotOptimize (out.getReadPointer (0));

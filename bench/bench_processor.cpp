@@ -84,7 +84,7 @@ void processorAgainstEngine (benchmark::State& state)
             processorSeconds += std::chrono::duration<double> (t1 - t0).count();
 
             t0 = benchrt::Clock::now();
-            engine.process (out, 0, block, beat, bpm, true, settings, *lanes, effect ? &input : nullptr, beat);
+            engine.process ({ &out, 0, block, beat, bpm, true, beat, effect ? &input : nullptr }, settings, *lanes);
             engine.compMeter = 0.0f;
             engine.limiterMeter = 1.0f;
             t1 = benchrt::Clock::now();

@@ -61,7 +61,7 @@ struct VoiceRig
     void fillVoices()
     {
         int slot = 0;
-        for (auto& v : engine.voices)
+        for (auto& v : ql::EngineTestAccess::voices (engine))
         {
             if (v.active)
                 continue;
@@ -69,7 +69,7 @@ struct VoiceRig
             hit.length = 0.25;
             auto& started = ql::EngineTestAccess::startVoice (engine, *samples[(size_t) slot], hit, 0, 0.0f, 0.0f, gate,
                                                              0.1f, 120.0 / 60.0 / rate, slots[(size_t) slot]);
-            started.pos += started.dir * (double) ((&started - engine.voices.data()) * 97);
+            started.pos += started.dir * (double) ((&started - ql::EngineTestAccess::voices (engine).data()) * 97);
             slot = (slot + 1) % ql::numSlots;
         }
     }
@@ -109,7 +109,7 @@ void voices (benchmark::State& state)
     {
         double iteration = 0.0;
         if (! lifecycle)
-            for (auto& v : rig.engine.voices)
+            for (auto& v : ql::EngineTestAccess::voices (rig.engine))
                 v.active = false;
         for (int b = 0; b < batches; ++b)
         {

@@ -153,7 +153,7 @@ void QuillonAudioProcessorEditor::buildControls()
             {
                 const auto lock = processorRef.lockState();
                 lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
-                processorRef.laneShape[(size_t) lane] = id - 1;
+                processorRef.setLaneShape (lane, id - 1);
             }
             processorRef.applyLaneShape (lane, id - 1);
         }
@@ -171,10 +171,7 @@ void QuillonAudioProcessorEditor::buildControls()
         addAndMakeVisible (*toggle);
         toggle->onClick = [this, toggle = toggle, group = group]
         {
-            {
-                const auto lock = processorRef.lockState();
-                processorRef.locks[(size_t) group] = toggle->getToggleState();
-            }
+            processorRef.setLock (group, toggle->getToggleState());
             presetBar.refresh();
         };
     }

@@ -18,6 +18,17 @@ bool hasNoSwitch (int lane)
 
 CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p)
 {
+    openMenu = [this] (int target)
+    {
+        if (target == menuLanePlot)
+            showLaneMenu();
+        else if (target == menuHitRow)
+            showHitMenu();
+        else
+            showChopMenu (target);
+    };
+    clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
+
     const std::pair<juce::TextButton*, const char*> modes[] {
         { &pointsButton, "Points: click = point, drag = move, double / right click = delete, drag the round handle = bend" },
         { &drawButton, "Draw freehand (B)" },
@@ -94,7 +105,7 @@ void CurveEditor::stepShape (int direction)
         const int s = std::max (processor.laneShape[(size_t) lane], -1);
         // Every shape of the table, the one the picker hides included; from none "<" lands on 27.
         shape = (s + (direction < 0 ? ql::numLaneShapes - 1 : ql::numLaneShapes + 1)) % ql::numLaneShapes;
-        processor.laneShape[(size_t) lane] = shape;
+        processor.setLaneShape (lane, shape);
     }
     processor.applyLaneShape (lane, shape);
     repaint();
@@ -148,7 +159,10 @@ void CurveEditor::refreshButtons()
     }
     laneOnButton.setColour (juce::TextButton::buttonOnColourId, colour);
 
-    selected.clear();
+    // A gesture keeps the points it holds: an edit can switch the lane on, and the timer's
+    // refresh that follows must not drop them mid-drag.
+    if (drag == dragNone)
+        selected.clear();
 }
 
 // Line commands of the keyboard and the lane menu; the menu and clipboard come later.

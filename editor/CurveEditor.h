@@ -22,7 +22,8 @@
     so what it draws is what plays.
 
     Message thread only. Source files: CurveEditor.cpp (construction, header buttons, layout),
-    CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorPaint.cpp (the plot),
+    CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorMouse.cpp (mouse editing),
+    CurveEditorMenus.cpp (the context menus), CurveEditorPaint.cpp (the plot),
     CurveEditorRows.cpp (the chop and hit rows).
 */
 class CurveEditor : public juce::Component, public juce::FileDragAndDropTarget
@@ -86,6 +87,16 @@ public:
 
     /** Called after every edit of the processor's model made here. */
     std::function<void()> onChange;
+
+    /** Menu targets besides the chop rows 0..4: the hit row and the lane plot. */
+    static constexpr int menuHitRow = -2, menuLanePlot = -3;
+
+    /** Opens the menu a gesture asks for: a chop row's (0..4), the hit row's or the lane plot's.
+        By default the menus' own show functions; tests catch the request here. */
+    std::function<void (int target)> openMenu;
+
+    /** The millisecond clock that times a double click against the point it inserted. */
+    std::function<double()> clock;
 
     QuillonAudioProcessor& processor;
 
@@ -187,6 +198,49 @@ public:
     void pasteLine();
     void deleteSelectedPoints();
 
+    // Context menus at the mouse (the lane, a chop row, the hit row).
+    void showLaneMenu();
+    void showChopMenu (int row);
+    void showHitMenu();
+
+    //==============================================================================
+    // Mouse editing (CurveEditorMouse.cpp).
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    /** STEP and LFO modes: fills the grid cell under a position. */
+    void writeStep (juce::Point<float> p);
+
+    /** DRAW mode: fills the samples between two positions. */
+    void writeLine (juce::Point<float> a, juce::Point<float> b);
+
+    /** Chop steps a click paints of an action kind with the current grid. */
+    int chopCellLength (int kind) const;
+
+    /** The run in a chop row whose right end lies within 5 px of a pixel x (row -1 when none). */
+    ChopRun runEndNear (int row, float x) const;
+
+    /** Whether a y lies in chop row r's 11 px band. */
+    bool inRowBand (int row, float y) const;
+
+    //==============================================================================
+    // Texts of the rows under the plot.
+
+    /** A chop row's label for the action kind its clicks paint ("REPEAT 1/16 >", "TAPE"). */
+    static juce::String rowLabel (int row, int kind);
+
+    /** The tape-stop wedge's text: the drawn tail in bars, in hundredths when the chosen tape
+        stop is shorter than a bar ("TAPE STOP 0.75 BAR", "TAPE STOP 2 BAR"). */
+    static juce::String tapeStopText (double chosenBeats, double tailBeats);
+
+    /** The hit row's caption: "HITS " and the grid, "MIDI NOTES", or in the effect edition
+        "TRACK GATE" / "NO GATE". */
+    juce::String hitCaption() const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -215,12 +269,42 @@ private:
         float master (double pos) const;
     };
 
+    /** Where the tape stop and the drop gap lie, in beats of the build. */
+    struct TapeSpan
+    {
+        double tail = 0.0;      // tape-stop length, at least a bar under the tape-stop end fill
+        double gapStart = 0.0;  // the drop gap's start
+        double tailStart = 0.0; // the tape stop's start, before the gap
+    };
+    TapeSpan tapeSpan (const ql::Settings& settings) const;
+
+    /** The instrument's MIDI Only switch is on: the hit row shows no hits. */
+    bool midiOnlyShown() const;
+
     // Header button actions.
     void modeClicked (juce::TextButton& button, int newMode);
     void stepShape (int direction);
     void laneLfoClicked();
     void laneOnClicked();
     int currentLane() const;
+
+    // Mouse editing helpers (CurveEditorMouse.cpp).
+    bool pressShapes (juce::Point<float> p);
+    bool pressRowLabel (const juce::MouseEvent& e);
+    bool pressChopRow (const juce::MouseEvent& e);
+    bool pressHitRow (const juce::MouseEvent& e);
+    void pressPlot (const juce::MouseEvent& e);
+    void movePoints (const juce::MouseEvent& e);
+    void bendSegmentTo (float y);
+    void selectInBand (const juce::MouseEvent& e);
+    void resizeRunTo (float x);
+    void insertPoint (const juce::MouseEvent& e);
+    bool hasMoved (const juce::MouseEvent& e) const;
+    bool rateLaneSnaps (int lane) const;
+    float snapToGrid (float x) const;
+    void storeValue (int lane, int index, float value);
+    void valuesWritten (int lane);
+    void changed();
 
     // Painting steps (CurveEditorPaint.cpp, CurveEditorRows.cpp).
     void paintGrid (juce::Graphics&, const Frame&) const;

@@ -127,16 +127,20 @@ float CurveEditor::valueAt (float y) const
     float v = plot.getHeight() > 0.0f ? std::clamp (finiteOr ((plot.getBottom() - y) / plot.getHeight(), 0.0f), 0.0f, 1.0f) : 0.0f;
 
     // A synced rate lane takes only the ten values that pick a division.
-    const int lane = currentLane();
+    if (mode != modeDraw && rateLaneSnaps (currentLane()))
+        v = (float) ql::divisionIndex (v) / 9.0f;
+
+    return v;
+}
+
+bool CurveEditor::rateLaneSnaps (int lane) const
+{
     const auto synced = [this] (const char* id)
     {
         const auto* value = processor.apvts.getRawParameterValue (id);
         return value != nullptr && value->load() > 0.5f;
     };
-    if (mode != modeDraw && ((lane == ql::laneHitRate && synced ("hitSync")) || (lane == ql::laneLfoRate && synced ("lfoSync"))))
-        v = (float) ql::divisionIndex (v) / 9.0f;
-
-    return v;
+    return (lane == ql::laneHitRate && synced ("hitSync")) || (lane == ql::laneLfoRate && synced ("lfoSync"));
 }
 
 float CurveEditor::valueAtX (float x, float y) const

@@ -260,27 +260,34 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
     }
 }
 
+CurveEditor::TapeSpan CurveEditor::tapeSpan (const ql::Settings& settings) const
+{
+    const double beats = lengthBeats();
+    TapeSpan span;
+    span.tail = std::isfinite (settings.tapeStop) ? std::max (settings.tapeStop, 0.0) : 0.0;
+    if (settings.endFill == endFillTapeStop)
+        span.tail = std::max (span.tail, 4.0);
+    const double gap = std::isfinite (gapBeats) ? std::clamp (gapBeats, 0.0, beats) : 0.0;
+    span.gapStart = beats - gap;
+    span.tailStart = std::max (span.gapStart - span.tail, 0.0);
+    return span;
+}
+
 void CurveEditor::paintShading (juce::Graphics& g, const Frame& f) const
 {
     const double beats = lengthBeats();
     const float columnsBottom = f.bottom + rowsDepth;
+    const auto span = tapeSpan (f.settings);
 
-    double tail = std::isfinite (f.settings.tapeStop) ? std::max (f.settings.tapeStop, 0.0) : 0.0;
-    if (f.settings.endFill == endFillTapeStop)
-        tail = std::max (tail, 4.0);
-    const double gap = std::isfinite (gapBeats) ? std::clamp (gapBeats, 0.0, beats) : 0.0;
-    const double gapStart = beats - gap;
-    const double tailStart = std::max (gapStart - tail, 0.0);
-
-    if (tail > 0.0)
+    if (span.tail > 0.0)
     {
-        const float x0 = f.xOfBeat (tailStart, beats), x1 = f.xOfBeat (gapStart, beats);
+        const float x0 = f.xOfBeat (span.tailStart, beats), x1 = f.xOfBeat (span.gapStart, beats);
         g.setColour (tapeShade);
         g.fillRect (juce::Rectangle<float> (x0, plotY, x1 - x0, columnsBottom - plotY));
     }
-    if (gap > 0.0)
+    if (span.gapStart < beats)
     {
-        const float x0 = f.xOfBeat (gapStart, beats);
+        const float x0 = f.xOfBeat (span.gapStart, beats);
         g.setColour (juce::Colours::red.withAlpha ((uint8) 0x1F));
         g.fillRect (juce::Rectangle<float> (x0, plotY, f.right - x0, columnsBottom - plotY));
     }

@@ -75,7 +75,7 @@ void LaneBar::mouseUp (const juce::MouseEvent& e)
         else
         {
             const auto lock = processor.lockState();
-            processor.selectedLane = lane;
+            processor.setSelectedLane (lane);
         }
     }
 

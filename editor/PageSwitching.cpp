@@ -124,10 +124,7 @@ void QuillonAudioProcessorEditor::refreshAll()
 
 void QuillonAudioProcessorEditor::selectLane (int lane)
 {
-    {
-        const auto lock = processorRef.lockState();
-        processorRef.selectedLane = juce::jlimit (0, ql::numLanes - 1, lane);
-    }
+    processorRef.setSelectedLane (lane);
     refreshKnobStyles();
     laneBar.repaint();
     curveEditor.refreshButtons();

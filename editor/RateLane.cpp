@@ -178,16 +178,12 @@ float RateLane::valueAtY (float y, bool synced) const noexcept
 
 void RateLane::store (int sample, float value)
 {
-    const float v = std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-    processor.laneCurve[(size_t) lane][(size_t) juce::jlimit (0, lastSample, sample)].store (v);
+    processor.storeLaneValue (lane, juce::jlimit (0, lastSample, sample), value);
 }
 
 void RateLane::wrote()
 {
-    // The point list no longer describes the samples, and no shape names them.
-    const auto held = processor.lockState();
-    processor.pointsValid[(size_t) lane] = false;
-    processor.laneShape[(size_t) lane] = -1;
+    processor.laneValuesDrawn (lane);
 }
 
 void RateLane::write (juce::Point<float> at)

@@ -79,7 +79,7 @@ ShaperEditor::ShaperEditor (QuillonAudioProcessor& p) : processor (p)
         }
         cachedPoints = std::move (sorted);
         cachedBand = b;
-        processor.shaperIndex = -1;
+        processor.setShaperIndex (-1);
         repaint();
         changed();
     };
@@ -120,8 +120,7 @@ float ShaperEditor::valueAt (float y) const noexcept
 
 void ShaperEditor::store (int b, int sample, float value)
 {
-    processor.shaperCurve[(size_t) juce::jlimit (0, ql::numBands - 1, b)][(size_t) juce::jlimit (0, samples - 1, sample)]
-        .store (finiteClamped (value));
+    processor.storeShaperValue (juce::jlimit (0, ql::numBands - 1, b), sample, finiteClamped (value));
 }
 
 void ShaperEditor::changed()
@@ -167,7 +166,7 @@ void ShaperEditor::write (juce::Point<float> from, juce::Point<float> to)
         }
     }
 
-    processor.shaperIndex = -1;
+    processor.setShaperIndex (-1);
     repaint();
 }
 
@@ -176,7 +175,7 @@ void ShaperEditor::fillShape (int shape)
     const int b = editBand();
     for (int i = 0; i < samples; ++i)
         store (b, i, ql::shapeValue (shape, (float) i / (float) (samples - 1), 1));
-    processor.shaperIndex = -1;
+    processor.setShaperIndex (-1);
     repaint();
 }
 
@@ -192,7 +191,7 @@ void ShaperEditor::transform (int op)
     ql::transformCurve (curve, op, transformShift);
     for (int i = 0; i < samples && i < (int) curve.size(); ++i)
         store (b, i, curve[(size_t) i]);
-    processor.shaperIndex = -1;
+    processor.setShaperIndex (-1);
     ++processor.lanesCounter;
     repaint();
 }

@@ -24,10 +24,6 @@ const char* const toolNames[] { "POINTS", "DRAW", "LINE", "STEP" };
 const char* const gridNames[] { "1/4 cycle", "1/8 cycle", "1/16 cycle", "1/32 cycle" };
 constexpr int defaultGridItem = 2; // "1/16 cycle"
 
-void store (QuillonAudioProcessor& p, int band, int sample, float v)
-{
-    p.shaperCurve[(size_t) band][(size_t) sample].store (std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f);
-}
 } // namespace
 
 SidechainPage::SidechainPage (QuillonAudioProcessor& p) : editor (p), processor (p), list (p)
@@ -211,8 +207,8 @@ void SidechainPage::invert()
 {
     const int band = editor.editBand();
     for (int i = 0; i < samples; ++i)
-        store (processor, band, i, 1.0f - processor.shaperCurve[(size_t) band][(size_t) i].load());
-    processor.shaperIndex = -1;
+        processor.storeShaperValue (band, i, 1.0f - processor.shaperCurve[(size_t) band][(size_t) i].load());
+    processor.setShaperIndex (-1);
     ++processor.lanesCounter;
     editor.repaint();
     edited();
@@ -224,8 +220,8 @@ void SidechainPage::copyToBands()
     for (int band = 0; band < ql::numBands; ++band)
         if (band != source)
             for (int i = 0; i < samples; ++i)
-                store (processor, band, i, processor.shaperCurve[(size_t) source][(size_t) i].load());
-    processor.shaperIndex = -1;
+                processor.storeShaperValue (band, i, processor.shaperCurve[(size_t) source][(size_t) i].load());
+    processor.setShaperIndex (-1);
     ++processor.lanesCounter;
     editor.repaint();
     edited();

@@ -19,7 +19,7 @@ CallValues computeCallValues (const CallRequest& r, const Settings& s) noexcept
     cv.holdPos = r.holdPos;
 
     cv.totalBeats = 4.0 * s.bars;
-    cv.beatsPerSample = std::max (r.bpm, 1.0) / 60.0 / sr;
+    cv.beatsPerSample = beatsPerSample (r.bpm, sr);
     cv.advance = holding ? 0.0 : cv.beatsPerSample;
     cv.originBeat = holding ? r.holdPos : r.originBeat;
     cv.originSample = holding ? 0 : r.originSample;

@@ -16,6 +16,23 @@
 namespace ql
 {
 
+/** The song position of a segment without one (no host transport). */
+inline constexpr double noSongPosition = -1.0e9;
+
+/** What one Engine::process call renders: where in the output, where in the build and the song,
+    and at which tempo. */
+struct RenderSegment
+{
+    juce::AudioBuffer<float>* out = nullptr; // samples [start, start + num) are rendered into it
+    int start = 0;
+    int num = 0;
+    double buildBeat = 0.0;        // build position of sample `start` (wrapped into the build)
+    double bpm = 120.0;            // tempo
+    bool running = false;          // the build advances
+    double songBeat = noSongPosition; // host song position in quarter notes
+    const juce::AudioBuffer<float>* input = nullptr; // the incoming track, or none
+};
+
 /**
     The real-time renderer of one build.
 
@@ -166,23 +183,38 @@ public:
     /** As setCustomPattern, for the chop pattern (which the played list does not depend on). */
     std::shared_ptr<const ChopPattern> setChopPattern (std::shared_ptr<const ChopPattern> pattern) noexcept;
 
-    /** Render thread: renders samples [start, start + num) of out.
-
-        buildBeat: build position of sample `start` (wrapped into the build here); while it follows
-        on from the previous call within half a sample, the engine goes on counting its own
-        samples instead, so a sample's position never depends on how the calls are cut. bpm:
-        tempo; running: the build advances; input: the incoming track or null; songBeat: host song
-        position in quarter notes, or -1e9 when there is none. A negative num, or a range
-        outside the buffer, does nothing. */
-    void process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                  const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
-                  double songBeat) noexcept;
+    /** Render thread: renders one segment (see RenderSegment). The build position follows on
+        from the previous call within half a sample: the engine then goes on counting its own
+        samples instead, so a sample's position never depends on how the calls are cut. A
+        negative length, a range outside the buffer or no buffer does nothing; a tempo, build
+        beat or song beat that is not a number reads as 120 BPM, beat 0 and no song position. */
+    void process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept;
 
     /** Render thread: the sample rate of the last prepare() (44100 before it). */
     double getSampleRate() const noexcept { return sampleRate; }
 
     /** Render thread: number of voices currently active. */
     int activeVoiceCount() const noexcept;
+
+    //==============================================================================
+    // MIDI-only notes and the transport, on the render thread between process() calls.
+
+    /** Queues a note for MIDI-only play (velocity 0.05..1); false when the queue is full. */
+    bool queueNote (int note, float velocity) noexcept;
+
+    /** A note-off: the queued note is marked released, voices it started are released. */
+    void releaseNote (int note) noexcept;
+
+    /** All notes off: the queue is emptied and every voice a note started is released; the
+        build's own hits play on. */
+    void releaseAllNotes() noexcept;
+
+    /** MIDI-only notes waiting in the queue. */
+    int queuedNotes() const noexcept { return noteCount; }
+
+    /** Transport stop: voices not yet started are dropped, the others fade out within 8 ms,
+        and the last triggered hit is forgotten. */
+    void stopTransport() noexcept;
 
     //==============================================================================
     // What the processor touches between process() calls, on the render thread.
@@ -193,11 +225,6 @@ public:
     bool resyncPending = false;
     /** Beat of the last hit that started voices (-1: none); reset on transport stop. */
     double lastTriggerBeat = -1.0;
-    /** MIDI notes waiting to be played in MIDI-only mode; noteCount entries are in use. */
-    std::array<NoteEvent, maxQueuedNotes> noteQueue {};
-    int noteCount = 0;
-    /** The voices, released or dropped on note-off, all-notes-off and transport stop. */
-    std::array<Voice, numVoices> voices {};
     /** Build amount of the last chunk rendered, for the editor. */
     float liveBuild = 0.0f;
 
@@ -271,6 +298,13 @@ private:
     void applyHitEnvelope (ChunkContext& ctx);
 
     double sampleRate = 44100.0;
+
+    /** MIDI notes waiting to be played in MIDI-only mode; noteCount entries are in use. */
+    std::array<NoteEvent, maxQueuedNotes> noteQueue {};
+    int noteCount = 0;
+    /** The voices, released or dropped on note-off, all-notes-off and transport stop. */
+    std::array<Voice, numVoices> voices {};
+
     std::array<std::shared_ptr<const SampleData>, numSlots> slots;
     std::shared_ptr<const CustomPattern> customPattern;
     std::shared_ptr<const ChopPattern> chopPattern;

@@ -323,19 +323,26 @@ void Engine::followCallerPosition (double buildBeat, double beatsPerSample) noex
     originValid = true;
 }
 
-void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                      const Settings& settings, const Lanes& lanes, const juce::AudioBuffer<float>* input,
-                      double songBeat) noexcept
+void Engine::process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept
 {
+    if (segment.out == nullptr)
+        return;
+
+    auto& out = *segment.out;
+    const int start = segment.start, num = segment.num;
     if (num < 0 || start < 0 || (std::int64_t) start + num > out.getNumSamples() || out.getNumChannels() < 1)
         return;
+
+    double bpm = segment.bpm, buildBeat = segment.buildBeat, songBeat = segment.songBeat;
+    const bool running = segment.running;
+    const auto* input = segment.input;
 
     if (! std::isfinite (bpm))
         bpm = 120.0;
     if (! std::isfinite (buildBeat))
         buildBeat = 0.0;
     if (! std::isfinite (songBeat))
-        songBeat = -1.0e9;
+        songBeat = noSongPosition;
 
     if (num > 0)
         out.clear (start, num);
@@ -357,7 +364,7 @@ void Engine::process (juce::AudioBuffer<float>& out, int start, int num, double 
     if (holdPos >= 0.0)
         originValid = false; // a tail engine's position is frozen; the count starts afresh after it
     else if (num > 0)
-        followCallerPosition (buildBeat, std::max (bpm, 1.0) / 60.0 / sampleRate);
+        followCallerPosition (buildBeat, beatsPerSample (bpm, sampleRate));
 
     CallRequest request;
     request.sampleRate = sampleRate;

@@ -247,6 +247,13 @@ inline int laneLfoShapeFromValue (float value) noexcept
     return std::clamp (static_cast<int> (std::nearbyint (std::clamp (value, -1.0f, 100.0f))), 0, 8);
 }
 
+/** Build beats per sample at a tempo and sample rate; a tempo below 1 BPM (or not a number)
+    counts as 1 BPM. */
+inline double beatsPerSample (double bpm, double sampleRate) noexcept
+{
+    return (bpm >= 1.0 ? bpm : 1.0) / 60.0 / sampleRate;
+}
+
 /** Step sequence length clamped to 1..16. */
 inline int seqLenFromValue (int value) noexcept { return std::clamp (value, 1, 16); }
 

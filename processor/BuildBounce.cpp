@@ -119,8 +119,11 @@ double renderTempo (double hostBpm, double tempoParameter) noexcept
 bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settings& settings, const ql::Lanes& lanes,
                          double bpm, juce::AudioFormatWriter& writer, juce::AudioBuffer<float>& kept)
 {
-    const double beatsPerSample = bpm / 60.0 / engine.getSampleRate();
+    const double beatsPerSample = ql::beatsPerSample (bpm, engine.getSampleRate());
     juce::AudioBuffer<float> piece (2, renderBlock);
+    ql::RenderSegment segment;
+    segment.out = &piece;
+    segment.bpm = bpm;
 
     for (juce::int64 start = 0; start < t.total;)
     {
@@ -134,9 +137,10 @@ bool renderBuildAndTail (ql::Engine& engine, const Timeline& t, const ql::Settin
             engine.holdPos = (double) std::max ((juce::int64) 0, t.runningLength - 1) * beatsPerSample;
 
         const auto n = (int) std::min ((juce::int64) renderBlock, (inBuild ? t.runningLength : t.total) - start);
-        const double buildBeat = inBuild ? (double) start * beatsPerSample : engine.holdPos;
-
-        engine.process (piece, 0, n, buildBeat, bpm, true, settings, lanes, nullptr, -1.0e9);
+        segment.num = n;
+        segment.buildBeat = inBuild ? (double) start * beatsPerSample : engine.holdPos;
+        segment.running = true;
+        engine.process (segment, settings, lanes);
 
         const auto a = std::max (start, t.latency), b = std::min (start + n, t.buildEnd());
         if (a < b && ! writer.writeFromAudioSampleBuffer (piece, (int) (a - start), (int) (b - a)))
@@ -180,7 +184,7 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
 
     const double sr = renderRate (getSampleRate());
     const double bpm = renderTempo (hostBpm.load(), (double) raw.tempo->load (std::memory_order_relaxed));
-    const double beatsPerSample = bpm / 60.0 / sr;
+    const double beatsPerSample = ql::beatsPerSample (bpm, sr);
 
     // Large records: on the heap, not on the message thread's stack.
     auto lanes = std::make_unique<ql::Lanes>();
@@ -191,10 +195,10 @@ QuillonAudioProcessor::BounceResult QuillonAudioProcessor::bounce (const juce::F
     auto engine = std::make_unique<ql::Engine>();
     engine->prepare (sr, renderBlock, ql::lineReach (settings, chopPattern.get(), bpm, false));
     for (int k = 0; k < ql::numSlots; ++k)
-        engine->setSample (k, slotSamples[(size_t) k]);
-    engine->setCustomPattern (customPattern);
-    engine->setChopPattern (chopPattern);
-    engine->setNotePattern (notePattern); // so the sequencer's MIDI mode plays its notes, as heard live
+        engine->setSample (k, model.slotSamples[(size_t) k]);
+    engine->setCustomPattern (model.customPattern);
+    engine->setChopPattern (model.chopPattern);
+    engine->setNotePattern (model.notePattern); // so the sequencer's MIDI mode plays its notes, as heard live
     held.unlock();
 
     Timeline t;

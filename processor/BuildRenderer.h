@@ -29,10 +29,8 @@ public:
     /** Sets the engine up for a sample rate and largest block, and resets its playing state. */
     virtual void prepare (double sampleRate, int blockSize) = 0;
 
-    /** Renders samples [start, start + num) of out; see ql::Engine::process. */
-    virtual void render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm,
-                         bool running, const ql::Settings& settings, const ql::Lanes& lanes,
-                         const juce::AudioBuffer<float>* input, double songBeat) = 0;
+    /** Renders one segment; see ql::Engine::process. */
+    virtual void render (const ql::RenderSegment& segment, const ql::Settings& settings, const ql::Lanes& lanes) = 0;
 
     /** The look-ahead every rendered sample is delayed by. */
     virtual int lookahead() const noexcept = 0;
@@ -78,9 +76,7 @@ public:
     explicit EngineRenderer (ql::Engine& engineToUse) noexcept : engine (engineToUse) {}
 
     void prepare (double sampleRate, int blockSize) override;
-    void render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                 const ql::Settings& settings, const ql::Lanes& lanes, const juce::AudioBuffer<float>* input,
-                 double songBeat) override;
+    void render (const ql::RenderSegment& segment, const ql::Settings& settings, const ql::Lanes& lanes) override;
 
     int lookahead() const noexcept override;
     float buildAmount() const noexcept override;

@@ -86,8 +86,8 @@ void QuillonAudioProcessor::runTail (int start, int n, bool inWindow, bool idle,
     {
         // The other engine hears the track too, so it is in step when it takes over; its
         // output is not used.
-        otherEngine->render (tailOutput, start, n, 0.0, b.bpm, false, b.windowOffSettings, audioLanes, &dryInput,
-                             songBeat);
+        otherEngine->render ({ &tailOutput, start, n, 0.0, b.bpm, false, songBeat, &dryInput }, b.windowOffSettings,
+                             audioLanes);
     }
 }
 
@@ -111,7 +111,7 @@ void QuillonAudioProcessor::mixTail (int start, int n, double songBeat, bool run
         }
     }
 
-    otherEngine->render (tailOutput, start, n, 0.0, b.bpm, running, b.settings, audioLanes, &tailInput, songBeat);
+    otherEngine->render ({ &tailOutput, start, n, 0.0, b.bpm, running, songBeat, &tailInput }, b.settings, audioLanes);
 
     const double fadeSamples = tailFadeSeconds * sampleRateInUse;
     float peak = 0.0f;

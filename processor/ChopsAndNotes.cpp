@@ -47,8 +47,8 @@ void QuillonAudioProcessor::setChopSteps (const std::vector<ql::ChopStep>& steps
 
     auto pattern = std::make_shared<ql::ChopPattern>();
     pattern->bars = s.bars;
-    pattern->style = chopPattern != nullptr ? chopPattern->style : 0;
-    pattern->seed = chopPattern != nullptr ? chopPattern->seed : 1u;
+    pattern->style = model.chopPattern != nullptr ? model.chopPattern->style : 0;
+    pattern->seed = model.chopPattern != nullptr ? model.chopPattern->seed : 1u;
     pattern->steps = stepsFor (stepsPerBar * s.bars, steps);
 
     raiseChopAmount();
@@ -62,7 +62,7 @@ void QuillonAudioProcessor::paintChops (int from, int to, int kind, int row)
         return;
 
     const int n = stepsPerBar * makeSettings().bars;
-    auto steps = stepsFor (n, chopPattern != nullptr ? chopPattern->steps : std::vector<ql::ChopStep> {});
+    auto steps = stepsFor (n, model.chopPattern != nullptr ? model.chopPattern->steps : std::vector<ql::ChopStep> {});
 
     const int lo = std::max (0, std::min (from, to));
     const int hi = std::min (std::max (from, to), n - 1);
@@ -98,7 +98,7 @@ void QuillonAudioProcessor::randomiseChops (int style)
     random.setSeedRandomly();
 
     if (style < 0)
-        style = (chopPattern != nullptr && chopPattern->style != 0) ? chopPattern->style
+        style = (model.chopPattern != nullptr && model.chopPattern->style != 0) ? model.chopPattern->style
                                                                      : 1 + random.nextInt (ql::numChopStyles - 1);
 
     style = std::clamp (style, 0, ql::numChopStyles - 1);
@@ -112,10 +112,10 @@ void QuillonAudioProcessor::randomiseChops (int style)
     raiseChopAmount();
 
     // The generated steps act by threshold against the Chop lane: draw it at full amount.
-    for (auto& value : laneCurve[ql::laneGlitch])
+    for (auto& value : model.laneCurve[ql::laneGlitch])
         value.store (1.0f);
-    laneDrawn[ql::laneGlitch] = true;
-    pointsValid[ql::laneGlitch] = false;
+    model.laneDrawn[ql::laneGlitch] = true;
+    model.pointsValid[ql::laneGlitch] = false;
 
     setChopPattern (std::move (pattern));
 }
@@ -133,10 +133,10 @@ void QuillonAudioProcessor::applySeqPattern (int preset)
     const int row = std::clamp (preset, 0, ql::numSeqPatterns - 1);
     const auto& values = ql::seqPattern (row);
 
-    for (size_t i = 0; i < seqSteps.size(); ++i)
-        seqSteps[i].exchange (values[i]);
+    for (size_t i = 0; i < model.seqSteps.size(); ++i)
+        model.seqSteps[i].exchange (values[i]);
 
-    seqPatternIndex = row;
+    model.seqPatternIndex = row;
     setPlainValue (apvts.getParameter ("seqOn"), row > 0 ? 1.0f : 0.0f);
     ++lanesCounter;
 }
@@ -144,7 +144,7 @@ void QuillonAudioProcessor::applySeqPattern (int preset)
 void QuillonAudioProcessor::setNotes (const ql::NotePattern& pattern)
 {
     const auto held = lockState();
-    melodyIndex = -1;
+    model.melodyIndex = -1;
     setNotePattern (editedNotes (pattern));
 }
 

@@ -1,29 +1,17 @@
 // The audio callback's hold on one engine: the only place the processor changes an engine's
-// playing state (notes, voices, resync, tail hold, meters).
+// playing state (notes, resync, tail hold, meters), each through the engine's own operations.
 
 #include "processor/BuildRenderer.h"
 
-#include <algorithm>
-
-namespace
-{
-/** Ends a voice's gate now, so its release starts at the next sample it renders. */
-void releaseNow (ql::Engine::Voice& v) noexcept
-{
-    v.gateSamples = std::min (v.gateSamples, v.age);
-}
-} // namespace
 
 void EngineRenderer::prepare (double sampleRate, int blockSize)
 {
     engine.prepare (sampleRate, blockSize, lineSpans);
 }
 
-void EngineRenderer::render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm,
-                             bool running, const ql::Settings& settings, const ql::Lanes& lanes,
-                             const juce::AudioBuffer<float>* input, double songBeat)
+void EngineRenderer::render (const ql::RenderSegment& segment, const ql::Settings& settings, const ql::Lanes& lanes)
 {
-    engine.process (out, start, num, buildBeat, bpm, running, settings, lanes, input, songBeat);
+    engine.process (segment, settings, lanes);
 }
 
 int EngineRenderer::lookahead() const noexcept
@@ -51,65 +39,27 @@ void EngineRenderer::resync() noexcept
 
 void EngineRenderer::stopTransport() noexcept
 {
-    const double fastest = 1.0 / (0.008 * engine.getSampleRate()); // release within 8 ms
-
-    for (auto& v : engine.voices)
-    {
-        if (! v.active)
-            continue;
-
-        if (v.startDelay > 0)
-        {
-            v.active = false; // never started: nothing to fade
-            continue;
-        }
-
-        releaseNow (v);
-        v.releaseStep = std::max (v.releaseStep, fastest);
-    }
-
-    engine.lastTriggerBeat = -1.0;
+    engine.stopTransport();
 }
 
 bool EngineRenderer::queueNote (int note, float velocity) noexcept
 {
-    if (engine.noteCount < 0 || engine.noteCount >= ql::Engine::maxQueuedNotes)
-        return false;
-
-    engine.noteQueue[(size_t) engine.noteCount++] = { note, velocity, false };
-    return true;
+    return engine.queueNote (note, velocity);
 }
 
 void EngineRenderer::releaseNote (int note) noexcept
 {
-    const int queued = std::clamp (engine.noteCount, 0, ql::Engine::maxQueuedNotes);
-    for (int i = 0; i < queued; ++i)
-        if (engine.noteQueue[(size_t) i].note == note)
-            engine.noteQueue[(size_t) i].released = true;
-
-    for (auto& v : engine.voices)
-        if (v.active && v.midiNote == note)
-        {
-            releaseNow (v);
-            v.midiNote = -1;
-        }
+    engine.releaseNote (note);
 }
 
 void EngineRenderer::releaseAllNotes() noexcept
 {
-    engine.noteCount = 0;
-
-    for (auto& v : engine.voices)
-        if (v.active && v.midiNote >= 0)
-        {
-            releaseNow (v);
-            v.midiNote = -1;
-        }
+    engine.releaseAllNotes();
 }
 
 int EngineRenderer::queuedNotes() const noexcept
 {
-    return engine.noteCount;
+    return engine.queuedNotes();
 }
 
 void EngineRenderer::holdTail (double beat) noexcept

@@ -2,6 +2,8 @@
 
 #include "processor/HostTransport.h"
 
+#include "engine/Settings.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -88,7 +90,7 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
 
         if (b.playing)
         {
-            const double bps = b.bpm / 60.0 / sampleRate;
+            const double bps = ql::beatsPerSample (b.bpm, sampleRate);
 
             // Rounding by the host, not a move: carry on from where the last block ended.
             if (wasPlaying && std::abs (*r.ppq - expectedPpq) < roundingBeats)
@@ -122,7 +124,7 @@ HostTransport::Block HostTransport::next (juce::AudioPlayHead* head, double samp
         known = false; // no transport at all
     }
 
-    b.beatsPerSample = b.bpm / 60.0 / sampleRate;
+    b.beatsPerSample = ql::beatsPerSample (b.bpm, sampleRate);
     endPreRollOnTheBoundary (b, numSamples);
     b.started = b.playing && ! wasPlaying;
     b.jumped = b.playing && wasPlaying && std::abs (b.ppq - expectedPpq) > jumpBeats + 1.0e-9; // 0.02 itself is no jump

@@ -68,11 +68,11 @@ void QuillonAudioProcessor::copyLaneFlags (ql::Lanes& out) const noexcept
 {
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
-        out.drawn[lane] = lane == (size_t) ql::laneBuild || laneDrawn[lane].load (std::memory_order_relaxed);
-        out.on[lane] = laneOnRef[lane].isOn();
+        out.drawn[lane] = lane == (size_t) ql::laneBuild || model.laneDrawn[lane].load (std::memory_order_relaxed);
+        out.on[lane] = model.laneOnRef[lane].isOn();
     }
 
-    out.masterOn = masterOnRef.isOn();
+    out.masterOn = model.masterOnRef.isOn();
 }
 
 void QuillonAudioProcessor::copyLaneValues (ql::Lanes& out) const noexcept
@@ -80,11 +80,11 @@ void QuillonAudioProcessor::copyLaneValues (ql::Lanes& out) const noexcept
     // Plain loads one by one: the copy is not one atomic snapshot, and needs not be.
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
         for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
-            out.curves[lane][i] = laneCurve[lane][i].load (std::memory_order_relaxed);
+            out.curves[lane][i] = model.laneCurve[lane][i].load (std::memory_order_relaxed);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
         for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
-            out.shaper[band][i] = shaperCurve[band][i].load (std::memory_order_relaxed);
+            out.shaper[band][i] = model.shaperCurve[band][i].load (std::memory_order_relaxed);
 }
 
 void QuillonAudioProcessor::beginLaneEdit (int lane)
@@ -95,13 +95,13 @@ void QuillonAudioProcessor::beginLaneEdit (int lane)
 
     const auto l = (size_t) lane;
 
-    if (hasOwnSwitch (lane) && ! laneOnRef[l].isOn())
+    if (hasOwnSwitch (lane) && ! model.laneOnRef[l].isOn())
     {
-        laneOnRef[l].set (1.0f);
+        model.laneOnRef[l].set (1.0f);
         wakeKnob (lane);
     }
 
-    if (lane == ql::laneBuild || laneDrawn[l].load())
+    if (lane == ql::laneBuild || model.laneDrawn[l].load())
         return;
 
     // An undrawn LFO Rate, Chop or Hit Rate lane followed its knobs along the Dry/Wet line; its
@@ -110,10 +110,10 @@ void QuillonAudioProcessor::beginLaneEdit (int lane)
     if (lane == ql::laneLfoRate || lane == ql::laneGlitch || lane == ql::laneHitRate)
     {
         const auto s = makeSettings();
-        const bool alongMaster = masterOnRef.isOn();
-        const auto& master = laneCurve[ql::laneBuild];
+        const bool alongMaster = model.masterOnRef.isOn();
+        const auto& master = model.laneCurve[ql::laneBuild];
 
-        fillLane (laneCurve[l], [&] (int i)
+        fillLane (model.laneCurve[l], [&] (int i)
         {
             const float m = master[(size_t) i].load();
             if (lane == ql::laneLfoRate)
@@ -125,10 +125,10 @@ void QuillonAudioProcessor::beginLaneEdit (int lane)
             const float t = alongMaster ? m : (float) i / lastIndex;
             return ql::clampUnit (s.hitFrom + (s.hitTo - s.hitFrom) * t);
         });
-        pointsValid[l] = false;
+        model.pointsValid[l] = false;
     }
 
-    laneDrawn[l].store (true);
+    model.laneDrawn[l].store (true);
 }
 
 void QuillonAudioProcessor::wakeKnob (int lane)
@@ -155,7 +155,7 @@ void QuillonAudioProcessor::setLaneOn (int lane, bool on)
 
     if (lane == ql::laneBuild)
     {
-        masterOnRef.set (value);
+        model.masterOnRef.set (value);
     }
     else if (lane == ql::laneHitRate)
     {
@@ -165,17 +165,17 @@ void QuillonAudioProcessor::setLaneOn (int lane, bool on)
 
         if (on && pattern != ql::ratePatternIndex)
         {
-            patternBeforeRate = pattern;
+            model.patternBeforeRate = pattern;
             setParameterById (apvts, "pattern", (float) ql::ratePatternIndex);
         }
         else if (! on && pattern == ql::ratePatternIndex)
         {
-            setParameterById (apvts, "pattern", (float) patternBeforeRate);
+            setParameterById (apvts, "pattern", (float) model.patternBeforeRate);
         }
     }
     else if (hasOwnSwitch (lane))
     {
-        laneOnRef[(size_t) lane].set (value);
+        model.laneOnRef[(size_t) lane].set (value);
     }
 
     if (on)
@@ -187,11 +187,11 @@ void QuillonAudioProcessor::setLaneOn (int lane, bool on)
 bool QuillonAudioProcessor::isLaneOn (int lane) const
 {
     if (lane == ql::laneBuild)
-        return masterOnRef.isOn();
+        return model.masterOnRef.isOn();
     if (lane == ql::laneHitRate)
         return ql::patternFromValue (raw.pattern->load()) == ql::ratePatternIndex;
     if (hasOwnSwitch (lane))
-        return laneOnRef[(size_t) lane].isOn();
+        return model.laneOnRef[(size_t) lane].isOn();
     return true;
 }
 
@@ -201,7 +201,7 @@ void QuillonAudioProcessor::setLaneLfo (int lane, const ql::LaneLfo& lfo)
     if (! isLane (lane))
         return;
 
-    auto& refs = laneLfoRef[(size_t) lane];
+    auto& refs = model.laneLfoRef[(size_t) lane];
     enum Field { on, sync, shape, rate, depth, ramp, to, curve };
 
     // A value that is not a number leaves its field as it was.
@@ -246,7 +246,7 @@ void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
             hi = std::min (lo + 2.0f / 9.0f, 1.0f);
     }
 
-    fillLane (laneCurve[(size_t) lane], [&] (int i)
+    fillLane (model.laneCurve[(size_t) lane], [&] (int i)
     {
         const float v = ql::shapeValue (shape, (float) i / lastIndex, s.bars);
         if (ranged)
@@ -256,9 +256,9 @@ void QuillonAudioProcessor::applyLaneShape (int lane, int shape)
         return v;
     });
 
-    pointsValid[(size_t) lane] = false;
+    model.pointsValid[(size_t) lane] = false;
     if (lane == ql::laneBuild)
-        masterShape = shape;
+        model.masterShape = shape;
 }
 
 void QuillonAudioProcessor::resetLane (int lane)
@@ -268,19 +268,19 @@ void QuillonAudioProcessor::resetLane (int lane)
         return;
 
     const auto l = (size_t) lane;
-    pointsValid[l] = false;
+    model.pointsValid[l] = false;
 
     if (lane == ql::laneBuild)
     {
-        fillLane (laneCurve[l], [] (int i) { return (float) i / lastIndex; });
-        masterShape = 0; // "Linear"
+        fillLane (model.laneCurve[l], [] (int i) { return (float) i / lastIndex; });
+        model.masterShape = 0; // "Linear"
         return;
     }
 
     if (lane == ql::laneHitRate)
     {
-        fillLane (laneCurve[l], [] (int) { return hitRateLow; });
-        laneDrawn[l].store (true);
+        fillLane (model.laneCurve[l], [] (int) { return hitRateLow; });
+        model.laneDrawn[l].store (true);
         return;
     }
 
@@ -288,10 +288,10 @@ void QuillonAudioProcessor::resetLane (int lane)
     if (lane != ql::laneLfoRate && lane != ql::laneGlitch)
     {
         const float flat = lane == ql::lanePitch || lane == ql::lanePan ? 0.5f : 1.0f;
-        fillLane (laneCurve[l], [flat] (int) { return flat; });
+        fillLane (model.laneCurve[l], [flat] (int) { return flat; });
     }
 
-    laneDrawn[l].store (false);
+    model.laneDrawn[l].store (false);
 }
 
 void QuillonAudioProcessor::transformLane (int lane, int op)
@@ -305,18 +305,18 @@ void QuillonAudioProcessor::transformLane (int lane, int op)
     const auto l = (size_t) lane;
     std::vector<float> values ((size_t) ql::laneResolution);
     for (size_t i = 0; i < values.size(); ++i)
-        values[i] = laneCurve[l][i].load();
+        values[i] = model.laneCurve[l][i].load();
 
     // Shift Left and Shift Right move the line by one beat of the build.
     const int bars = makeSettings().bars;
     ql::transformCurve (values, op, std::max (1, ql::laneResolution / (4 * bars)));
 
-    fillLane (laneCurve[l], [&values] (int i) { return ql::clampUnit (values[(size_t) i]); });
+    fillLane (model.laneCurve[l], [&values] (int i) { return ql::clampUnit (values[(size_t) i]); });
 
-    pointsValid[l] = false;
-    laneShape[l] = -1;
+    model.pointsValid[l] = false;
+    model.laneShape[l] = -1;
     if (lane == ql::laneBuild)
-        masterShape = -1;
+        model.masterShape = -1;
 
     ++lanesCounter;
 }

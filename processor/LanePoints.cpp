@@ -179,17 +179,17 @@ std::vector<QuillonAudioProcessor::CurvePoint> QuillonAudioProcessor::getPoints 
         return {};
 
     const auto l = (size_t) lane;
-    if (! pointsValid[l])
+    if (! model.pointsValid[l])
     {
         std::vector<float> values ((size_t) ql::laneResolution);
         for (size_t i = 0; i < values.size(); ++i)
-            values[i] = laneCurve[l][i].load();
+            values[i] = model.laneCurve[l][i].load();
 
-        lanePoints[l] = fitPoints (values, laneNeutralValue (lane));
-        pointsValid[l] = true;
+        model.lanePoints[l] = fitPoints (values, laneNeutralValue (lane));
+        model.pointsValid[l] = true;
     }
 
-    return lanePoints[l];
+    return model.lanePoints[l];
 }
 
 void QuillonAudioProcessor::setPoints (int lane, const std::vector<CurvePoint>& points)
@@ -204,11 +204,11 @@ void QuillonAudioProcessor::setPoints (int lane, const std::vector<CurvePoint>& 
     const auto values = renderPoints (list, ql::laneResolution, laneNeutralValue (lane));
     const auto l = (size_t) lane;
     for (size_t i = 0; i < values.size(); ++i)
-        laneCurve[l][i].store (values[i]);
+        model.laneCurve[l][i].store (values[i]);
 
-    lanePoints[l] = std::move (list); // sorted and pinned, as rendered
-    pointsValid[l] = true;
-    laneShape[l] = -1;
+    model.lanePoints[l] = std::move (list); // sorted and pinned, as rendered
+    model.pointsValid[l] = true;
+    model.laneShape[l] = -1;
     if (lane == ql::laneBuild)
-        masterShape = -1;
+        model.masterShape = -1;
 }

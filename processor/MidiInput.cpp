@@ -81,7 +81,7 @@ bool QuillonAudioProcessor::captureNote (bool on, int note, int pos)
     // The first note-on starts the recording at the start of its bar.
     if (state == 1 && on)
     {
-        captureStart = std::floor (beat / 4.0 + 1.0e-6) * 4.0;
+        model.captureStart = std::floor (beat / 4.0 + 1.0e-6) * 4.0;
         captureCount.store (0);
         if (captureState.compare_exchange_strong (state, 2))
             state = 2;
@@ -90,7 +90,7 @@ bool QuillonAudioProcessor::captureNote (bool on, int note, int pos)
     const int count = captureCount.load();
     if (state == 2 && count >= 0 && count < maxCaptureEvents)
     {
-        captureEvents[(size_t) count] = { beat - captureStart, note, on };
+        model.captureEvents[(size_t) count] = { beat - model.captureStart, note, on };
         captureCount.store (count + 1);
     }
 
@@ -103,7 +103,7 @@ void QuillonAudioProcessor::endCapture()
     int recording = 2;
 
     if (captureState.load() == recording
-        && (! b.playing || b.ppq + b.numSamples * b.beatsPerSample - captureStart >= captureBars.load() * 4.0))
+        && (! b.playing || b.ppq + b.numSamples * b.beatsPerSample - model.captureStart >= captureBars.load() * 4.0))
         captureState.compare_exchange_strong (recording, 3);
 }
 

@@ -43,7 +43,7 @@ constexpr double epsilon = 0.000001;
 void QuillonAudioProcessor::setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern)
 {
     const auto held = lockState();
-    publish (modelLock, customPattern, engineA, engineB, &ql::Engine::setCustomPattern, std::move (pattern));
+    publish (modelLock, model.customPattern, engineA, engineB, &ql::Engine::setCustomPattern, std::move (pattern));
     ++hitsCounter;
 }
 
@@ -51,14 +51,14 @@ void QuillonAudioProcessor::setChopPattern (std::shared_ptr<const ql::ChopPatter
 {
     const auto held = lockState();
     growLines (pattern.get()); // the ring reaches the pattern's ring rows before it plays
-    publish (modelLock, chopPattern, engineA, engineB, &ql::Engine::setChopPattern, std::move (pattern));
+    publish (modelLock, model.chopPattern, engineA, engineB, &ql::Engine::setChopPattern, std::move (pattern));
     ++chopsCounter;
 }
 
 void QuillonAudioProcessor::setNotePattern (std::shared_ptr<const ql::NotePattern> pattern)
 {
     const auto held = lockState();
-    publish (modelLock, notePattern, engineA, engineB, &ql::Engine::setNotePattern, std::move (pattern));
+    publish (modelLock, model.notePattern, engineA, engineB, &ql::Engine::setNotePattern, std::move (pattern));
 }
 
 //==============================================================================
@@ -68,8 +68,8 @@ std::vector<ql::Hit> QuillonAudioProcessor::getHits() const
     const auto s = makeSettings();
     std::vector<ql::Hit> hits;
 
-    if (customPattern != nullptr && customPattern->pattern == s.pattern && customPattern->bars == s.bars)
-        return customPattern->hits;
+    if (model.customPattern != nullptr && model.customPattern->pattern == s.pattern && model.customPattern->bars == s.bars)
+        return model.customPattern->hits;
 
     if (s.pattern == ql::ratePatternIndex)
     {

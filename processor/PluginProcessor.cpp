@@ -49,22 +49,22 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
     // WAV (the default), AIFF, FLAC, Ogg Vorbis and MP3, in that order.
     formatManager.registerBasicFormats();
 
-    resolve (masterOnRef, "masterOn");
+    resolve (model.masterOnRef, "masterOn");
 
     for (int lane = 0; lane < numLanes; ++lane)
     {
         const juce::String id (ql::laneId[(size_t) lane]);
 
         if (hasSwitchParameter (lane))
-            resolve (laneOnRef[(size_t) lane], "on_" + id);
+            resolve (model.laneOnRef[(size_t) lane], "on_" + id);
 
         if (lane != ql::laneGlitch) // the Chop lane has no LFO parameters
             for (int field = 0; field < laneLfoFields; ++field)
-                resolve (laneLfoRef[(size_t) lane][(size_t) field], "lfo_" + id + "_" + laneLfoFieldNames[field]);
+                resolve (model.laneLfoRef[(size_t) lane][(size_t) field], "lfo_" + id + "_" + laneLfoFieldNames[field]);
     }
 
     // The Chop lane's LFO has no parameters; it reads as synced, everything else off.
-    laneLfoRef[ql::laneGlitch][laneLfoSyncField].fallback = 1.0f;
+    model.laneLfoRef[ql::laneGlitch][laneLfoSyncField].fallback = 1.0f;
 
     takeDefaultLanes();
 
@@ -74,7 +74,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
     resolveParameters();
 
     rescanUserPresets();
-    presetIndex = 1; // factory preset 0
+    model.presetIndex = 1; // factory preset 0
 
     for (auto& entry : learnMap)
         entry = -1;
@@ -83,7 +83,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
     if (! isEffectEdition())
         loadBuiltin (0, 0);
 
-    savedKey = compareKey();
+    model.savedKey = compareKey();
     startLineKeeper();
 }
 
@@ -121,20 +121,20 @@ void QuillonAudioProcessor::takeDefaultLanes()
     for (int lane = 0; lane < numLanes; ++lane)
     {
         const auto l = (size_t) lane;
-        laneDrawn[l] = audioLanes.drawn[l];
-        laneOnRef[l].set (audioLanes.on[l] ? 1.0f : 0.0f);
+        model.laneDrawn[l] = audioLanes.drawn[l];
+        model.laneOnRef[l].set (audioLanes.on[l] ? 1.0f : 0.0f);
 
         for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
-            laneCurve[l][i] = audioLanes.curves[l][i];
+            model.laneCurve[l][i] = audioLanes.curves[l][i];
     }
 
-    masterOnRef.set (audioLanes.masterOn ? 1.0f : 0.0f);
+    model.masterOnRef.set (audioLanes.masterOn ? 1.0f : 0.0f);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
         for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
-            shaperCurve[band][i] = audioLanes.shaper[band][i];
+            model.shaperCurve[band][i] = audioLanes.shaper[band][i];
 
-    for (auto& step : seqSteps)
+    for (auto& step : model.seqSteps)
         step = 0;
 }
 

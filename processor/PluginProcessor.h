@@ -3,10 +3,10 @@
 #include "engine/Engine.h"
 #include "processor/BuildRenderer.h"
 #include "processor/HostTransport.h"
-#include "processor/LaneValue.h"
 #include "processor/LearnedValues.h"
-#include "processor/ParameterRefs.h"
+#include "processor/OperationResults.h"
 #include "processor/PendingMidi.h"
+#include "processor/ProcessorModel.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,13 +28,18 @@ struct Track;
     backs both plug-ins.
 
     It owns everything the audio side and the editor share: the parameter state, the two
-    engines, the lane model the editor draws, the patterns and samples the engines play, the MIDI
-    learn and capture state, the preset list and undo history, and the values the audio callback
-    publishes. The members are grouped by the threads that may touch them; the implementation is
-    split by area over the files of processor/ and state/.
+    engines, the model the editor draws (ql::ProcessorModel, shown read-only under its members'
+    names), the MIDI learn and capture state, and the values the audio callback publishes.
+
+    Reading: the model under lockState() (its atomics from any thread); the published values and
+    counters from any thread. Writing: only through the operations, grouped below by area, each
+    taking the state lock and raising the counter of what it changed. The implementation is split
+    by area over the files of processor/ and state/.
 */
 class QuillonAudioProcessor : public juce::AudioProcessor
 {
+    ql::ProcessorModel model; // first, so the read-only names below can refer to it
+
 public:
     /** Which of the two plug-ins this instance is. */
     enum class Edition
@@ -44,36 +49,44 @@ public:
     };
 
     static constexpr int numLanes = ql::numLanes;
-    static constexpr int laneLfoFields = 8;      // on, sync, shape, rate, depth, ramp, to, curve
-    static constexpr int maxCaptureEvents = 1024;
+    static constexpr int laneLfoFields = ql::numLaneLfoFields;
+    static constexpr int maxCaptureEvents = ql::maxCaptureEvents;
     static constexpr int numControllers = 128;
-    static constexpr int numLockGroups = 6;
-    static constexpr int numSeqSteps = 16;
+    static constexpr int numLockGroups = ql::numLockGroups;
+    static constexpr int numSeqSteps = ql::numSeqSteps;
+    static constexpr int maxUndoSteps = 64;
 
-    /** One editable point of a lane line. */
-    struct CurvePoint
+    using CurvePoint = ql::CurvePoint;
+    using PresetEntry = ql::PresetEntry;
+    using CaptureEvent = ql::CaptureEvent;
+    using ImportResult = ql::ImportResult;
+    using PresetSaveResult = ql::PresetSaveResult;
+    using BounceResult = ql::BounceResult;
+    using AudioSideView = ql::AudioSideView;
+
+    /** presetList kinds besides the factory rows 0..137. */
+    static constexpr int initPresetKind = -2;
+    static constexpr int userPresetKind = -1;
+
+    /** The extension of preset files, matched without regard to case when listing. */
+    static constexpr const char* presetFileExtension = ".vlpreset";
+
+    /** The lock groups, indexes of `locks`: what a preset switch keeps from the state before it. */
+    enum LockGroup
     {
-        float x = 0.0f;     // position along the build, 0..1
-        float y = 0.0f;     // lane value at x
-        float curve = 0.0f; // bend of the segment starting here, -1..1
+        lockLength,
+        lockPatternAndSequence,
+        lockSounds,
+        lockChopsAndTapeStop,
+        lockSidechain,
+        lockReverbEchoDynamics
+    };
+    static constexpr const char* lockGroupLabels[numLockGroups] {
+        "Length", "Pattern + sequence", "Sounds (one-shots)", "Chops + tape stop", "Sidechain", "Reverb / echo / dynamics"
     };
 
-    /** One row of the preset list. */
-    struct PresetEntry
-    {
-        juce::String name;
-        juce::String category;
-        int kind = -2;  // -2 Init, -1 a user file, 0.. a factory preset
-        juce::File file;
-    };
-
-    /** One note event taken by the clip capture. */
-    struct CaptureEvent
-    {
-        double beat = 0.0; // beats since captureStart
-        int note = 0;
-        bool on = false;   // a note-on with velocity above 0
-    };
+    //==============================================================================
+    // Construction and the host's calls (the host's setup thread; processBlock on the audio thread).
 
     explicit QuillonAudioProcessor (Edition edition);
     ~QuillonAudioProcessor() override;
@@ -88,8 +101,6 @@ public:
     /** ID of one slot parameter (slot 0..4, key such as "Level" or "Dec"). */
     static juce::String slotParamId (int slot, const char* key);
 
-    //==============================================================================
-    // Host callbacks (setup thread, never during the audio callback, except processBlock).
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -118,20 +129,126 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Model operations (message thread, and the host's state thread through the state reader).
+    // Shared with the editor and the audio thread: the host parameters and the published values.
 
-    /** The settings snapshot of the current parameters. Any thread; reads atomics only. */
+    /** The host parameters (any thread through the framework's atomics). */
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Written by the audio thread for the editor; the editor takes the meters with an exchange to 0.
+    std::atomic<double> playPosition { 0.0 };
+    std::atomic<double> hostPpq { 0.0 };
+    std::atomic<double> hostBpm { 126.0 };
+    std::atomic<float> liveBuild { 0.0f };
+    std::atomic<float> limiterReduction { 0.0f };
+    std::atomic<float> compReduction { 0.0f };
+    std::atomic<bool> isPlaying { false };
+
+    // Change counters, raised by whoever changes that part of the model and polled by the editor.
+    std::atomic<int> slotsCounter { 0 };
+    std::atomic<int> stateCounter { 0 };
+    std::atomic<int> hitsCounter { 0 };
+    std::atomic<int> chopsCounter { 0 };
+    std::atomic<int> lanesCounter { 0 };
+
+    // MIDI capture and learn: the editor arms and reads, the audio thread records and binds.
+    std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done
+    std::atomic<int> captureCount { 0 };  // captureEvents in use, published after them
+    std::atomic<int> captureBars { 1 };
+    std::array<std::atomic<int>, numControllers> learnMap {}; // controller -> parameter index, -1 none
+    std::atomic<int> pendingLearn { -1 };                     // kept right after learnMap
+
+    //==============================================================================
+    // The model, read-only: see ql::ProcessorModel. Message thread under lockState(); the
+    // atomics (lane values and flags, sequencer steps) from any thread.
+
+    const int& selectedSlot = model.selectedSlot;
+    const std::array<bool, numLockGroups>& locks = model.locks;
+    const std::array<int, numLanes>& laneShape = model.laneShape;
+    const int& seqPatternIndex = model.seqPatternIndex;
+    const int& melodyIndex = model.melodyIndex;
+    const std::array<CaptureEvent, maxCaptureEvents>& captureEvents = model.captureEvents;
+    const double& captureStart = model.captureStart;
+    const int& shaperIndex = model.shaperIndex;
+    const std::array<int, ql::ChopStep::numRows>& chopPaintKind = model.chopPaintKind;
+    const int& theme = model.theme;
+    const int& selectedLane = model.selectedLane;
+    const std::array<std::array<LaneValue, ql::laneResolution>, numLanes>& laneCurve = model.laneCurve;
+    const std::array<std::atomic<bool>, numLanes>& laneDrawn = model.laneDrawn;
+    const std::array<ParamRef, numLanes>& laneOnRef = model.laneOnRef;
+    const ParamRef& masterOnRef = model.masterOnRef;
+    const std::array<std::vector<CurvePoint>, numLanes>& lanePoints = model.lanePoints;
+    const std::array<bool, numLanes>& pointsValid = model.pointsValid;
+    const int& masterShape = model.masterShape;
+    const int& patternBeforeRate = model.patternBeforeRate;
+    const std::vector<PresetEntry>& presetList = model.presetList;
+    const juce::String& savedKey = model.savedKey;
+    const std::vector<juce::String>& undoStack = model.undoStack;
+    const std::vector<juce::String>& redoStack = model.redoStack;
+    const juce::String& currentSnapshot = model.currentSnapshot;
+    const int& presetIndex = model.presetIndex; // a row of presetList, or none when out of range
+    const std::array<std::array<ParamRef, laneLfoFields>, numLanes>& laneLfoRef = model.laneLfoRef;
+    const std::array<std::atomic<int>, numSeqSteps>& seqSteps = model.seqSteps;
+    const std::array<std::array<LaneValue, ql::shaperResolution>, ql::numBands>& shaperCurve = model.shaperCurve;
+    const std::array<std::shared_ptr<const ql::SampleData>, ql::numSlots>& slotSamples = model.slotSamples;
+    const std::array<juce::String, ql::numSlots>& slotSources = model.slotSources;
+    const int& usedSlots = model.usedSlots;
+    const std::shared_ptr<const ql::CustomPattern>& customPattern = model.customPattern;
+    const std::shared_ptr<const ql::ChopPattern>& chopPattern = model.chopPattern;
+    const std::shared_ptr<const ql::NotePattern>& notePattern = model.notePattern;
+
+    /** Serialises everything that reads or writes the message side's model, the undo history,
+        the preset list and the saved key: the editor on the message thread and the host's state
+        calls on a thread of its own. Recursive, since operations call each other; never taken
+        on the audio thread. Hold it while reading the model below directly. */
+    using StateLock = std::unique_lock<std::recursive_mutex>;
+    StateLock lockState() const { return StateLock (stateMutex); }
+
+    //==============================================================================
+    // Selections and editor settings (message thread). Each takes the state lock; none raises a
+    // counter, since the editor that changes them shows the change itself.
+
+    /** The slot the slot strip shows, clamped to the slots in use. */
+    void setSelectedSlot (int slot);
+
+    /** How many slots the slot strip shows in use (clamped to 1..5); the selected slot stays
+        among them. Raises slotsCounter. */
+    void setUsedSlots (int count);
+
+    /** The lane the lane editor shows, clamped to 0..14. */
+    void setSelectedLane (int lane);
+
+    /** The colour theme (0..5, clamped), saved with the state. */
+    void setTheme (int index);
+
+    /** Records lane shape `shape` (0..28, or -1 for none) as the one shown for a lane, as the
+        shape menu does beside applyLaneShape; anything out of range changes nothing. */
+    void setLaneShape (int lane, int shape);
+
+    /** Switches lock group `group` (a LockGroup); any other group changes nothing. */
+    void setLock (int group, bool on);
+
+    /** The chop action a click paints on chop row `row` (0..4): kind 1..12; anything out of
+        range changes nothing. */
+    void setChopPaintKind (int row, int kind);
+
+    //==============================================================================
+    // Settings and lanes as the audio side sees them (any thread; atomics only).
+
+    /** The settings snapshot of the current parameters. */
     ql::Settings makeSettings() const noexcept;
 
-    /** Fills a lane record from the lane model, as the audio side sees it. Any thread. */
+    /** Fills a lane record from the lane model. */
     void copyLanes (ql::Lanes& out) const noexcept;
 
     /** The two halves of copyLanes: the drawn and on flags with the Dry/Wet line switch, and the
-        lane and shaper values. Any thread. */
+        lane and shaper values. */
     void copyLaneFlags (ql::Lanes& out) const noexcept;
     void copyLaneValues (ql::Lanes& out) const noexcept;
 
-    /** Publishes a pattern or sample to the processor and both engines under modelLock. */
+    //==============================================================================
+    // Patterns and samples (message thread, and the host's state thread through the state reader).
+    // Each publishes to the processor and both engines under the model lock.
+
     void setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern);
     void setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern);
     void setNotePattern (std::shared_ptr<const ql::NotePattern> pattern);
@@ -139,6 +256,24 @@ public:
 
     /** Puts built-in sound n (0..106) into a slot; anything out of range does nothing. */
     void loadBuiltin (int slot, int n);
+
+    /** Loads an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into a slot: its first two channels
+        and first 20 seconds at most, normalised, with the source "file:" + its full path; then
+        records it in the settings file's recent list. False, with the slot as it was, for a slot
+        out of range or a file that is missing, not a regular file, not audio, shorter than two
+        samples, cut short, silent (no finite sample above -120 dBFS), or whose header declares
+        numbers or a length its audio does not bear out (see sampleFile::read). */
+    bool loadSample (int slot, const juce::File& file);
+
+    /** Takes a slot in use out: the sounds above it move down one, each with its own ten slot
+        parameters, and the last slot ends empty at its parameter defaults. A slot at or above
+        usedSlots changes nothing. */
+    void removeSlot (int slot);
+
+    /** Steps a slot to the next (+1) or previous (-1) sound: a built-in or empty slot through the
+        107 built-in sounds with wrap-around, a file slot through the audio files of its folder,
+        skipping files that do not load. */
+    void stepSlotSound (int slot, int step);
 
     //==============================================================================
     // Hit, chop, step-sequence and note editing (message thread, and the host's state thread
@@ -198,15 +333,6 @@ public:
     /** The record setNotes publishes. */
     static std::shared_ptr<const ql::NotePattern> editedNotes (const ql::NotePattern& pattern);
 
-    /** What a MIDI file import did. Converts to true when something was imported. */
-    struct ImportResult
-    {
-        bool imported = false;
-        bool capped = false; // the file held more notes or hits than one pattern takes; the rest were left out
-
-        explicit operator bool() const noexcept { return imported; }
-    };
-
     /** Reads a Standard MIDI File's first track with notes as the note pattern of the sequencer's
         MIDI mode and switches the sequencer on in that mode. A file that cannot be read, is not
         MIDI, is cut short or holds no note changes nothing. */
@@ -217,132 +343,29 @@ public:
     ImportResult patternFromMidiFile (const juce::File& file);
 
     //==============================================================================
-    // Factory content (message thread). Each writes only what its preset names; parameters are
-    // set as automation is, without a change gesture, and patterns go through their setters.
-
-    /** Makes factory preset `index` (0..137) current: its parameters, lane lines, switches and
-        LFOs, sequence, sidechain shaper, chops and, in the instrument edition unless the
-        "Sounds (one-shots)" lock is on, its built-in sound in the first slot. Any other index
-        changes nothing. */
-    void applyFactoryPreset (int index);
-
-    /** The neutral state: every parameter but the host, trigger and output settings and the slot
-        parameters back at its default, every effect switch of the build off, every lane flat with
-        its LFO off, no edited hits, chops or step sequence. */
-    void applyInit();
-
-    /** LFO preset `index` (0..17) onto the global LFO (lane below 0) or one lane's LFO (0..14).
-        An index outside the table changes nothing. */
-    void applyLfoPreset (int lane, int index);
-
-    /** Shaper preset `index` (0..21) into the three sidechain curves and parameters, remembered in
-        shaperIndex. An index outside the table changes nothing. */
-    void applyShaperPreset (int index);
-
-    /** The text that tells whether the state differs from the one last loaded or saved. */
-    juce::String compareKey() const;
-
-    /** IDs the constructor looked for and the layout lacks: empty unless the layout and the
-        processor disagree, a programming error (missing values read as 0). */
-    const juce::StringArray& getMissingParameterIds() const noexcept { return missingParameterIds; }
-
-    /** Read-only view of the two engines (0 = engineA, 1 = engineB), for tests and tools. */
-    const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
-
-    //==============================================================================
-    // The preset list, preset switching and preset files (message thread; the host's state restore
-    // rebuilds the list from its own thread). Each takes the state lock.
-
-    /** presetList kinds besides the factory rows 0..137. */
-    static constexpr int initPresetKind = -2;
-    static constexpr int userPresetKind = -1;
-
-    /** The extension of preset files, matched without regard to case when listing. */
-    static constexpr const char* presetFileExtension = ".vlpreset";
-
-    /** The lock groups, indexes of `locks`: what a preset switch keeps from the state before it. */
-    enum LockGroup
-    {
-        lockLength,
-        lockPatternAndSequence,
-        lockSounds,
-        lockChopsAndTapeStop,
-        lockSidechain,
-        lockReverbEchoDynamics
-    };
-    static constexpr const char* lockGroupLabels[numLockGroups] {
-        "Length", "Pattern + sequence", "Sounds (one-shots)", "Chops + tape stop", "Sidechain", "Reverb / echo / dynamics"
-    };
-
-    /** Rebuilds presetList: Init, the 138 factory presets, then the preset files lying directly in
-        the presets folder (category "User") and in each of its subfolders (the subfolder's name as
-        category), each run ordered by path ignoring case. A current user row follows its file to
-        its new row, or names no row (-1) when the file is gone; other rows keep their index. */
-    void rescanUserPresets();
-
-    /** The name of the current row; "Init" when presetIndex names no row. */
-    juce::String getCurrentPresetName() const;
-
-    /** Switches to row `index` of presetList (Init, a factory preset, or a user preset file loaded
-        with the theme and locks kept), then puts back the lock groups that are on from the state
-        before the switch; the switched state counts as saved. False, with nothing changed, for an
-        index that names no row and for a user preset whose file is missing, not a regular file,
-        too large, too deeply nested or not a preset document. */
-    bool applyPreset (int index);
-
-    /** What saving a preset file did. Converts to true when the file was written. */
-    struct PresetSaveResult
-    {
-        enum class Outcome
-        {
-            saved,
-            emptyName,          // nothing left of the name once trimmed and made a legal file name
-            nameNotAFileName,   // the name holds a path separator or is "." or ".."
-            categoryNotAFolder, // the category holds a path separator or is "." or ".."
-            writeFailed         // the folder or file could not be written; an older file stays
-        };
-
-        Outcome outcome = Outcome::writeFailed;
-        juce::File file; // the file written, when saved
-
-        explicit operator bool() const noexcept { return outcome == Outcome::saved; }
-    };
-
-    /** Writes the state as a preset file named after `name` in the presets folder (category empty
-        or "User") or in its subfolder named after `category`, replacing a file of that name; then
-        rescans, makes the file's row current and counts the state as saved. A name or category
-        must be one file or folder name, so nothing is ever written outside the presets folder.
-        On failure the list, the row and the saved key stay as they were. */
-    PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
-
-    //==============================================================================
-    // Sample slots (message thread, or the host's state thread through the state reader).
-
-    /** Loads an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into a slot: its first two channels
-        and first 20 seconds at most, normalised, with the source "file:" + its full path; then
-        records it in the settings file's recent list. False, with the slot as it was, for a slot
-        out of range or a file that is missing, not a regular file, not audio, shorter than two
-        samples, cut short, silent (no finite sample above -120 dBFS), or whose header declares
-        numbers or a length its audio does not bear out (see sampleFile::read). */
-    bool loadSample (int slot, const juce::File& file);
-
-    /** Takes a slot in use out: the sounds above it move down one, each with its own ten slot
-        parameters, and the last slot ends empty at its parameter defaults. A slot at or above
-        usedSlots changes nothing. */
-    void removeSlot (int slot);
-
-    /** Steps a slot to the next (+1) or previous (-1) sound: a built-in or empty slot through the
-        107 built-in sounds with wrap-around, a file slot through the audio files of its folder,
-        skipping files that do not load. */
-    void stepSlotSound (int slot, int step);
-
-    //==============================================================================
-    // Lane model operations (message thread; setLaneLfo also from the host's state thread).
-    // Lane values are written one atomic at a time; the audio side hears them from its next block.
+    // Lane model (message thread; setLaneLfo also from the host's state thread). Lane values are
+    // written one atomic at a time; the audio side hears them from its next block.
 
     /** Readies a lane for an edit of its values: switches it on (raising its knob), gives an
         undrawn LFO Rate, Chop or Hit Rate lane the ride it followed, and marks the lane drawn. */
     void beginLaneEdit (int lane);
+
+    /** Stores one lane value (index 0..1023, clamped; the value clamped to 0..1, NaN as 0), as a
+        pen drawing the line does; an index or lane out of range is clamped or ignored. */
+    void storeLaneValue (int lane, int index, float value);
+
+    /** After values were stored one by one: the lane's point list no longer describes it and no
+        shape names it (for the Build lane, the build shape too). */
+    void laneValuesDrawn (int lane);
+
+    /** Stores one value of a sidechain curve (band 0..2, index clamped to the curve, the value
+        clamped to 0..1, NaN as 0), as the shaper editor's tools do; a band out of range is
+        ignored. */
+    void storeShaperValue (int band, int index, float value);
+
+    /** The shaper preset the curves were last taken from, or -1 once they are edited by hand;
+        anything else changes nothing. */
+    void setShaperIndex (int index);
 
     /** Raises the lane's target knob when it sits at zero, so an edited lane is heard. */
     void wakeKnob (int lane);
@@ -386,79 +409,54 @@ public:
     static float laneNeutralValue (int lane) noexcept;
 
     //==============================================================================
-    // User library (message thread).
+    // Factory content (message thread). Each writes only what its preset names; parameters are
+    // set as automation is, without a change gesture, and patterns go through their setters.
 
-    /** The library subfolder `name` ("Presets", "Lines", "Bounces", ...) inside the folder
-        "Vellicor" of the user's Music folder; both are created when missing. */
-    static juce::File userFolder (const juce::String& name);
+    /** Makes factory preset `index` (0..137) current: its parameters, lane lines, switches and
+        LFOs, sequence, sidechain shaper, chops and, in the instrument edition unless the
+        "Sounds (one-shots)" lock is on, its built-in sound in the first slot. Any other index
+        changes nothing. */
+    void applyFactoryPreset (int index);
 
-    //==============================================================================
-    // Offline render of the build to a WAV file (message thread).
+    /** The neutral state: every parameter but the host, trigger and output settings and the slot
+        parameters back at its default, every effect switch of the build off, every lane flat with
+        its LFO off, no edited hits, chops or step sequence. */
+    void applyInit();
 
-    /** What an offline render did: the file it wrote, or why there is none. Converts to true when
-        a file was written. */
-    struct BounceResult
-    {
-        enum class Failure
-        {
-            none,
-            noSound,     // no slot holds a sound above silence
-            midiOnly,    // "midiOnly" is on: the build plays only for MIDI notes, and a render has none
-            cannotWrite  // the folder or file could not be made or written; nothing was left behind
-        };
+    /** LFO preset `index` (0..17) onto the global LFO (lane below 0) or one lane's LFO (0..14).
+        An index outside the table changes nothing. */
+    void applyLfoPreset (int lane, int index);
 
-        juce::File file;     // the new WAV file; the empty file on failure
-        Failure failure = Failure::none;
-        juce::String reason; // why nothing was written, fit to show the user
-
-        explicit operator bool() const noexcept { return failure == Failure::none; }
-    };
-
-    /** Renders the whole build from its first beat, then its effect tail until it falls below
-        -70 dBFS (at most 8 seconds, faded out over its last 50 ms at most), with an engine of its
-        own from the model as it is now, into a new 24-bit stereo WAV file at the host's sample
-        rate in the library's "Bounces" folder. The file is named after the first slot's sound,
-        the preset, the tempo and the length; an existing file is never replaced (a number in
-        brackets is added). The live engines and the audio callback are not disturbed.
-        Takes as long as the render. */
-    BounceResult renderBuild() const;
-
-    /** The same into another folder, created when missing. */
-    BounceResult renderBuildInto (const juce::File& folder) const;
+    /** Shaper preset `index` (0..21) into the three sidechain curves and parameters, remembered in
+        shaperIndex. An index outside the table changes nothing. */
+    void applyShaperPreset (int index);
 
     //==============================================================================
-    // Audio callback: MIDI learn, and the audio side's state for tests and tools.
+    // The preset list, preset switching and preset files (message thread; the host's state restore
+    // rebuilds the list from its own thread). Each takes the state lock.
 
-    /** Message thread: removes every controller mapping of the parameter with this ID. */
-    void clearLearn (const juce::String& parameterId);
+    /** Rebuilds presetList: Init, the 138 factory presets, then the preset files lying directly in
+        the presets folder (category "User") and in each of its subfolders (the subfolder's name as
+        category), each run ordered by path ignoring case. A current user row follows its file to
+        its new row, or names no row (-1) when the file is gone; other rows keep their index. */
+    void rescanUserPresets();
 
-    /** The audio side's transport, note and window state as the last block left it. Read it
-        between blocks only (tests, tools). */
-    struct AudioSideView
-    {
-        int heldNotes = 0;
-        int queuedNotes = 0;       // MIDI-only notes waiting in the current engine
-        int pendingMidi = 0;       // events kept from blocks whose lock attempt failed
-        int currentEngine = 0;     // 0 or 1: which renderer plays the build
-        int otherEngine = 1;
-        int tailState = 0;
-        bool triggered = false;
-        double triggerPpq = 0.0;
-        double previewBeat = 0.0;
-        bool buildOnWindow = false;
-        double buildOnStart = 0.0;
-        bool stopPending = false;
-    };
-    AudioSideView getAudioSideView() const noexcept;
+    /** The name of the current row; "Init" when presetIndex names no row. */
+    juce::String getCurrentPresetName() const;
 
-    /** Setup thread, before prepareToPlay: the build plays through these instead of the two
-        engines, the first in the first role (tests drive the callback with stand-ins). Both
-        must outlive the processor. */
-    void useRenderers (BuildRenderer& first, BuildRenderer& second) noexcept;
+    /** Switches to row `index` of presetList (Init, a factory preset, or a user preset file loaded
+        with the theme and locks kept), then puts back the lock groups that are on from the state
+        before the switch; the switched state counts as saved. False, with nothing changed, for an
+        index that names no row and for a user preset whose file is missing, not a regular file,
+        too large, too deeply nested or not a preset document. */
+    bool applyPreset (int index);
 
-    /** The lock the model setters hold while they hand samples and patterns over; tests hold it
-        to play a block the callback cannot render. */
-    juce::SpinLock& getModelLock() noexcept { return modelLock; }
+    /** Writes the state as a preset file named after `name` in the presets folder (category empty
+        or "User") or in its subfolder named after `category`, replacing a file of that name; then
+        rescans, makes the file's row current and counts the state as saved. A name or category
+        must be one file or folder name, so nothing is ever written outside the presets folder.
+        On failure the list, the row and the saved key stay as they were. */
+    PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
 
     /** Message thread: the check the line keeper's timer runs four times a second, growing the
         lines for host automation and tempo changes; tests call it instead of waiting. Does
@@ -467,10 +465,7 @@ public:
 
     //==============================================================================
     // The state document, the comparison key, undo and the user library's saved parts.
-    // Message thread, or the host's state thread: each takes the state lock below.
-
-    /** Most undo steps kept. */
-    static constexpr int maxUndoSteps = 64;
+    // Message thread, or the host's state thread: each takes the state lock.
 
     /** The whole state as one "Quillon" element: the parameters as "PARAM" children, the model
         outside the parameters as attributes. `forKey` leaves out what the comparison key ignores
@@ -482,6 +477,9 @@ public:
         missing parts fall back. With `keepThemeAndLocks` the theme and lock groups stay. */
     void loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks);
 
+    /** The text that tells whether the state differs from the one last loaded or saved. */
+    juce::String compareKey() const;
+
     /** Records an undo step when the state or the preset row changed since the last one. */
     void checkpoint();
 
@@ -489,6 +487,10 @@ public:
         MIDI-only switch stay as they are, as do the theme and the locks. */
     bool undo();
     bool redo();
+
+    /** The library subfolder `name` ("Presets", "Lines", "Bounces", ...) inside the folder
+        "Vellicor" of the user's Music folder; both are created when missing. */
+    static juce::File userFolder (const juce::String& name);
 
     /** The part files (".xml") of one library subfolder, sorted by path ignoring case. */
     static juce::Array<juce::File> userParts (const juce::String& folderName);
@@ -509,85 +511,56 @@ public:
     bool loadChopPart (const juce::File& file);
     bool loadShapePart (const juce::File& file);
 
-    /** Serialises everything that reads or writes the message side's model, the undo history,
-        the preset list and the saved key: the editor on the message thread and the host's state
-        calls on a thread of its own. Recursive, since operations call each other; never taken
-        on the audio thread. Hold it while reading the public model members directly. */
-    using StateLock = std::unique_lock<std::recursive_mutex>;
-    StateLock lockState() const { return StateLock (stateMutex); }
+    //==============================================================================
+    // Offline render of the build to a WAV file (message thread).
+
+    /** Renders the whole build from its first beat, then its effect tail until it falls below
+        -70 dBFS (at most 8 seconds, faded out over its last 50 ms at most), with an engine of its
+        own from the model as it is now, into a new 24-bit stereo WAV file at the host's sample
+        rate in the library's "Bounces" folder. The file is named after the first slot's sound,
+        the preset, the tempo and the length; an existing file is never replaced (a number in
+        brackets is added). The live engines and the audio callback are not disturbed.
+        Takes as long as the render. */
+    BounceResult renderBuild() const;
+
+    /** The same into another folder, created when missing. */
+    BounceResult renderBuildInto (const juce::File& folder) const;
 
     //==============================================================================
-    // Editing state of the message side.
-    int selectedSlot = 0;
-    std::array<bool, numLockGroups> locks {};
-    std::array<int, numLanes> laneShape {};
-    int seqPatternIndex = 0;
-    int melodyIndex = 0;
+    // MIDI learn, and what tests and tools read of the audio side.
 
-    // MIDI capture and learn: the audio thread records and binds, the editor arms and reads.
-    // captureEvents and captureStart are plain; they are published by captureCount and captureState.
-    std::array<CaptureEvent, maxCaptureEvents> captureEvents {};
-    std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done
-    std::atomic<int> captureCount { 0 };
-    std::atomic<int> captureBars { 1 };
-    std::array<std::atomic<int>, numControllers> learnMap {}; // controller -> parameter index, -1 none
-    std::atomic<int> pendingLearn { -1 };
-    double captureStart = 0.0;
+    /** Message thread: removes every controller mapping of the parameter with this ID. */
+    void clearLearn (const juce::String& parameterId);
 
-    // Sidechain and chop-row editing (message thread).
-    int shaperIndex = 0;
-    std::array<int, ql::ChopStep::numRows> chopPaintKind { 2, 5, 7, 8, 10 };
+    /** The audio side's transport, note and window state as the last block left it. Read it
+        between blocks only (tests, tools). */
+    AudioSideView getAudioSideView() const noexcept;
 
-    // The host parameters (any thread through the framework's atomics).
-    juce::AudioProcessorValueTreeState apvts;
+    /** IDs the constructor looked for and the layout lacks: empty unless the layout and the
+        processor disagree, a programming error (missing values read as 0). */
+    const juce::StringArray& getMissingParameterIds() const noexcept { return missingParameterIds; }
 
-    // Written by the audio thread for the editor.
-    std::atomic<double> playPosition { 0.0 };
-    std::atomic<double> hostPpq { 0.0 };
-    std::atomic<double> hostBpm { 126.0 };
-    std::atomic<float> liveBuild { 0.0f };
-    std::atomic<float> limiterReduction { 0.0f };
-    std::atomic<float> compReduction { 0.0f };
-    std::atomic<bool> isPlaying { false };
+    /** The audio formats loadSample opens, in the order it tries them. */
+    const juce::AudioFormatManager& getFormatManager() const noexcept { return formatManager; }
 
-    // Change counters, raised by whoever changes that part of the model and polled by the editor.
-    std::atomic<int> slotsCounter { 0 };
-    std::atomic<int> stateCounter { 0 };
-    std::atomic<int> hitsCounter { 0 };
-    std::atomic<int> chopsCounter { 0 };
-    std::atomic<int> lanesCounter { 0 };
-    int theme = 0;        // message thread
-    int selectedLane = 0; // message thread
+    /** Read-only view of the two engines (0 = engineA, 1 = engineB), for tests and tools. */
+    const ql::Engine& getEngine (int index) const noexcept { return index == 0 ? engineA : engineB; }
 
-    // Lane model of the message side: values and flags are atomics the audio thread copies (the
-    // values after a store, the flags every block).
-    std::array<std::array<LaneValue, ql::laneResolution>, numLanes> laneCurve {};
-    std::array<std::atomic<bool>, numLanes> laneDrawn {};
-    std::array<ParamRef, numLanes> laneOnRef;
-    ParamRef masterOnRef;
-    std::array<std::vector<CurvePoint>, numLanes> lanePoints;
-    std::array<bool, numLanes> pointsValid {};
-    int masterShape = 1;
-    int patternBeforeRate = 1;
+    /** Setup thread, before prepareToPlay: the build plays through these instead of the two
+        engines, the first in the first role (tests drive the callback with stand-ins). Both
+        must outlive the processor. */
+    void useRenderers (BuildRenderer& first, BuildRenderer& second) noexcept;
 
-    // Presets and undo (message thread and the host's state calls).
-    std::vector<PresetEntry> presetList;
-    juce::String savedKey;
-    std::vector<juce::String> undoStack;
-    std::vector<juce::String> redoStack;
-    juce::String currentSnapshot;
+    /** The lock the model setters hold while they hand samples and patterns over; tests hold it
+        to play a block the callback cannot render. */
+    juce::SpinLock& getModelLock() noexcept { return modelLock; }
 
 private:
+    friend struct ProcessorTestAccess; // tests set up model states no operation makes
+
     // Audio thread only, after construction.
     ql::Lanes audioLanes;
 
-public:
-    // Lane LFOs, sequencer steps and shaper curves: written by the message thread, read by both.
-    std::array<std::array<ParamRef, laneLfoFields>, numLanes> laneLfoRef;
-    std::array<std::atomic<int>, numSeqSteps> seqSteps {};
-    std::array<std::array<LaneValue, ql::shaperResolution>, ql::numBands> shaperCurve {};
-
-private:
     // The renderers. The message thread touches them only in the constructor, prepareToPlay and
     // the setters under modelLock; the audio thread renders with them.
     ql::Engine engineA { ql::Engine::reserveOnPrepare };
@@ -612,19 +585,9 @@ private:
     // the audio callback only tries it.
     juce::SpinLock modelLock;
 
-public:
-    // Slots and patterns as the message side sees them; replaced only through the setters.
-    std::array<std::shared_ptr<const ql::SampleData>, ql::numSlots> slotSamples;
-    std::array<juce::String, ql::numSlots> slotSources;
-    int usedSlots = 1;
-    std::shared_ptr<const ql::CustomPattern> customPattern;
-    std::shared_ptr<const ql::ChopPattern> chopPattern;
-    std::shared_ptr<const ql::NotePattern> notePattern;
-
     // Opens sample files (message thread).
     juce::AudioFormatManager formatManager;
 
-private:
     // Copy of the block's input (audio thread).
     juce::AudioBuffer<float> dryInput;
 
@@ -641,10 +604,6 @@ private:
     std::vector<int> triggerOffsets;
     int heldNotes = 0;
 
-public:
-    int presetIndex = 1; // current row of presetList (message thread)
-
-private:
     bool buildOnWindow = false;
     bool buildOnWas = false;
     double buildOnStart = 0.0;

@@ -102,8 +102,7 @@ void QuillonAudioProcessor::renderInstrument (int end)
                 previewBeat += n * bps;
         }
 
-        currentEngine->render (*b.buffer, start, n, buildBeat, b.bpm, running, b.settings, audioLanes, nullptr,
-                               songBeat);
+        currentEngine->render ({ b.buffer, start, n, buildBeat, b.bpm, running, songBeat }, b.settings, audioLanes);
         publishPosition (buildBeat, songBeat, running);
         b.segmentStart = start + n;
     }
@@ -192,8 +191,8 @@ void QuillonAudioProcessor::renderEffect (int end)
 
         windowRunning = running && inWindow;
 
-        currentEngine->render (*b.buffer, start, n, inWindow ? p : 0.0, b.bpm, running,
-                               inWindow ? b.settings : b.windowOffSettings, audioLanes, b.engineInput, songBeat);
+        currentEngine->render ({ b.buffer, start, n, inWindow ? p : 0.0, b.bpm, running, songBeat, b.engineInput },
+                               inWindow ? b.settings : b.windowOffSettings, audioLanes);
 
         if (inWindow)
             lastBuildPos = p + n * bps;

@@ -47,15 +47,15 @@ void QuillonAudioProcessor::setSlotSample (int slot, std::shared_ptr<const ql::S
     std::shared_ptr<const ql::SampleData> old;
     {
         const juce::SpinLock::ScopedLockType lock (modelLock);
-        old = std::exchange (slotSamples[s], sample);
+        old = std::exchange (model.slotSamples[s], sample);
         engineA.setSample (slot, sample); // each stops its voices that play the old sample
         engineB.setSample (slot, sample);
     }
 
-    slotSources[s] = source;
+    model.slotSources[s] = source;
 
     if (sample != nullptr)
-        usedSlots = juce::jmax (usedSlots, slot + 1);
+        model.usedSlots = juce::jmax (model.usedSlots, slot + 1);
 
     ++slotsCounter;
     // `old` goes here, outside the lock: the last reference to the replaced sample is freed now.
@@ -99,7 +99,7 @@ bool QuillonAudioProcessor::loadSample (int slot, const juce::File& file)
 void QuillonAudioProcessor::removeSlot (int slot)
 {
     const auto held = lockState();
-    if (slot < 0 || slot >= usedSlots || slot >= ql::numSlots)
+    if (slot < 0 || slot >= model.usedSlots || slot >= ql::numSlots)
         return;
 
     const auto parameter = [this] (int s, const char* key) { return apvts.getParameter (slotParamId (s, key)); };
@@ -111,7 +111,7 @@ void QuillonAudioProcessor::removeSlot (int slot)
                 if (auto* from = parameter (k + 1, key))
                     setNormalisedValue (*to, from->getValue());
 
-        setSlotSample (k, slotSamples[(size_t) k + 1], slotSources[(size_t) k + 1]);
+        setSlotSample (k, model.slotSamples[(size_t) k + 1], model.slotSources[(size_t) k + 1]);
     }
 
     const int last = ql::numSlots - 1;
@@ -120,8 +120,8 @@ void QuillonAudioProcessor::removeSlot (int slot)
         if (auto* p = parameter (last, key))
             setNormalisedValue (*p, p->getDefaultValue());
 
-    usedSlots = juce::jmax (usedSlots - 1, 1);
-    selectedSlot = juce::jlimit (0, usedSlots - 1, selectedSlot);
+    model.usedSlots = juce::jmax (model.usedSlots - 1, 1);
+    model.selectedSlot = juce::jlimit (0, model.usedSlots - 1, model.selectedSlot);
     ++slotsCounter;
 }
 
@@ -131,7 +131,7 @@ void QuillonAudioProcessor::stepSlotSound (int slot, int step)
     if (slot < 0 || slot >= ql::numSlots)
         return;
 
-    const auto source = slotSources[(size_t) slot];
+    const auto source = model.slotSources[(size_t) slot];
 
     if (! source.startsWith (ql::fileSourcePrefix))
     {

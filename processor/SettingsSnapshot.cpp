@@ -84,7 +84,7 @@ ql::Settings QuillonAudioProcessor::makeSettings() const noexcept
     // The Chop lane has no LFO parameters; its references read their own values.
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
-        const auto& ref = laneLfoRef[lane];
+        const auto& ref = model.laneLfoRef[lane];
         auto& lfo = s.laneLfos[lane];
         lfo.on = ref[0].isOn();
         lfo.sync = ref[1].isOn();
@@ -106,7 +106,7 @@ ql::Settings QuillonAudioProcessor::makeSettings() const noexcept
     s.swingGrid = tableIndex (r.swingGrid, numSwingGrids);
 
     for (size_t step = 0; step < s.seq.size(); ++step)
-        s.seq[step] = seqSteps[step].load (std::memory_order_relaxed);
+        s.seq[step] = model.seqSteps[step].load (std::memory_order_relaxed);
 
     s.glitch = value (r.glitch);
     s.tapeStop = ql::tapeStopFromIndex (truncated (value (r.tapeStop)));

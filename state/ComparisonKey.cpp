@@ -28,7 +28,7 @@ juce::String QuillonAudioProcessor::compareKey() const
 
 juce::String QuillonAudioProcessor::snapshotNow() const
 {
-    return juce::String (presetIndex) + "|" + compareKey();
+    return juce::String (model.presetIndex) + "|" + compareKey();
 }
 
 void QuillonAudioProcessor::checkpoint()
@@ -36,13 +36,13 @@ void QuillonAudioProcessor::checkpoint()
     const auto held = lockState();
     auto snapshot = snapshotNow();
 
-    if (currentSnapshot.isNotEmpty() && currentSnapshot != snapshot)
+    if (model.currentSnapshot.isNotEmpty() && model.currentSnapshot != snapshot)
     {
-        pushUndo (undoStack, currentSnapshot);
-        redoStack.clear();
+        pushUndo (model.undoStack, model.currentSnapshot);
+        model.redoStack.clear();
     }
 
-    currentSnapshot = std::move (snapshot);
+    model.currentSnapshot = std::move (snapshot);
 }
 
 bool QuillonAudioProcessor::undo()
@@ -51,17 +51,17 @@ bool QuillonAudioProcessor::undo()
 
     // A change since the last checkpoint becomes a step of its own, so it can be redone.
     checkpoint();
-    if (undoStack.empty())
+    if (model.undoStack.empty())
         return false;
 
-    redoStack.push_back (currentSnapshot);
-    currentSnapshot = undoStack.back();
-    undoStack.pop_back();
-    restoreSnapshot (currentSnapshot);
+    model.redoStack.push_back (model.currentSnapshot);
+    model.currentSnapshot = model.undoStack.back();
+    model.undoStack.pop_back();
+    restoreSnapshot (model.currentSnapshot);
 
     // What the load made of the snapshot is where the history stands now, so the next
     // checkpoint does not take a reader's own completions for a change.
-    currentSnapshot = snapshotNow();
+    model.currentSnapshot = snapshotNow();
     return true;
 }
 
@@ -70,17 +70,17 @@ bool QuillonAudioProcessor::redo()
     const auto held = lockState();
 
     checkpoint();
-    if (redoStack.empty())
+    if (model.redoStack.empty())
         return false;
 
-    pushUndo (undoStack, currentSnapshot);
-    currentSnapshot = redoStack.back();
-    redoStack.pop_back();
-    restoreSnapshot (currentSnapshot);
+    pushUndo (model.undoStack, model.currentSnapshot);
+    model.currentSnapshot = model.redoStack.back();
+    model.redoStack.pop_back();
+    restoreSnapshot (model.currentSnapshot);
 
     // What the load made of the snapshot is where the history stands now, so the next
     // checkpoint does not take a reader's own completions for a change.
-    currentSnapshot = snapshotNow();
+    model.currentSnapshot = snapshotNow();
     return true;
 }
 
@@ -109,6 +109,6 @@ void QuillonAudioProcessor::restoreSnapshot (const juce::String& snapshot)
         loadStateXml (*xml, true);
     }
 
-    presetIndex = juce::jlimit (0, juce::jmax (0, (int) presetList.size() - 1), index);
+    model.presetIndex = juce::jlimit (0, juce::jmax (0, (int) model.presetList.size() - 1), index);
     ++stateCounter;
 }

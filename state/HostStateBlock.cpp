@@ -90,16 +90,16 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     rescanUserPresets();
 
-    const int last = (int) presetList.size() - 1;
-    presetIndex = juce::jlimit (0, juce::jmax (0, last), ql::stateDocument::integerAttribute (*xml, "preset", 0));
+    const int last = (int) model.presetList.size() - 1;
+    model.presetIndex = juce::jlimit (0, juce::jmax (0, last), ql::stateDocument::integerAttribute (*xml, "preset", 0));
 
     const auto name = xml->getStringAttribute ("presetName");
     const auto category = xml->getStringAttribute ("presetCategory");
     if (name.isNotEmpty())
         for (int row = 0; row <= last; ++row)
-            if (presetList[(size_t) row].name == name && presetList[(size_t) row].category == category)
-                presetIndex = row;
+            if (model.presetList[(size_t) row].name == name && model.presetList[(size_t) row].category == category)
+                model.presetIndex = row;
 
-    savedKey = compareKey();
+    model.savedKey = compareKey();
     ++stateCounter;
 }

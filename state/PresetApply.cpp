@@ -119,20 +119,20 @@ void QuillonAudioProcessor::applyFactoryPreset (int index)
     // lane's switch leaves "pattern" as the preset set it.
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
-        laneDrawn[lane].store (lanes->drawn[lane]);
-        laneOnRef[lane].set (onOff (lanes->on[lane]));
+        model.laneDrawn[lane].store (lanes->drawn[lane]);
+        model.laneOnRef[lane].set (onOff (lanes->on[lane]));
 
         for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
-            laneCurve[lane][i].store (lanes->curves[lane][i]);
+            model.laneCurve[lane][i].store (lanes->curves[lane][i]);
 
-        pointsValid[lane] = false;
+        model.pointsValid[lane] = false;
     }
 
-    masterOnRef.set (onOff (lanes->masterOn));
-    masterShape = preset.buildShape;
+    model.masterOnRef.set (onOff (lanes->masterOn));
+    model.masterShape = preset.buildShape;
 
     // Edited hits would hide the new pattern's generated ones.
-    if (customPattern != nullptr)
+    if (model.customPattern != nullptr)
         setCustomPattern (nullptr);
 
     for (int lane = 0; lane < numLanes; ++lane)
@@ -166,14 +166,14 @@ void QuillonAudioProcessor::applyFactoryPreset (int index)
         // so it never highlights one whose curves are not the ones loaded.
         for (size_t band = 0; band < (size_t) ql::numBands; ++band)
             for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
-                shaperCurve[band][i].store (lanes->shaper[band][i]);
-        shaperIndex = 0;
+                model.shaperCurve[band][i].store (lanes->shaper[band][i]);
+        model.shaperIndex = 0;
     }
 
     if (! isEffectEdition())
     {
         const int sound = ql::presetSound (preset, index);
-        if (sound >= 0 && ! locks[lockSounds])
+        if (sound >= 0 && ! model.locks[lockSounds])
             loadBuiltin (0, sound);
     }
 
@@ -206,25 +206,25 @@ void QuillonAudioProcessor::applyInit()
     for (int lane = 0; lane < numLanes; ++lane)
     {
         const auto l = (size_t) lane;
-        laneOnRef[l].set (0.0f);
-        laneDrawn[l].store (lane != ql::laneGlitch);
+        model.laneOnRef[l].set (0.0f);
+        model.laneDrawn[l].store (lane != ql::laneGlitch);
 
         const float value = initLaneValue (lane);
-        for (auto& v : laneCurve[l])
+        for (auto& v : model.laneCurve[l])
             v.store (value);
 
-        pointsValid[l] = false;
+        model.pointsValid[l] = false;
         setLaneLfo (lane, lfo);
     }
 
-    masterOnRef.set (0.0f);
-    masterShape = -1;
+    model.masterOnRef.set (0.0f);
+    model.masterShape = -1;
 
-    for (auto& band : shaperCurve)
+    for (auto& band : model.shaperCurve)
         for (auto& v : band)
             v.store (1.0f); // no ducking in any band
 
-    if (customPattern != nullptr)
+    if (model.customPattern != nullptr)
         setCustomPattern (nullptr);
 
     applySeqPattern (0);
@@ -270,32 +270,32 @@ void QuillonAudioProcessor::applyLfoPreset (int lane, int index)
     set ("lfoFrom", rate);
     set ("lfoTo", rate);
 
-    auto& rateLane = laneCurve[ql::laneLfoRate];
+    auto& rateLane = model.laneCurve[ql::laneLfoRate];
     if (row.stretch)
     {
-        laneDrawn[ql::laneLfoRate].store (true);
+        model.laneDrawn[ql::laneLfoRate].store (true);
         for (int i = 0; i < ql::laneResolution; ++i)
             rateLane[(size_t) i].store (stretchRate (position (i)));
     }
     else
     {
-        laneDrawn[ql::laneLfoRate].store (false);
+        model.laneDrawn[ql::laneLfoRate].store (false);
     }
-    pointsValid[ql::laneLfoRate] = false;
+    model.pointsValid[ql::laneLfoRate] = false;
 
     // The LFO is heard only through the LFO Depth lane: switch it on and draw it full.
-    auto& depthSwitch = laneOnRef[ql::laneLfoDepth];
+    auto& depthSwitch = model.laneOnRef[ql::laneLfoDepth];
     if (depthSwitch.get() <= 0.5f)
     {
         depthSwitch.set (1.0f);
         wakeKnob (ql::laneLfoDepth);
     }
 
-    laneDrawn[ql::laneLfoDepth].store (true);
-    for (auto& v : laneCurve[ql::laneLfoDepth])
+    model.laneDrawn[ql::laneLfoDepth].store (true);
+    for (auto& v : model.laneCurve[ql::laneLfoDepth])
         v.store (1.0f);
-    pointsValid[ql::laneLfoDepth] = false;
-    laneShape[ql::laneLfoDepth] = -1;
+    model.pointsValid[ql::laneLfoDepth] = false;
+    model.laneShape[ql::laneLfoDepth] = -1;
 
     ++lanesCounter;
 }
@@ -311,13 +311,13 @@ void QuillonAudioProcessor::applyShaperPreset (int index)
     std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (index, curves);
 
-    static_assert (std::tuple_size_v<decltype (shaperCurve)> == std::size (curves)
-                       && std::tuple_size_v<decltype (shaperCurve)::value_type> == std::size (curves[0]),
+    static_assert (std::tuple_size_v<decltype (model.shaperCurve)> == std::size (curves)
+                       && std::tuple_size_v<decltype (model.shaperCurve)::value_type> == std::size (curves[0]),
                    "the shaper generator draws the curves the processor keeps");
 
     for (size_t band = 0; band < std::size (curves); ++band)
         for (size_t i = 0; i < std::size (curves[0]); ++i)
-            shaperCurve[band][i].store (curves[band][i]);
+            model.shaperCurve[band][i].store (curves[band][i]);
 
     const auto& row = rows[(size_t) index];
     const auto set = [this] (const juce::String& id, float plainValue)
@@ -333,6 +333,6 @@ void QuillonAudioProcessor::applyShaperPreset (int index)
     for (int band = 0; band < ql::numBands; ++band)
         set ("scDepth" + juce::String (band), row.depth[band]);
 
-    shaperIndex = index;
+    model.shaperIndex = index;
     ++lanesCounter;
 }

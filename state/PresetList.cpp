@@ -52,48 +52,48 @@ void QuillonAudioProcessor::rescanUserPresets()
 {
     const auto held = lockState();
 
-    const bool onUserRow = presetIndex >= 0 && presetIndex < (int) presetList.size()
-                           && presetList[(size_t) presetIndex].kind == userPresetKind;
-    const auto currentFile = onUserRow ? presetList[(size_t) presetIndex].file : juce::File();
+    const bool onUserRow = model.presetIndex >= 0 && model.presetIndex < (int) model.presetList.size()
+                           && model.presetList[(size_t) model.presetIndex].kind == userPresetKind;
+    const auto currentFile = onUserRow ? model.presetList[(size_t) model.presetIndex].file : juce::File();
 
-    presetList.clear();
-    presetList.push_back ({ "INIT", "Init", initPresetKind, {} });
+    model.presetList.clear();
+    model.presetList.push_back ({ "INIT", "Init", initPresetKind, {} });
 
     const auto& factory = ql::presets();
     for (size_t i = 0; i < factory.size(); ++i)
-        presetList.push_back ({ factory[i].name, factory[i].category, (int) i, {} });
+        model.presetList.push_back ({ factory[i].name, factory[i].category, (int) i, {} });
 
     const auto folder = presetsFolder();
-    appendPresetFiles (presetList, folder, userCategory);
+    appendPresetFiles (model.presetList, folder, userCategory);
     for (const auto& subfolder : childrenOf (folder, juce::File::findDirectories))
-        appendPresetFiles (presetList, subfolder, subfolder.getFileName());
+        appendPresetFiles (model.presetList, subfolder, subfolder.getFileName());
 
-    const int last = (int) presetList.size() - 1;
+    const int last = (int) model.presetList.size() - 1;
 
     if (onUserRow)
     {
         // The row of the same file, wherever it moved; a file that is gone leaves no row current,
         // rather than some other preset that happens to have its number now.
-        presetIndex = -1;
+        model.presetIndex = -1;
         for (int row = 0; row <= last; ++row)
-            if (presetList[(size_t) row].kind == userPresetKind && presetList[(size_t) row].file == currentFile)
-                presetIndex = row;
+            if (model.presetList[(size_t) row].kind == userPresetKind && model.presetList[(size_t) row].file == currentFile)
+                model.presetIndex = row;
     }
-    else if (presetIndex >= 0)
+    else if (model.presetIndex >= 0)
     {
-        presetIndex = juce::jmin (presetIndex, last);
+        model.presetIndex = juce::jmin (model.presetIndex, last);
     }
     else
     {
-        presetIndex = -1;
+        model.presetIndex = -1;
     }
 }
 
 juce::String QuillonAudioProcessor::getCurrentPresetName() const
 {
     const auto held = lockState();
-    if ((unsigned) presetIndex < (unsigned) presetList.size())
-        return presetList[(size_t) presetIndex].name;
+    if ((unsigned) model.presetIndex < (unsigned) model.presetList.size())
+        return model.presetList[(size_t) model.presetIndex].name;
     return "Init";
 }
 
@@ -131,11 +131,11 @@ QuillonAudioProcessor::PresetSaveResult QuillonAudioProcessor::savePreset (const
     const auto listedFolder = inSubfolder ? ql::fileInFolder (presetsFolder(), folderName) : presetsFolder();
     const auto file = ql::fileInFolder (listedFolder, fileName);
     rescanUserPresets();
-    for (size_t row = 0; row < presetList.size(); ++row)
-        if (presetList[row].file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
-            presetIndex = (int) row;
+    for (size_t row = 0; row < model.presetList.size(); ++row)
+        if (model.presetList[row].file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+            model.presetIndex = (int) row;
 
-    savedKey = compareKey();
+    model.savedKey = compareKey();
     ++stateCounter;
     return { Outcome::saved, file };
 }

@@ -72,36 +72,36 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
 {
     const auto& prev = previous;
 
-    if (locks[lockLength])
+    if (model.locks[lockLength])
         restoreParameters (*this, prev, lengthParameters);
 
-    if (locks[lockPatternAndSequence])
+    if (model.locks[lockPatternAndSequence])
     {
         restoreParameters (*this, prev, patternParameters);
 
         setNotePattern (editedNotes (*text::textToNotes (prev.getStringAttribute ("notes"))));
-        melodyIndex = std::clamp (integerAttribute (prev, "midiMelody", -1), -1, ql::numMelodies - 1);
+        model.melodyIndex = std::clamp (integerAttribute (prev, "midiMelody", -1), -1, ql::numMelodies - 1);
 
         // The edited hits come back for what they were edited for; none in the old state drops any
         // that came with the new preset.
         if (const auto hits = text::textToCustomPattern (prev.getStringAttribute ("hits")))
             setCustomPattern (editedHits (hits->hits, hits->pattern, hits->bars));
-        else if (customPattern != nullptr)
+        else if (model.customPattern != nullptr)
             setCustomPattern (nullptr);
 
         const auto steps = text::textToSeqSteps (prev.getStringAttribute ("seq"));
         for (size_t k = 0; k < steps.size(); ++k)
-            seqSteps[k].store (steps[k]);
-        seqPatternIndex = std::clamp (integerAttribute (prev, "seqPattern", -1), -1, ql::numSeqPatterns - 1);
+            model.seqSteps[k].store (steps[k]);
+        model.seqPatternIndex = std::clamp (integerAttribute (prev, "seqPattern", -1), -1, ql::numSeqPatterns - 1);
 
         const auto rate = exactly (prev, "lane_hitRate", ql::laneResolution);
         for (size_t i = 0; i < rate.size(); ++i)
-            laneCurve[ql::laneHitRate][i].store (ql::clampUnit (rate[i]));
-        laneDrawn[ql::laneHitRate].store (prev.getBoolAttribute ("custom_hitRate", false));
-        pointsValid[ql::laneHitRate] = false;
+            model.laneCurve[ql::laneHitRate][i].store (ql::clampUnit (rate[i]));
+        model.laneDrawn[ql::laneHitRate].store (prev.getBoolAttribute ("custom_hitRate", false));
+        model.pointsValid[ql::laneHitRate] = false;
     }
 
-    if (locks[lockSounds])
+    if (model.locks[lockSounds])
     {
         for (int slot = 0; slot < ql::numSlots; ++slot)
         {
@@ -110,7 +110,7 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
                     restoreParameter (*this, prev, slotParamId (slot, key));
 
             const auto source = prev.getStringAttribute ("slot" + juce::String (slot));
-            if (source == slotSources[(size_t) slot])
+            if (source == model.slotSources[(size_t) slot])
                 continue;
 
             bool loaded = false;
@@ -133,18 +133,18 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
                 setSlotSample (slot, nullptr, {});
         }
 
-        usedSlots = std::clamp (integerAttribute (prev, "slots", usedSlots), 1, ql::numSlots);
-        selectedSlot = std::clamp (selectedSlot, 0, usedSlots - 1);
+        model.usedSlots = std::clamp (integerAttribute (prev, "slots", model.usedSlots), 1, ql::numSlots);
+        model.selectedSlot = std::clamp (model.selectedSlot, 0, model.usedSlots - 1);
         ++slotsCounter;
     }
 
-    if (locks[lockChopsAndTapeStop])
+    if (model.locks[lockChopsAndTapeStop])
     {
         restoreParameters (*this, prev, chopParameters);
         setChopPattern (text::textToChops (prev.getStringAttribute ("chops")));
     }
 
-    if (locks[lockSidechain])
+    if (model.locks[lockSidechain])
     {
         restoreParameters (*this, prev, sidechainParameters);
 
@@ -152,13 +152,13 @@ void QuillonAudioProcessor::restoreLocked (const juce::XmlElement& previous)
         {
             const auto curve = exactly (prev, "sc" + juce::String ((int) band), ql::shaperResolution);
             for (size_t i = 0; i < curve.size(); ++i)
-                shaperCurve[band][i].store (ql::clampUnit (curve[i]));
+                model.shaperCurve[band][i].store (ql::clampUnit (curve[i]));
         }
 
-        shaperIndex = std::clamp (integerAttribute (prev, "shaper", -1), -1, (int) ql::shaperPresets().size() - 1);
+        model.shaperIndex = std::clamp (integerAttribute (prev, "shaper", -1), -1, (int) ql::shaperPresets().size() - 1);
     }
 
-    if (locks[lockReverbEchoDynamics])
+    if (model.locks[lockReverbEchoDynamics])
         restoreParameters (*this, prev, effectParameters);
 
     ++lanesCounter;

@@ -54,10 +54,10 @@ std::unique_ptr<juce::XmlElement> userPreset (const QuillonAudioProcessor& p, co
 bool QuillonAudioProcessor::applyPreset (int index)
 {
     const auto held = lockState();
-    if ((unsigned) index >= (unsigned) presetList.size())
+    if ((unsigned) index >= (unsigned) model.presetList.size())
         return false;
 
-    const auto row = presetList[(size_t) index];
+    const auto row = model.presetList[(size_t) index];
 
     // A user's file is read before anything changes: one that is gone or broken changes nothing.
     std::unique_ptr<juce::XmlElement> userDocument;
@@ -90,13 +90,13 @@ bool QuillonAudioProcessor::applyPreset (int index)
         loadStateXml (*userDocument, true);
     }
 
-    presetIndex = index;
+    model.presetIndex = index;
     restoreLocked (*previous);
 
     if (keepRatePattern)
         ql::stateDocument::setParameterValue (*this, "pattern", (float) ql::ratePatternIndex);
 
-    savedKey = compareKey();
+    model.savedKey = compareKey();
     ++stateCounter;
     return true;
 }
@@ -123,8 +123,8 @@ void QuillonAudioProcessor::loadEmbeddedPreset (juce::XmlElement& document)
     // Its offset parameter is now the current one, already in the present encoding.
     document.setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
 
-    if (locks[lockSounds] && slotSamples[0] != nullptr)
-        document.setAttribute ("slot0", slotSources[0]);
+    if (model.locks[lockSounds] && model.slotSamples[0] != nullptr)
+        document.setAttribute ("slot0", model.slotSources[0]);
 
     loadStateXml (document, true);
 }

@@ -67,7 +67,7 @@ bool QuillonAudioProcessor::saveLine (int lane, const juce::String& name)
     if (lane < 0 || lane >= numLanes)
         return false;
 
-    const auto& line = laneCurve[(size_t) lane];
+    const auto& line = model.laneCurve[(size_t) lane];
     juce::XmlElement root ("VellicorLine");
     root.setAttribute ("values", text::floatsToText ([&line] (int i) { return line[(size_t) i].load(); },
                                                       ql::laneResolution));
@@ -86,7 +86,7 @@ bool QuillonAudioProcessor::savePattern (const juce::String& name)
 
     std::array<int, numSeqSteps> steps {};
     for (size_t i = 0; i < steps.size(); ++i)
-        steps[i] = seqSteps[i].load();
+        steps[i] = model.seqSteps[i].load();
     root.setAttribute ("seq", text::seqStepsToText (steps));
 
     return writePart ("Patterns", name, root);
@@ -95,11 +95,11 @@ bool QuillonAudioProcessor::savePattern (const juce::String& name)
 bool QuillonAudioProcessor::saveChops (const juce::String& name)
 {
     const auto held = lockState();
-    if (chopPattern == nullptr)
+    if (model.chopPattern == nullptr)
         return false;
 
     juce::XmlElement root ("VellicorChops");
-    root.setAttribute ("chops", text::chopsToText (*chopPattern));
+    root.setAttribute ("chops", text::chopsToText (*model.chopPattern));
     root.setAttribute ("tapeStop", parameterIndex (*this, "tapeStop"));
     return writePart ("Chops", name, root);
 }
@@ -112,7 +112,7 @@ bool QuillonAudioProcessor::saveShaper (const juce::String& name)
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
     {
         const juce::String b ((int) band);
-        const auto& curve = shaperCurve[band];
+        const auto& curve = model.shaperCurve[band];
         root.setAttribute ("sc" + b, text::floatsToText ([&curve] (int i) { return curve[(size_t) i].load(); },
                                                          ql::shaperResolution));
         root.setAttribute ("depth" + b, (double) parameterValue (*this, "scDepth" + b));
@@ -147,12 +147,12 @@ bool QuillonAudioProcessor::loadLinePart (int lane, const juce::File& file)
 
     const auto l = (size_t) lane;
     for (std::int64_t j = 0; j < ql::laneResolution; ++j)
-        laneCurve[l][(size_t) j].store (std::clamp (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)], 0.0f, 1.0f));
+        model.laneCurve[l][(size_t) j].store (std::clamp (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)], 0.0f, 1.0f));
 
-    pointsValid[l] = false;
-    laneShape[l] = -1;
+    model.pointsValid[l] = false;
+    model.laneShape[l] = -1;
     if (lane == ql::laneBuild)
-        masterShape = -1;
+        model.masterShape = -1;
 
     ++lanesCounter;
     return true;
@@ -167,16 +167,16 @@ bool QuillonAudioProcessor::loadPatternPart (const juce::File& file)
 
     setParameterValue (*this, "pattern", (float) integerAttribute (*part, "pattern", 0));
 
-    if (! locks[0]) // "Length" kept across changes
+    if (! model.locks[0]) // "Length" kept across changes
         setParameterValue (*this, "length", (float) integerAttribute (*part, "length", parameterIndex (*this, "length")));
 
     // The hits bind to the pattern and length now in force.
     setHits (text::textToHits (part->getStringAttribute ("hits")));
 
     const auto steps = text::textToFloats (part->getStringAttribute ("seq"));
-    for (size_t k = 0; k < std::min (steps.size(), seqSteps.size()); ++k)
-        seqSteps[k].store (semitones (steps[k]));
-    seqPatternIndex = -1;
+    for (size_t k = 0; k < std::min (steps.size(), model.seqSteps.size()); ++k)
+        model.seqSteps[k].store (semitones (steps[k]));
+    model.seqPatternIndex = -1;
 
     setParameterValue (*this, "seqOn", part->getBoolAttribute ("seqOn", false) ? 1.0f : 0.0f);
     ++lanesCounter;
@@ -212,7 +212,7 @@ bool QuillonAudioProcessor::loadShapePart (const juce::File& file)
         const auto values = text::textToFloats (part->getStringAttribute ("sc" + b));
         if (values.size() == (size_t) ql::shaperResolution)
             for (size_t i = 0; i < values.size(); ++i)
-                shaperCurve[band][i].store (std::clamp (values[i], 0.0f, 1.0f));
+                model.shaperCurve[band][i].store (std::clamp (values[i], 0.0f, 1.0f));
 
         setParameterValue (*this, "scDepth" + b, floatAttribute (*part, "depth" + b, 1.0f));
     }
@@ -223,7 +223,7 @@ bool QuillonAudioProcessor::loadShapePart (const juce::File& file)
     setParameterValue (*this, "bandLow", floatAttribute (*part, "low", 150.0f));
     setParameterValue (*this, "bandHigh", floatAttribute (*part, "high", 2500.0f));
 
-    shaperIndex = -1;
+    model.shaperIndex = -1;
     ++lanesCounter;
     return true;
 }

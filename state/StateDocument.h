@@ -79,24 +79,25 @@ bool isUnusableValue (const juce::String& valueText);
 void defaultUnusableValues (const QuillonAudioProcessor& p, juce::XmlElement& document);
 
 //==============================================================================
-// Conversions of older documents, applied by the reader in this order (StateMigrations.cpp).
+// Conversions of older documents, applied by the reader in this order (StateMigrations.cpp). The
+// reader hands over its processor's model where a conversion rewrites lane values or switches.
 
 /** Rewrites the "offset" values of a document copy written before on-grid moved to index 11. */
 void convertOffsets (juce::XmlElement& parameters);
 
 /** Lane switches and the Dry/Wet line switch kept as attributes, before they were parameters. */
-void readLegacyLaneSwitches (QuillonAudioProcessor& p, const juce::XmlElement& document);
+void readLegacyLaneSwitches (QuillonAudioProcessor& p, ProcessorModel& model, const juce::XmlElement& document);
 
 /** Lane LFOs kept only in the "laneLfos" list, before they were parameters. */
 void readLegacyLaneLfos (QuillonAudioProcessor& p, const juce::XmlElement& document);
 
 /** The lane conversions up to the current lane model, by the document's "laneModel". */
-void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& document, int laneModel);
+void upgradeLaneModel (QuillonAudioProcessor& p, ProcessorModel& model, const juce::XmlElement& document, int laneModel);
 
 /** Long hits used to loop their one-shots; documents from before "Loop" switch it on. */
 void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel);
 
 /** The filter lanes, BOMBER targets and MOD depths of documents from before the narrower range. */
-void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel);
+void rescaleFilterRanges (QuillonAudioProcessor& p, ProcessorModel& model, int laneModel);
 
 } // namespace ql::stateDocument

@@ -24,9 +24,9 @@ constexpr int onGridOffsetIndex = 11;
 constexpr float filterRangeScale = 0.85f;
 
 template <typename Map>
-void mapLane (QuillonAudioProcessor& p, int lane, Map map)
+void mapLane (ql::ProcessorModel& model, int lane, Map map)
 {
-    for (auto& v : p.laneCurve[(size_t) lane])
+    for (auto& v : model.laneCurve[(size_t) lane])
         v.store (map (v.load()));
 }
 } // namespace
@@ -44,7 +44,7 @@ void convertOffsets (juce::XmlElement& parameters)
     }
 }
 
-void readLegacyLaneSwitches (QuillonAudioProcessor& p, const juce::XmlElement& document)
+void readLegacyLaneSwitches (QuillonAudioProcessor& p, ql::ProcessorModel& model, const juce::XmlElement& document)
 {
     for (int lane = ql::lanePitch; lane <= ql::laneBomber; ++lane)
     {
@@ -52,10 +52,10 @@ void readLegacyLaneSwitches (QuillonAudioProcessor& p, const juce::XmlElement& d
             continue;
 
         const bool on = document.getBoolAttribute ("on_" + juce::String (ql::laneId[(size_t) lane]), false);
-        p.laneOnRef[(size_t) lane].set (on ? 1.0f : 0.0f);
+        model.laneOnRef[(size_t) lane].set (on ? 1.0f : 0.0f);
     }
 
-    p.masterOnRef.set (document.getBoolAttribute ("master", true) ? 1.0f : 0.0f);
+    model.masterOnRef.set (document.getBoolAttribute ("master", true) ? 1.0f : 0.0f);
     setParameterValue (p, "pitchAmt", 1.0f);
 }
 
@@ -68,7 +68,8 @@ void readLegacyLaneLfos (QuillonAudioProcessor& p, const juce::XmlElement& docum
             p.setLaneLfo ((int) lane, *lfos[lane]); // clamps what it writes
 }
 
-void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& document, int laneModel)
+void upgradeLaneModel (QuillonAudioProcessor& p, ql::ProcessorModel& model, const juce::XmlElement& document,
+                       int laneModel)
 {
     if (laneModel < 2)
     {
@@ -83,12 +84,12 @@ void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& documen
 
         for (size_t lane = 0; lane < (size_t) ql::numLanes; ++lane)
         {
-            p.laneOnRef[lane].set (lanes->on[lane] ? 1.0f : 0.0f);
+            model.laneOnRef[lane].set (lanes->on[lane] ? 1.0f : 0.0f);
             for (size_t i = 0; i < (size_t) ql::laneResolution; ++i)
-                p.laneCurve[lane][i].store (lanes->curves[lane][i]);
+                model.laneCurve[lane][i].store (lanes->curves[lane][i]);
         }
 
-        p.masterOnRef.set (lanes->masterOn ? 1.0f : 0.0f);
+        model.masterOnRef.set (lanes->masterOn ? 1.0f : 0.0f);
         setParameterValue (p, "pitch", s.pitch);
         setParameterValue (p, "volStart", s.volStart);
         p.setLaneLfo (ql::lanePitch, s.laneLfos[ql::lanePitch]);
@@ -97,12 +98,12 @@ void upgradeLaneModel (QuillonAudioProcessor& p, const juce::XmlElement& documen
     {
         // The volume lane gained a floor of 0.04; the start volume moved with it.
         const auto s = p.makeSettings();
-        mapLane (p, ql::laneVol, [] (float v) { return 0.04f + 0.96f * ql::clampUnit (v); });
+        mapLane (model, ql::laneVol, [] (float v) { return 0.04f + 0.96f * ql::clampUnit (v); });
         setParameterValue (p, "volStart", std::max (s.volStart / 0.96f, -30.0f));
     }
 
     if (laneModel < 4)
-        mapLane (p, ql::laneWidth, [] (float v) { return 0.5f + 0.5f * ql::clampUnit (v); });
+        mapLane (model, ql::laneWidth, [] (float v) { return 0.5f + 0.5f * ql::clampUnit (v); });
 }
 
 void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel)
@@ -119,13 +120,13 @@ void loopSlotsForLongHits (QuillonAudioProcessor& p, int laneModel)
         setParameterValue (p, QuillonAudioProcessor::slotParamId (slot, "Loop"), 1.0f);
 }
 
-void rescaleFilterRanges (QuillonAudioProcessor& p, int laneModel)
+void rescaleFilterRanges (QuillonAudioProcessor& p, ql::ProcessorModel& model, int laneModel)
 {
     if (laneModel > 5)
         return;
 
-    mapLane (p, ql::laneHp, [] (float v) { return filterRangeScale * v; });
-    mapLane (p, ql::laneLp, [] (float v) { return 1.0f - filterRangeScale * (1.0f - v); });
+    mapLane (model, ql::laneHp, [] (float v) { return filterRangeScale * v; });
+    mapLane (model, ql::laneLp, [] (float v) { return 1.0f - filterRangeScale * (1.0f - v); });
 
     for (const auto* id : { "tk_lo_hp", "tk_hi_hp", "tk_lo_lp", "tk_hi_lp" })
         setParameterValue (p, id, filterRangeScale * parameterValue (p, id));

@@ -86,23 +86,23 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
         const auto name = lane == ql::laneBuild && ! doc.hasAttribute ("lane_build") ? juce::String ("curve")
                                                                                        : "lane_" + id;
 
-        if (! readLine (laneCurve[l], doc.getStringAttribute (name)))
+        if (! readLine (model.laneCurve[l], doc.getStringAttribute (name)))
             if (const float flat = flatValueOf (lane); flat >= 0.0f)
-                for (auto& v : laneCurve[l])
+                for (auto& v : model.laneCurve[l])
                     v.store (flat);
 
-        laneDrawn[l].store (doc.getBoolAttribute ("custom_" + id, false));
-        pointsValid[l] = false;
+        model.laneDrawn[l].store (doc.getBoolAttribute ("custom_" + id, false));
+        model.pointsValid[l] = false;
     }
 
-    masterShape = std::clamp (integerAttribute (doc, "shape", -1), -1, ql::numLaneShapes - 1);
+    model.masterShape = std::clamp (integerAttribute (doc, "shape", -1), -1, ql::numLaneShapes - 1);
 
     if (! keepThemeAndLocks)
     {
-        theme = ql::clampThemeIndex (integerAttribute (doc, "theme", 0));
+        model.theme = ql::clampThemeIndex (integerAttribute (doc, "theme", 0));
         const int lockBits = integerAttribute (doc, "locks", 0);
-        for (size_t k = 0; k < locks.size(); ++k)
-            locks[k] = (lockBits >> k) & 1;
+        for (size_t k = 0; k < model.locks.size(); ++k)
+            model.locks[k] = (lockBits >> k) & 1;
     }
 
     // The parameters: the document, converted where it is older, becomes the parameter state's
@@ -118,12 +118,12 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     }
 
     if (childWithId (doc, "masterOn") == nullptr)
-        readLegacyLaneSwitches (*this, doc);
+        readLegacyLaneSwitches (*this, model, doc);
 
     // Edited hits, filtered and finished like any edit, for the pattern and length they name.
     if (const auto hits = text::textToCustomPattern (doc.getStringAttribute ("hits")))
         setCustomPattern (editedHits (hits->hits, hits->pattern, hits->bars));
-    else if (customPattern != nullptr)
+    else if (model.customPattern != nullptr)
         setCustomPattern (nullptr);
 
     setChopPattern (text::textToChops (doc.getStringAttribute ("chops")));
@@ -131,47 +131,47 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     if (childWithId (doc, "lfo_build_on") == nullptr)
         readLegacyLaneLfos (*this, doc);
 
-    upgradeLaneModel (*this, doc, laneModel);
+    upgradeLaneModel (*this, model, doc, laneModel);
 
     // A hit-rate lane without a line of its own gets the ride it followed: the hit rate range
     // along the Dry/Wet line, or along the build while that line is off.
-    if (! laneDrawn[ql::laneHitRate].load())
+    if (! model.laneDrawn[ql::laneHitRate].load())
     {
         const auto s = makeSettings();
-        const bool alongMaster = masterOnRef.isOn();
-        auto& rate = laneCurve[ql::laneHitRate];
+        const bool alongMaster = model.masterOnRef.isOn();
+        auto& rate = model.laneCurve[ql::laneHitRate];
 
         for (size_t j = 0; j < rate.size(); ++j)
         {
-            const float x = alongMaster ? laneCurve[ql::laneBuild][j].load() : (float) j / (ql::laneResolution - 1);
+            const float x = alongMaster ? model.laneCurve[ql::laneBuild][j].load() : (float) j / (ql::laneResolution - 1);
             rate[j].store (ql::clampUnit (s.hitFrom + (s.hitTo - s.hitFrom) * x));
         }
-        laneDrawn[ql::laneHitRate].store (true);
+        model.laneDrawn[ql::laneHitRate].store (true);
     }
 
     const auto steps = text::textToSeqSteps (doc.getStringAttribute ("seq"));
     for (size_t k = 0; k < steps.size(); ++k)
-        seqSteps[k].store (steps[k]);
+        model.seqSteps[k].store (steps[k]);
 
-    seqPatternIndex = std::clamp (integerAttribute (doc, "seqPattern", 0), -1, ql::numSeqPatterns - 1);
+    model.seqPatternIndex = std::clamp (integerAttribute (doc, "seqPattern", 0), -1, ql::numSeqPatterns - 1);
     setNotePattern (editedNotes (*text::textToNotes (doc.getStringAttribute ("notes"))));
-    melodyIndex = std::clamp (integerAttribute (doc, "midiMelody", 0), -1, ql::numMelodies - 1);
+    model.melodyIndex = std::clamp (integerAttribute (doc, "midiMelody", 0), -1, ql::numMelodies - 1);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
     {
         const auto values = text::textToFloats (doc.getStringAttribute ("sc" + juce::String ((int) band)));
         if (values.size() == (size_t) ql::shaperResolution)
             for (size_t i = 0; i < values.size(); ++i)
-                shaperCurve[band][i].store (ql::clampUnit (values[i]));
+                model.shaperCurve[band][i].store (ql::clampUnit (values[i]));
     }
 
-    shaperIndex = std::clamp (integerAttribute (doc, "shaper", 0), -1, (int) ql::shaperPresets().size() - 1);
+    model.shaperIndex = std::clamp (integerAttribute (doc, "shaper", 0), -1, (int) ql::shaperPresets().size() - 1);
     ++lanesCounter;
 
     readSampleSlots (doc);
 
     loopSlotsForLongHits (*this, laneModel);
-    rescaleFilterRanges (*this, laneModel);
+    rescaleFilterRanges (*this, model, laneModel);
 
     ++slotsCounter;
 }
@@ -196,7 +196,7 @@ void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
         }
 
         // An unchanged slot is not read again.
-        if (source == slotSources[s] && (source.isEmpty() || slotSamples[s] != nullptr))
+        if (source == model.slotSources[s] && (source.isEmpty() || model.slotSamples[s] != nullptr))
             continue;
 
         if (source.startsWith (ql::builtinSourcePrefix))
@@ -215,7 +215,7 @@ void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
 
             // A file that is not on this machine (or not readable) keeps its reference: the slot
             // is silent and shown as missing, and saving again does not lose where it was.
-            if (slotSamples[s] != nullptr || slotSources[s] != source)
+            if (model.slotSamples[s] != nullptr || model.slotSources[s] != source)
                 setSlotSample (slot, nullptr, source);
         }
         else
@@ -227,9 +227,9 @@ void QuillonAudioProcessor::readSampleSlots (const juce::XmlElement& doc)
     // A slot above the ones in use that holds a sound, or a missing file, is in use too.
     int highest = 0;
     for (int slot = 1; slot < ql::numSlots; ++slot)
-        if (slotSamples[(size_t) slot] != nullptr || slotSources[(size_t) slot].isNotEmpty())
+        if (model.slotSamples[(size_t) slot] != nullptr || model.slotSources[(size_t) slot].isNotEmpty())
             highest = slot;
 
-    usedSlots = std::clamp (std::max (integerAttribute (doc, "slots", 1), highest + 1), 1, ql::numSlots);
-    selectedSlot = std::clamp (selectedSlot, 0, usedSlots - 1);
+    model.usedSlots = std::clamp (std::max (integerAttribute (doc, "slots", 1), highest + 1), 1, ql::numSlots);
+    model.selectedSlot = std::clamp (model.selectedSlot, 0, model.usedSlots - 1);
 }

@@ -38,14 +38,14 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
         const juce::String id (ql::laneId[lane]);
-        const auto& line = laneCurve[lane];
+        const auto& line = model.laneCurve[lane];
         xml->setAttribute ("lane_" + id, text::floatsToText ([&line] (int i) { return line[(size_t) i].load(); },
                                                              ql::laneResolution));
-        xml->setAttribute ("custom_" + id, flag (lane == (size_t) ql::laneBuild || laneDrawn[lane].load()));
-        xml->setAttribute ("on_" + id, flag (laneOnRef[lane].isOn()));
+        xml->setAttribute ("custom_" + id, flag (lane == (size_t) ql::laneBuild || model.laneDrawn[lane].load()));
+        xml->setAttribute ("on_" + id, flag (model.laneOnRef[lane].isOn()));
     }
 
-    xml->setAttribute ("master", flag (masterOnRef.isOn()));
+    xml->setAttribute ("master", flag (model.masterOnRef.isOn()));
 
     // Patterns that are gone leave no attribute behind from the document they came from, or
     // the next load would bring them back.
@@ -57,35 +57,35 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
             xml->removeAttribute (name);
     };
 
-    setOrRemove ("hits", customPattern != nullptr, [this] { return text::customPatternToText (*customPattern); });
-    setOrRemove ("chops", chopPattern != nullptr, [this] { return text::chopsToText (*chopPattern); });
+    setOrRemove ("hits", model.customPattern != nullptr, [this] { return text::customPatternToText (*model.customPattern); });
+    setOrRemove ("chops", model.chopPattern != nullptr, [this] { return text::chopsToText (*model.chopPattern); });
 
     xml->setAttribute ("laneLfos", text::laneLfosToText (makeSettings().laneLfos));
 
     std::array<int, numSeqSteps> steps {};
     for (size_t i = 0; i < steps.size(); ++i)
-        steps[i] = seqSteps[i].load();
+        steps[i] = model.seqSteps[i].load();
     xml->setAttribute ("seq", text::seqStepsToText (steps));
-    xml->setAttribute ("seqPattern", seqPatternIndex);
+    xml->setAttribute ("seqPattern", model.seqPatternIndex);
 
-    setOrRemove ("notes", notePattern != nullptr, [this] { return text::notesToText (*notePattern); });
-    xml->setAttribute ("midiMelody", melodyIndex);
+    setOrRemove ("notes", model.notePattern != nullptr, [this] { return text::notesToText (*model.notePattern); });
+    xml->setAttribute ("midiMelody", model.melodyIndex);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
     {
-        const auto& curve = shaperCurve[band];
+        const auto& curve = model.shaperCurve[band];
         xml->setAttribute ("sc" + juce::String ((int) band),
                            text::floatsToText ([&curve] (int i) { return curve[(size_t) i].load(); },
                                                ql::shaperResolution));
     }
 
-    xml->setAttribute ("shaper", shaperIndex);
+    xml->setAttribute ("shaper", model.shaperIndex);
 
     for (size_t slot = 0; slot < (size_t) ql::numSlots; ++slot)
-        xml->setAttribute ("slot" + juce::String ((int) slot), slotSources[slot]);
+        xml->setAttribute ("slot" + juce::String ((int) slot), model.slotSources[slot]);
 
-    xml->setAttribute ("slots", usedSlots);
-    xml->setAttribute ("shape", masterShape);
+    xml->setAttribute ("slots", model.usedSlots);
+    xml->setAttribute ("shape", model.masterShape);
 
     // The learn map belongs to the host's block, which adds it while controllers are learned;
     // one left from a restored block would bring cleared mappings back.
@@ -99,15 +99,15 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     }
     else
     {
-        const bool onRow = presetIndex >= 0 && presetIndex < (int) presetList.size();
-        xml->setAttribute ("preset", presetIndex);
-        xml->setAttribute ("presetName", onRow ? presetList[(size_t) presetIndex].name : juce::String ("Init"));
-        xml->setAttribute ("presetCategory", onRow ? presetList[(size_t) presetIndex].category : juce::String ("User"));
-        xml->setAttribute ("theme", theme);
+        const bool onRow = model.presetIndex >= 0 && model.presetIndex < (int) model.presetList.size();
+        xml->setAttribute ("preset", model.presetIndex);
+        xml->setAttribute ("presetName", onRow ? model.presetList[(size_t) model.presetIndex].name : juce::String ("Init"));
+        xml->setAttribute ("presetCategory", onRow ? model.presetList[(size_t) model.presetIndex].category : juce::String ("User"));
+        xml->setAttribute ("theme", model.theme);
 
         int lockBits = 0;
-        for (size_t k = 0; k < locks.size(); ++k)
-            if (locks[k])
+        for (size_t k = 0; k < model.locks.size(); ++k)
+            if (model.locks[k])
                 lockBits |= 1 << k;
         xml->setAttribute ("locks", lockBits);
     }

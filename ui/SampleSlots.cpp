@@ -64,10 +64,7 @@ SampleSlots::SampleSlots (QuillonAudioProcessor& p) : processor (p)
     lockToggle.setTooltip ("Lock the sounds: presets keep them. Off = every preset brings its own one-shot. Your own dropped file locks them");
     lockToggle.onClick = [this]
     {
-        {
-            const auto lock = processor.lockState();
-            processor.locks[QuillonAudioProcessor::lockSounds] = lockToggle.getToggleState();
-        }
+        processor.setLock (QuillonAudioProcessor::lockSounds, lockToggle.getToggleState());
         repaint();
     };
     show (*this, lockToggle);

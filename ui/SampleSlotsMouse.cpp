@@ -209,10 +209,7 @@ void SampleSlots::mouseUp (const juce::MouseEvent& e)
             return;
         }
 
-        {
-            const auto lock = processor.lockState();
-            processor.selectedSlot = cell;
-        }
+        processor.setSelectedSlot (cell);
         if (secondaryPress)
             showLibrary (cell);
         refresh();
@@ -221,12 +218,8 @@ void SampleSlots::mouseUp (const juce::MouseEvent& e)
 
     if (cell == slots.used)
     {
-        {
-            const auto lock = processor.lockState();
-            processor.usedSlots = slots.used + 1;
-            processor.selectedSlot = slots.used;
-        }
-        ++processor.slotsCounter;
+        processor.setUsedSlots (slots.used + 1);
+        processor.setSelectedSlot (slots.used);
         showLibrary (slots.used);
         refresh();
         return;

@@ -90,10 +90,7 @@ void SampleSlots::loaded (bool ok)
 {
     // The user's own sound: presets keep it from now on.
     if (ok)
-    {
-        const auto lock = processor.lockState();
-        processor.locks[QuillonAudioProcessor::lockSounds] = true;
-    }
+        processor.setLock (QuillonAudioProcessor::lockSounds, true);
 }
 
 void SampleSlots::libraryChosen (int result, int slot, const juce::StringArray& recent, const juce::File& folder)
@@ -119,9 +116,7 @@ void SampleSlots::libraryChosen (int result, int slot, const juce::StringArray& 
         for (int k = 1; k < ql::numSlots; ++k)
             if (processor.slotSamples[(size_t) k] != nullptr)
                 highest = k;
-        processor.usedSlots = highest + 1;
-        processor.selectedSlot = std::min (processor.selectedSlot, highest);
-        ++processor.slotsCounter;
+        processor.setUsedSlots (highest + 1); // keeps the selected slot among them
     }
     else if (result == browseItem)
     {

@@ -2,6 +2,7 @@
 
 // A processor to apply presets to, with plain-value access to its parameters and lane lines.
 
+#include "support/ProcessorTestAccess.h"
 #include "processor/PluginProcessor.h"
 #include "support/JuceEnvironment.h"
 
@@ -39,7 +40,7 @@ inline std::vector<float> line (const QuillonAudioProcessor& p, int lane)
 
 inline void fillLine (QuillonAudioProcessor& p, int lane, float value)
 {
-    for (auto& v : p.laneCurve[(size_t) lane])
+    for (auto& v : ProcessorTestAccess::model (p).laneCurve[(size_t) lane])
         v.store (value);
 }
 

@@ -1,6 +1,7 @@
 // Applying a factory preset to the processor: what it writes, what it leaves, and that the
 // processor then holds exactly the preset's converted settings and lanes.
 
+#include "support/ProcessorTestAccess.h"
 #include "ApplyTestKit.h"
 #include "PresetTestKit.h"
 
@@ -169,9 +170,9 @@ TEST (FactoryPresetApply, ProcessorHoldsTheConvertedPresetAndNothingElseChanges)
 
         // Every parameter away from where a preset would put it, and the model part-edited.
         moveEveryParameter (p);
-        p.shaperIndex = -1;
-        p.masterShape = -1;
-        p.pointsValid.fill (true);
+        ProcessorTestAccess::model (p).shaperIndex = -1;
+        ProcessorTestAccess::model (p).masterShape = -1;
+        ProcessorTestAccess::model (p).pointsValid.fill (true);
         const auto before = normalisedValues (p);
 
         p.applyFactoryPreset (index);
@@ -266,7 +267,7 @@ TEST (FactoryPresetApply, SoundsLockAndTheEffectEditionKeepTheSlots)
         QuillonAudioProcessor p (Edition::instrument);
         p.loadBuiltin (0, 5);
         const auto sample = p.slotSamples[0];
-        p.locks[2] = true;
+        p.setLock (2, true);
 
         p.applyFactoryPreset (13);
         EXPECT_EQ (p.slotSamples[0], sample);

@@ -1,5 +1,6 @@
 // Init, the LFO presets and the shaper presets applied to the processor.
 
+#include "support/ProcessorTestAccess.h"
 #include "ApplyTestKit.h"
 
 #include "engine/ShaperCurves.h"
@@ -87,7 +88,7 @@ TEST (InitPreset, EveryLaneFlatAndOffWithItsLfoOff)
     QuillonAudioProcessor p (Edition::instrument);
     p.applyFactoryPreset (86); // drawn special lanes, a shaper row and lane LFOs to undo
     p.applyShaperPreset (7);
-    p.pointsValid.fill (true);
+    ProcessorTestAccess::model (p).pointsValid.fill (true);
 
     p.applyInit();
 
@@ -161,7 +162,7 @@ TEST (LfoPresets, GlobalLfoTakesTheRowAtOneRateAndTheDepthLaneIsHeard)
         QuillonAudioProcessor p (Edition::instrument);
         fillLine (p, ql::laneLfoRate, 0.25f);
         fillLine (p, ql::laneLfoDepth, 0.3f);
-        p.laneShape[ql::laneLfoDepth] = 4;
+        ProcessorTestAccess::model (p).laneShape[ql::laneLfoDepth] = 4;
         const int lanes = p.lanesCounter.load();
 
         p.applyLfoPreset (-1, index);
@@ -208,7 +209,7 @@ TEST (LfoPresets, GlobalLfoTakesTheRowAtOneRateAndTheDepthLaneIsHeard)
 TEST (LfoPresets, DepthLaneIsSwitchedOnAndItsKnobWokenOnlyWhenOff)
 {
     QuillonAudioProcessor p (Edition::instrument);
-    p.laneOnRef[ql::laneLfoDepth].set (0.0f);
+    ProcessorTestAccess::model (p).laneOnRef[ql::laneLfoDepth].set (0.0f);
     int touched = 0;
     auto* depthSwitch = p.apvts.getParameter ("on_lfoDepth");
     struct Counter : juce::AudioProcessorParameter::Listener
@@ -302,7 +303,7 @@ TEST (PresetIndexes, OutsideTheirTablesChangeNothing)
     QuillonAudioProcessor p (Edition::instrument);
     p.applyFactoryPreset (5);
     p.applyShaperPreset (21);
-    p.laneOnRef[ql::laneLfoDepth].set (0.0f); // a global LFO preset would switch it on
+    ProcessorTestAccess::model (p).laneOnRef[ql::laneLfoDepth].set (0.0f); // a global LFO preset would switch it on
     const Snapshot before (p);
 
     struct Operation

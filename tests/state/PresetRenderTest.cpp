@@ -113,7 +113,7 @@ TEST (PresetRender, EveryFactoryPresetConvertsFiniteAndPlaysAudibly)
         for (int pos = 0; pos < twoBars; pos += block)
         {
             const int n = std::min (block, twoBars - pos);
-            engine.process (out, 0, n, pos * beatsPerSample, bpm, true, c.settings, *c.lanes, nullptr, -1.0e9);
+            engine.process ({ &out, 0, n, pos * beatsPerSample, bpm, true }, c.settings, *c.lanes);
             levels.add (out, n);
         }
 

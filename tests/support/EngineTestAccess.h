@@ -28,6 +28,11 @@ struct EngineTestAccess
     static void renderVoices (Engine& e, ChunkContext& ctx) { e.renderVoices (ctx); }
     static void computeGlobalLfo (Engine& e, ChunkContext& ctx) { e.computeGlobalLfo (ctx); }
 
+    /** The voices, for the steps that set one up or steal one, and the checks voice by voice. */
+    static std::array<Engine::Voice, Engine::numVoices>& voices (Engine& e) { return e.voices; }
+    /** The queued MIDI-only notes (queuedNotes() of them are in use). */
+    static const std::array<Engine::NoteEvent, Engine::maxQueuedNotes>& noteQueue (const Engine& e) { return e.noteQueue; }
+
     static std::vector<Hit>& playedList (Engine& e) { return e.playedList; }
     static const std::vector<Hit>& generatedHits (const Engine& e) { return e.generatedHits; }
     static int hitsVersion (const Engine& e) { return e.hitsVersion; }

@@ -157,9 +157,8 @@ std::vector<Exhibit> bandExhibits()
                   setPlain (p, "s1Att", 1.2f);
                   setPlain (p, "s1Rel", 2.5f);
                   setPlain (p, "s1Dec", 9.99f);
-                  const auto lock = p.lockState();
-                  p.selectedSlot = 1;
-                  p.locks[QuillonAudioProcessor::lockSounds] = true;
+                  p.setSelectedSlot (1);
+                  p.setLock (QuillonAudioProcessor::lockSounds, true);
               });
           } },
         { "drag-out", [] (Context&) -> Made { return std::make_unique<DragOutExhibit> (DragOutExhibit::idle); } },

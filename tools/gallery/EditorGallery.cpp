@@ -1,4 +1,5 @@
 #include "EditorGallery.h"
+#include "ModulationGallery.h"
 #include "SidechainGallery.h"
 
 #include "editor/PluginEditor.h"
@@ -50,15 +51,13 @@ std::vector<EditorExhibit> editorExhibits()
                               showing (QuillonAudioProcessorEditor::pagePattern) });
 
     addSidechainExhibits (exhibits);
+    addModulationExhibits (exhibits);
     return exhibits;
 }
 
 juce::Image renderEditor (const EditorExhibit& exhibit, QuillonAudioProcessor& processor, int themeIndex)
 {
-    {
-        const auto lock = processor.lockState();
-        processor.theme = themeIndex;
-    }
+    processor.setTheme (themeIndex);
 
     QuillonAudioProcessorEditor editor (processor);
     editor.stopTimer();

@@ -34,9 +34,9 @@ void drawBand (QuillonAudioProcessor& p, int band, float depth)
         const float t = (float) i / (float) (n - 1);
         const float beat = std::fmod (t * 2.0f, 1.0f);
         const float dip = beat < 0.1f ? 1.0f - depth : juce::jmin (1.0f, 1.0f - depth + (beat - 0.1f) * 2.5f);
-        p.shaperCurve[(size_t) band][(size_t) i].store (t > 0.9f ? juce::jlimit (0.0f, 1.0f, dip * (1.0f - (t - 0.9f) * 5.0f)) : dip);
+        p.storeShaperValue (band, i, t > 0.9f ? juce::jlimit (0.0f, 1.0f, dip * (1.0f - (t - 0.9f) * 5.0f)) : dip);
     }
-    p.shaperIndex = -1;
+    p.setShaperIndex (-1);
 }
 
 /** Shows the page with the classic or drawn shape, the band and tool chosen. */

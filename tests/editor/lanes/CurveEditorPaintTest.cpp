@@ -69,7 +69,7 @@ TEST (CurveEditorPaint, SwitchedOffLaneIsDashedAndSwitchedOnLaneSolid)
 
     // The resting level of a switched-off HP lane is the plot's bottom.
     const auto rest = over (panel, juce::Colour (lv.theme().dimText).withAlpha ((juce::uint8) 0xE6));
-    EXPECT_LE (distance (image.getPixelAt (700, 222), rest), 3);
+    EXPECT_LE (distance (image.getPixelAt (700, 221), rest), 3);
 
     p.setLaneOn (ql::laneHp, true);
     image = lv.snapshot();
@@ -111,8 +111,10 @@ TEST (CurveEditorPaint, TapeStopAndDropGapShading)
         EXPECT_LE (distance (image.getPixelAt (1060, 60), c.shadedAt1060 ? tape : panel), 1);
         EXPECT_LE (distance (image.getPixelAt (1130, 60), c.shadedAt1130 ? tape : panel), 1);
         EXPECT_LE (distance (image.getPixelAt (1211, 60), c.gapAt1211 ? gap : (c.shadedAt1130 ? tape : panel)), 1);
-        // The shading runs through the rows below the plot as well.
-        EXPECT_LE (distance (image.getPixelAt (1211, 300), c.gapAt1211 ? gap : (c.shadedAt1130 ? tape : panel)), 1);
+        // The shading runs through the rows below the plot as well: between chop rows 0 and 1,
+        // under the chop panel's tint.
+        const auto below = c.gapAt1211 ? gap : (c.shadedAt1130 ? tape : panel);
+        EXPECT_LE (distance (image.getPixelAt (1211, 237), over (below, juce::Colour (0x12E879F9))), 2);
     }
 }
 

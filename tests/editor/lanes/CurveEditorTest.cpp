@@ -6,6 +6,7 @@
 #include "editor/CurveEditor.h"
 #include "engine/LaneShapes.h"
 #include "engine/Lfo.h"
+#include "support/ProcessorTestAccess.h"
 #include "ui/ColourTables.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,7 @@ TEST (CurveEditorComponent, ShapeSteppingVisitsEveryShape)
         SCOPED_TRACE (juce::String (s.from) + (s.next ? " >" : " <"));
         {
             const auto lock = p.lockState();
-            p.laneShape[(size_t) lane] = s.from;
+            ProcessorTestAccess::model (p).laneShape[(size_t) lane] = s.from; // values no operation sets
         }
         const int before = changes;
         clickButton (s.next ? e.nextShapeButton : e.prevShapeButton, [&] { return changes > before; });

@@ -31,7 +31,7 @@ struct Standalone
     void selectLane (int lane)
     {
         const auto lock = processor().lockState();
-        processor().selectedLane = lane;
+        processor().setSelectedLane (lane);
     }
 
     editorkit::EditorFixture window;

@@ -1,6 +1,7 @@
 // The Hit Rate lane: the corner box, seeding, the three tools with their snapping, the knob value
 // texts and the page's buttons that serve the lane.
 
+#include "support/ProcessorTestAccess.h"
 #include "editor/PatternPage.h"
 #include "editor/RateLane.h"
 #include "engine/Lfo.h"
@@ -44,7 +45,7 @@ struct LaneRig
         set ("length", 3); // 8 bars
         set ("pattern", (float) ql::ratePatternIndex);
         set ("hitSync", 0.0f);
-        processor.laneDrawn[(size_t) lane].store (false); // as a lane nobody drew yet
+        ProcessorTestAccess::model (processor).laneDrawn[(size_t) lane].store (false); // as a lane nobody drew yet
     }
 
     ~LaneRig() { rate.setLookAndFeel (nullptr); }
@@ -108,7 +109,7 @@ TEST_F (LaneFixture, TheFirstPressSeedsAnUndrawnLaneFromTheRateKnobs)
         f.set ("hitTo", 0.8f);
         f.set ("masterOn", masterOn ? 1.0f : 0.0f);
         for (int i = 0; i < ql::laneResolution; ++i)
-            f.processor.laneCurve[0][(size_t) i].store (std::pow ((float) i / 1023.0f, 2.0f));
+            ProcessorTestAccess::model (f.processor).laneCurve[0][(size_t) i].store (std::pow ((float) i / 1023.0f, 2.0f));
 
         // A POINTS press away from every point: the seed is there before the release adds one.
         f.rate.mouseDown (editorkit::mouseEvent (f.rate, px (0.3, 0.95), editorkit::left));
@@ -269,8 +270,8 @@ TEST (RateLanePage, ButtonsServeTheLane)
     EXPECT_FALSE (use.getToggleState());
 
     // FLAT 1/8: the whole lane at the 1/8 division, drawn.
-    p.laneCurve[(size_t) lane][700].store (0.9f);
-    p.laneDrawn[(size_t) lane].store (false);
+    ProcessorTestAccess::model (p).laneCurve[(size_t) lane][700].store (0.9f);
+    ProcessorTestAccess::model (p).laneDrawn[(size_t) lane].store (false);
     PatternPageTestAccess::flatButton (page).triggerClick();
     testaudio::pumpUntil ([&] { return p.laneDrawn[(size_t) lane].load(); });
     EXPECT_TRUE (p.laneDrawn[(size_t) lane].load());

@@ -4,6 +4,7 @@
 #include "editor/ShaperEditor.h"
 #include "engine/LaneShapes.h"
 #include "support/EditorKit.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/Pixels.h"
 #include "ui/ColourTables.h"
 #include "ui/Look.h"
@@ -40,7 +41,7 @@ struct ShaperRig
         set ("scMulti", 0.0f);
         for (int b = 0; b < ql::numBands; ++b)
             fill (b, 0.5f);
-        processor.shaperIndex = 3;
+        processor.setShaperIndex (3);
     }
 
     ~ShaperRig() { editor.setLookAndFeel (nullptr); }
@@ -53,7 +54,7 @@ struct ShaperRig
 
     void fill (int band, float v)
     {
-        for (auto& s : processor.shaperCurve[(size_t) band])
+        for (auto& s : ProcessorTestAccess::model (processor).shaperCurve[(size_t) band])
             s.store (v);
     }
 
@@ -120,7 +121,7 @@ TEST_F (ShaperFixture, ToolsWriteTheSamplesUnderTheGesture)
     {
         SCOPED_TRACE (c.name);
         fill (0, 0.5f);
-        processor.shaperIndex = 3;
+        processor.setShaperIndex (3);
         editor.tool = c.tool;
         editor.grid = c.grid;
 
@@ -278,7 +279,7 @@ TEST_F (ShaperFixture, MenuAnswersTransformOnlyTheEditBand)
     set ("scMulti", 1.0f);
     editor.band = 1;
     for (int i = 0; i < samples; ++i)
-        processor.shaperCurve[1][(size_t) i].store (i == 0 ? 1.0f : 0.25f);
+        ProcessorTestAccess::model (processor).shaperCurve[1][(size_t) i].store (i == 0 ? 1.0f : 0.25f);
     const auto low = curve (0), high = curve (2);
     const int counter = processor.lanesCounter.load();
 
@@ -292,7 +293,7 @@ TEST_F (ShaperFixture, MenuAnswersTransformOnlyTheEditBand)
     EXPECT_EQ (changes, 1);
 
     // Flip Vertical of values above full clamps into 0..1.
-    processor.shaperCurve[1][5].store (1.5f);
+    ProcessorTestAccess::model (processor).shaperCurve[1][5].store (1.5f);
     editor.shapeMenuChosen (ShaperEditor::transformIdBase + 0);
     EXPECT_EQ (at (1, 5), 0.0f);
     EXPECT_EQ (at (1, 16), 0.0f);
@@ -302,7 +303,7 @@ TEST_F (ShaperFixture, MenuAnswersTransformOnlyTheEditBand)
     editor.shapeMenuChosen (16 + 1); // "Flat Full"
     EXPECT_EQ (curve (1), std::vector<float> ((size_t) samples, 1.0f));
     const int before = processor.lanesCounter.load();
-    processor.shaperIndex = 4;
+    processor.setShaperIndex (4);
     editor.shapeMenuChosen (0);
     EXPECT_EQ (curve (1), std::vector<float> ((size_t) samples, 1.0f));
     EXPECT_EQ (processor.lanesCounter.load(), before);
@@ -333,7 +334,7 @@ TEST (ShaperPlayhead, FollowsTheSongPositionOfTheLastBlock)
     editorkit::EditorFixture f (editorkit::Edition::instrument, 1280, 800);
     auto& p = f.processor();
     f.setParameter ("scLen", 2.0f); // a quarter: one beat per cycle
-    for (auto& s : p.shaperCurve[0])
+    for (auto& s : ProcessorTestAccess::model (p).shaperCurve[0])
         s.store (1.0f);
 
     ui::Look look { 0 };

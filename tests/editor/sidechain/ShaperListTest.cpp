@@ -6,6 +6,7 @@
 #include "engine/ShaperPresets.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorKit.h"
+#include "support/ProcessorTestAccess.h"
 #include "ui/Look.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ struct ListRig
 
     void fill (float v)
     {
-        for (auto& band : processor.shaperCurve)
+        for (auto& band : ProcessorTestAccess::model (processor).shaperCurve)
             for (auto& s : band)
                 s.store (v);
     }
@@ -97,7 +98,7 @@ TEST_F (ListFixture, ClassicRowsComeFirstAndApplyTheirPreset)
 
     EXPECT_TRUE (list->isHighlighted (5));
     EXPECT_FALSE (list->isHighlighted (4));
-    processor.shaperIndex = -1; // what every curve edit does
+    processor.setShaperIndex (-1); // what every curve edit does
     EXPECT_FALSE (list->isHighlighted (5));
 }
 
@@ -147,7 +148,7 @@ TEST_F (ListFixture, SavedShapesLoadWhatTheyHoldAndFallBackForTheRest)
         SCOPED_TRACE (c.file);
         fill (0.5f);
         set ("scOn", 0.0f);
-        processor.shaperIndex = 7;
+        processor.setShaperIndex (7);
         const int before = processor.lanesCounter.load();
         list->applyRow (classics + c.file);
 

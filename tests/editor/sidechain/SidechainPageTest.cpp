@@ -3,6 +3,7 @@
 
 #include "editor/SidechainPage.h"
 #include "support/EditorKit.h"
+#include "support/ProcessorTestAccess.h"
 #include "tools/render/SimulatedPlayHead.h"
 #include "ui/Look.h"
 
@@ -38,14 +39,14 @@ struct PageRig
 
     void fill (int band, float v)
     {
-        for (auto& s : processor.shaperCurve[(size_t) band])
+        for (auto& s : ProcessorTestAccess::model (processor).shaperCurve[(size_t) band])
             s.store (v);
     }
 
     std::vector<float> curve (int band) const
     {
         std::vector<float> v;
-        for (auto& s : processor.shaperCurve[(size_t) band])
+        for (auto& s : ProcessorTestAccess::model (processor).shaperCurve[(size_t) band])
             v.push_back (s.load());
         return v;
     }
@@ -144,9 +145,9 @@ TEST_F (PageFixture, InvertAndCopyWorkOnTheEditBand)
     multiband (false);
     fill (0, 0.2f);
     fill (1, 0.6f);
-    processor.shaperCurve[0][3].store (1.4f);
+    ProcessorTestAccess::model (processor).shaperCurve[0][3].store (1.4f);
     int counter = processor.lanesCounter.load();
-    processor.shaperIndex = 2;
+    processor.setShaperIndex (2);
     page.getShaperEditor().band = 1; // ignored while multiband is off
 
     press (page.invertButton);
@@ -165,7 +166,7 @@ TEST_F (PageFixture, InvertAndCopyWorkOnTheEditBand)
     press (page.bandTabs[1]);
     EXPECT_EQ (page.getShaperEditor().band, 1);
     fill (2, 0.9f);
-    processor.shaperIndex = 2;
+    processor.setShaperIndex (2);
     press (page.copyButton);
     EXPECT_EQ (curve (0), curve (1));
     EXPECT_EQ (curve (2), curve (1));

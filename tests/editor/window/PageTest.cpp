@@ -2,6 +2,7 @@
 // window as a drop target for MIDI files.
 
 #include "support/EditorKit.h"
+#include "support/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -155,10 +156,7 @@ TEST (EditorPages, TabsSwitchPagesAndReopeningStartsOnBuild)
     EXPECT_EQ (f.editor().getCurrentPage(), 4);
     EXPECT_TRUE (Access::fxPage (f.editor()).isVisible());
 
-    {
-        const auto lock = f.processor().lockState();
-        f.processor().selectedLane = 7;
-    }
+    f.processor().setSelectedLane (7);
     f.reopen();
     EXPECT_EQ (f.editor().getCurrentPage(), 0);
     EXPECT_TRUE (Access::tabs (f.editor())[0].getToggleState());
@@ -184,7 +182,7 @@ TEST (EditorPages, ThemeComesFromTheProcessorClamped)
         f.close();
         {
             const auto lock = f.processor().lockState();
-            f.processor().theme = stored;
+            ProcessorTestAccess::model (f.processor()).theme = stored; // as a stored state may hold it
         }
         f.reopen();
         EXPECT_EQ (Access::look (f.editor()).getThemeIndex(), shown) << stored;

@@ -95,7 +95,7 @@ struct EffectEdition
         {
             const int n = std::min (block, num - pos);
             const double beat = startBeat + (double) pos / sr * bpm / 60.0;
-            engine.process (out, pos, n, beat, bpm, running, s, *lanes, &input, beat);
+            engine.process ({ &out, pos, n, beat, bpm, running, beat, &input }, s, *lanes);
         }
         return out;
     }

@@ -156,7 +156,16 @@ TEST (LineSpans, LinesGrownWhilePlayingKeepWhatTheyHold)
         }
         const int n = std::min (512, input.getNumSamples() - pos);
         const double beat = (double) pos / grown.sr * grown.bpm / 60.0;
-        grown.engine.process (out, pos, n, beat, grown.bpm, true, grown.s, *grown.lanes, &input, beat);
+        ql::RenderSegment segment;
+        segment.out = &out;
+        segment.start = pos;
+        segment.num = n;
+        segment.buildBeat = beat;
+        segment.bpm = grown.bpm;
+        segment.running = true;
+        segment.songBeat = beat;
+        segment.input = &input;
+        grown.engine.process (segment, grown.s, *grown.lanes);
     }
     EXPECT_GT (growths, 50);
     EXPECT_GT (grown.engine.lineSpans().captureSeconds, 7.0);

@@ -147,7 +147,7 @@ juce::AudioBuffer<float> renderCase (const Case& k)
     {
         const int n = std::min (480, num - pos);
         const double beat = (double) pos / fx.sr * fx.bpm / 60.0;
-        fx.engine.process (out, pos, n, beat, fx.bpm, true, fx.s, *fx.lanes, &in, beat);
+        fx.engine.process ({ &out, pos, n, beat, fx.bpm, true, beat, &in }, fx.s, *fx.lanes);
     }
     return out;
 }

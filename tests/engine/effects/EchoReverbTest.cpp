@@ -113,7 +113,7 @@ TEST (Echo, ReadsStayInsideTheLineAtEveryTempoAndTime)
     for (int pos = 0; pos < num; pos += 512)
     {
         const int n = std::min (512, num - pos);
-        e.process (out, pos, n, pos * 144.0 / 60.0 / 48000.0, 144.0, true, s, lanes, &input, -1.0e9);
+        e.process ({ &out, pos, n, pos * 144.0 / 60.0 / 48000.0, 144.0, true, ql::noSongPosition, &input }, s, lanes);
     }
     EXPECT_TRUE (testaudio::allFinite (out));
     EXPECT_LT (testaudio::peak (out), 4.0f);

@@ -203,17 +203,12 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
             engine->setCustomPattern (customs[(size_t) ((k / 400) % customs.size())]);
         }
 
-        if (k % 9 == 0 && engine->noteCount < ql::Engine::maxQueuedNotes)
-            engine->noteQueue[(size_t) engine->noteCount++] = { 48 + k % 24, 0.7f, k % 18 == 0 };
+        if (k % 9 == 0 && engine->queueNote (48 + k % 24, 0.7f) && k % 18 == 0)
+            engine->releaseNote (48 + k % 24);
         if (k % 31 == 0)
             engine->resyncPending = true;
         if (k % 500 == 499)
-        {
-            for (auto& v : engine->voices)
-                if (v.active)
-                    v.gateSamples = std::min (v.gateSamples, v.age);
-            engine->lastTriggerBeat = -1.0;
-        }
+            engine->stopTransport();
 
         engine->holdPos = (k / 700) % 4 == 3 ? 2.5 : -1.0;
         if (engine->holdPos >= 0.0 && k % 700 == 0)
@@ -222,7 +217,7 @@ TEST (EngineRealtime, ProcessNeverAllocatesAfterPrepare)
         const int n = sizes[k % 8];
         const double bpm = 60.0 + (k % 5) * 30.0;
         const bool running = (k / 800) % 6 != 5;
-        engine->process (out, 0, n, beat, bpm, running, s, scenario->lanes, &input, k % 3 == 0 ? -1.0e9 : beat + 3.0);
+        engine->process ({ &out, 0, n, beat, bpm, running, k % 3 == 0 ? -1.0e9 : beat + 3.0, &input }, s, scenario->lanes);
         beat += n * bpm / 60.0 / rate;
 
         // Meter reads as the processor does them.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -187,6 +189,14 @@ TEST (Conversions, ClampOutOfRangeParameterValues)
     EXPECT_EQ (ql::laneLfoShapeFromValue (2.5f), 2);
     EXPECT_EQ (ql::laneLfoShapeFromValue (3.5f), 4);
     EXPECT_EQ (ql::laneLfoShapeFromValue (12.0f), 8);
+}
+
+TEST (Conversions, BeatsPerSampleTakeATempoBelowOneBpmAsOne)
+{
+    EXPECT_DOUBLE_EQ (ql::beatsPerSample (120.0, 48000.0), 2.0 / 48000.0);
+    EXPECT_DOUBLE_EQ (ql::beatsPerSample (1000.0, 44100.0), 1000.0 / 60.0 / 44100.0);
+    for (const double bpm : { 1.0, 0.5, 0.0, -120.0, std::nan (""), -std::numeric_limits<double>::infinity() })
+        EXPECT_DOUBLE_EQ (ql::beatsPerSample (bpm, 48000.0), 1.0 / 60.0 / 48000.0) << bpm;
 }
 
 TEST (Records, LanesStartNeutral)

@@ -34,7 +34,7 @@ TEST (EngineBuild, DefaultBuildRendersCleanAndAudible)
         const int n = std::min (512, total + tail - pos);
         const bool running = pos < total;
         const double beat = running ? pos * bps : (total - 1) * bps;
-        e.process (out, 0, n, beat, bpm, running, s, lanes, nullptr, -1.0e9);
+        e.process ({ &out, 0, n, beat, bpm, running }, s, lanes);
 
         for (int ch = 0; ch < 2; ++ch)
         {

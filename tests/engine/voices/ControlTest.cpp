@@ -108,7 +108,7 @@ TEST (EngineControl, GateLaneAndHitLengthSetTheVoiceGate)
 
         render (e, s, lanes, 32, 32);
         ASSERT_EQ (e.activeVoiceCount(), 1);
-        EXPECT_NEAR (e.voices[0].gateSamples, laneOn ? 0.45 * 24000.0 : 1.0e12, 1e-3);
+        EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].gateSamples, laneOn ? 0.45 * 24000.0 : 1.0e12, 1e-3);
     }
 }
 
@@ -143,7 +143,7 @@ TEST (EngineControl, ChopPitchRowAndEndFillChangeTheReadRate)
         const double before = v.pos;
 
         render (e, s, neutralLanes(), 32, 32, 120.0, c.beat);
-        EXPECT_NEAR ((e.voices[0].pos - before) / 32.0, c.expectedStep, 1e-9) << c.endFill << c.pitchRow << c.beat;
+        EXPECT_NEAR ((ql::EngineTestAccess::voices (e)[0].pos - before) / 32.0, c.expectedStep, 1e-9) << c.endFill << c.pitchRow << c.beat;
     }
 }
 
@@ -171,6 +171,6 @@ TEST (EngineControl, ChopStepThresholdGatesThePitchAction)
         s.pattern = 21;
 
         render (e, s, neutralLanes(), 32, 32, 120.0, 0.01);
-        EXPECT_NEAR (e.voices[0].pos / 32.0, glitch >= 0.5f ? 2.0 : 1.0, 1e-9) << glitch;
+        EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].pos / 32.0, glitch >= 0.5f ? 2.0 : 1.0, 1e-9) << glitch;
     }
 }

@@ -100,7 +100,7 @@ inline juce::AudioBuffer<float> render (ql::Engine& e, const ql::Settings& s, co
     {
         const int n = std::min (blockSize, numSamples - pos);
         const double beat = startBeat + (double) pos / e.getSampleRate() * bpm / 60.0;
-        e.process (out, pos, n, beat, bpm, running, s, l, nullptr, -1.0e9);
+        e.process ({ &out, pos, n, beat, bpm, running }, s, l);
     }
 
     return out;

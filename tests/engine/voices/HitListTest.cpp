@@ -24,7 +24,7 @@ std::shared_ptr<const ql::NotePattern> notes (int bars, std::vector<ql::Note> li
 void processZero (ql::Engine& e, const ql::Settings& s, const ql::Lanes& l, double bpm = 120.0)
 {
     juce::AudioBuffer<float> out (2, 8);
-    e.process (out, 0, 0, 0.0, bpm, true, s, l, nullptr, -1.0e9);
+    e.process ({ &out, 0, 0, 0.0, bpm, true }, s, l);
 }
 } // namespace
 
@@ -254,9 +254,9 @@ TEST (EngineHitLists, BadCallsDoNothing)
     juce::AudioBuffer<float> out (2, 64);
     out.clear();
 
-    e.process (out, 0, -5, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
-    e.process (out, 60, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // past the buffer end
-    e.process (out, -1, 10, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process ({ &out, 0, -5, 0.0, 120.0, true }, s, lanes);
+    e.process ({ &out, 60, 10, 0.0, 120.0, true }, s, lanes); // past the buffer end
+    e.process ({ &out, -1, 10, 0.0, 120.0, true }, s, lanes);
     EXPECT_EQ (ql::EngineTestAccess::sampleClock (e), 0);
     EXPECT_EQ (ql::EngineTestAccess::hitsVersion (e), 0);
     EXPECT_EQ (e.activeVoiceCount(), 0);
@@ -268,14 +268,14 @@ TEST (EngineHitLists, BadCallsDoNothing)
         juce::AudioBuffer<float> block (2, 512);
         block.clear();
         for (int k = 0; k < 8; ++k)
-            unprepared.process (block, 0, 512, k * 0.02, 120.0, true, s, lanes, nullptr, -1.0e9);
+            unprepared.process ({ &block, 0, 512, k * 0.02, 120.0, true }, s, lanes);
         EXPECT_EQ (block.getMagnitude (0, 512), 0.0f);
         EXPECT_EQ (unprepared.activeVoiceCount(), 0);
     }
 
     // A mono buffer renders its one channel.
     juce::AudioBuffer<float> mono (1, 256);
-    e.process (mono, 0, 256, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process ({ &mono, 0, 256, 0.0, 120.0, true }, s, lanes);
     EXPECT_EQ (ql::EngineTestAccess::sampleClock (e), 256);
     EXPECT_GT (mono.getMagnitude (0, 0, 256), 0.0f);
 }
@@ -335,6 +335,6 @@ TEST (EngineHitLists, EveryNoteOfAChordSoundsOnce)
     EXPECT_EQ (e.activeVoiceCount(), 2);
 
     juce::AudioBuffer<float> out (2, 64);
-    e.process (out, 0, 64, 0.0, 120.0, true, s, lanes, nullptr, -1.0e9); // same beat met again
+    e.process ({ &out, 0, 64, 0.0, 120.0, true }, s, lanes); // same beat met again
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }

@@ -131,8 +131,7 @@ TEST (EngineLifecycle, PrepareStartsAFreshPlayingState)
         ASSERT_EQ (e.activeVoiceCount(), 1);
         e.holdPos = 0.5;
         e.resyncPending = true;
-        e.noteQueue[0] = { 60, 1.0f, false };
-        e.noteCount = 1;
+        e.queueNote (60, 1.0f);
 
         e.prepare (44100.0, 256);
         EXPECT_EQ (e.lookahead, 66);

@@ -116,7 +116,7 @@ juce::AudioBuffer<float> renderCase (const Case& k)
     {
         const int n = std::min (480, total - pos);
         const double beat = (double) pos / k.rate * bpm / 60.0;
-        engine.process (out, pos, n, beat, bpm, true, s, lanes, nullptr, beat);
+        engine.process ({ &out, pos, n, beat, bpm, true, beat }, s, lanes);
     }
     return out;
 }

@@ -75,7 +75,7 @@ TEST (EngineTiming, HitsStartOnTheirExactSampleWhateverTheBlockSize)
                 const int n = std::min (block, total - pos);
                 const double wobble = c.wobbleSamples * std::sin (0.37 * pos) / samplesPerBeat;
                 const double beat = (double) pos / c.sampleRate * c.bpm / 60.0 + wobble;
-                e.process (out, pos, n, beat, c.bpm, true, s, lanes, nullptr, -1.0e9);
+                e.process ({ &out, pos, n, beat, c.bpm, true }, s, lanes);
             }
             const auto o = relativeOnsets (out, latency);
 
@@ -128,14 +128,14 @@ TEST (EngineTiming, AHitMetByTwoWindowsStartsOnce)
 
     const auto lanes = neutralLanes();
     juce::AudioBuffer<float> out (2, 512);
-    e.process (out, 0, 512, 0.99, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process ({ &out, 0, 512, 0.99, 120.0, true }, s, lanes);
     // The next segment starts a little before the end of the previous window.
-    e.process (out, 0, 512, 0.995, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process ({ &out, 0, 512, 0.995, 120.0, true }, s, lanes);
     EXPECT_EQ (e.activeVoiceCount(), 1);
 
     // The next pass, a bar later, starts it again.
     ql::EngineTestAccess::sampleClock (e) += 96000;
-    e.process (out, 0, 512, 4.99, 120.0, true, s, lanes, nullptr, -1.0e9);
+    e.process ({ &out, 0, 512, 4.99, 120.0, true }, s, lanes);
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }
 
@@ -158,7 +158,7 @@ TEST (EngineTiming, CatchUpStartsOnlySlightlyLateHits)
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 16);
-        e.process (out, 0, 16, 1.0 + c.late, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+        e.process ({ &out, 0, 16, 1.0 + c.late, 120.0, true }, s, neutralLanes());
         EXPECT_FALSE (e.resyncPending);
         EXPECT_EQ (e.activeVoiceCount(), c.expectVoice ? 1 : 0) << "late " << c.late;
     }
@@ -175,10 +175,10 @@ TEST (EngineTiming, CatchUpRestartsAHeldNoteMidway)
     e.resyncPending = true;
 
     juce::AudioBuffer<float> out (2, 1);
-    e.process (out, 0, 1, 1.0, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+    e.process ({ &out, 0, 1, 1.0, 120.0, true }, s, neutralLanes());
 
     ASSERT_EQ (e.activeVoiceCount(), 1);
-    const auto& v = e.voices[0];
+    const auto& v = ql::EngineTestAccess::voices (e)[0];
     EXPECT_NEAR (v.pos, 24000.0 + 1.0, 1e-6); // one sample rendered after the jump
     EXPECT_NEAR (v.gateSamples, 4 * 24000.0 - 24000.0, 1e-6);
     EXPECT_TRUE (v.fadeIn);
@@ -198,14 +198,14 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
         e.resyncPending = true;
 
         juce::AudioBuffer<float> out (2, 1);
-        e.process (out, 0, 1, 1.0, 120.0, true, s, neutralLanes(), nullptr, -1.0e9);
+        e.process ({ &out, 0, 1, 1.0, 120.0, true }, s, neutralLanes());
         EXPECT_EQ (e.activeVoiceCount(), loop ? 1 : 0);
 
         if (loop)
         {
             // 24000 samples into an 11999-sample loop span with a 1440-sample (30 ms) crossfade.
             const double w = 11999.0, x = 1440.0;
-            EXPECT_NEAR (e.voices[0].pos, x + std::fmod (24000.0 - x, w - x) + 1.0, 1e-6);
+            EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].pos, x + std::fmod (24000.0 - x, w - x) + 1.0, 1e-6);
         }
     }
 }

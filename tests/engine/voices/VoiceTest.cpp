@@ -58,7 +58,7 @@ int voiceLifetime (ql::Engine& e, const ql::Settings& s, int limit)
 
     for (int i = 0; i < limit; ++i)
     {
-        e.process (out, 0, 1, i * bps, 120.0, true, s, lanes, nullptr, -1.0e9);
+        e.process ({ &out, 0, 1, i * bps, 120.0, true }, s, lanes);
         if (i > 0 && e.activeVoiceCount() == 0)
             return i;
     }
@@ -188,7 +188,7 @@ TEST (EngineVoices, DensityGainFollowsTheNumberOfSoundingSlots)
         ASSERT_EQ (e.activeVoiceCount(), slotsOn);
         const float velocity = pattern->hits[0].velocity;
         for (int i = 0; i < slotsOn; ++i)
-            EXPECT_NEAR (e.voices[(size_t) i].amp, 0.5f * expected[slotsOn - 1] * velocity, 1e-4f) << slotsOn;
+            EXPECT_NEAR (ql::EngineTestAccess::voices (e)[(size_t) i].amp, 0.5f * expected[slotsOn - 1] * velocity, 1e-4f) << slotsOn;
     }
 }
 
@@ -208,18 +208,18 @@ TEST (EngineVoices, FullPoolStealsTheLongestSoundingVoice)
     }
 
     ASSERT_EQ (e.activeVoiceCount(), 96);
-    e.voices[40].age = 500.0;
-    e.voices[70].age = 500.0;
+    ql::EngineTestAccess::voices (e)[40].age = 500.0;
+    ql::EngineTestAccess::voices (e)[70].age = 500.0;
 
     auto& stolen = ql::EngineTestAccess::startVoice (e, *sample, h, 3, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot);
-    EXPECT_EQ (&stolen, &e.voices[40]); // oldest, lowest index among equals
+    EXPECT_EQ (&stolen, &ql::EngineTestAccess::voices (e)[40]); // oldest, lowest index among equals
     EXPECT_EQ (stolen.age, 0.0);
     EXPECT_EQ (stolen.startDelay, 3);
     EXPECT_EQ (e.activeVoiceCount(), 96);
 
     // A freed voice is taken before any steal.
-    e.voices[12].active = false;
-    EXPECT_EQ (&ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot), &e.voices[12]);
+    ql::EngineTestAccess::voices (e)[12].active = false;
+    EXPECT_EQ (&ql::EngineTestAccess::startVoice (e, *sample, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, slot), &ql::EngineTestAccess::voices (e)[12]);
 }
 
 TEST (EngineVoices, ManyHitsNeverExceedThePool)
@@ -322,27 +322,26 @@ TEST (EngineVoices, MidiOnlyNotesTransposeAndReleasedNotesSoundBriefly)
     s.midiOnly = true;
     e.setSample (0, makeBurst (48000));
 
-    e.noteQueue[0] = { 62, 0.5f, false };
-    e.noteQueue[1] = { 60, 1.0f, true };
-    e.noteCount = 2;
+    e.queueNote (62, 0.5f);
+    e.queueNote (60, 1.0f);
+    e.releaseNote (60); // its note-off comes before it is played
 
     juce::AudioBuffer<float> out (2, 64);
-    e.process (out, 0, 64, 0.0, 120.0, false, s, neutralLanes(), nullptr, -1.0e9);
+    e.process ({ &out, 0, 64, 0.0, 120.0, false }, s, neutralLanes());
 
-    EXPECT_EQ (e.noteCount, 0);
+    EXPECT_EQ (e.queuedNotes(), 0);
     ASSERT_EQ (e.activeVoiceCount(), 2);
-    EXPECT_NEAR (e.voices[0].hitPitchFactor, std::pow (2.0, 2.0 / 12.0), 1e-9);
-    EXPECT_EQ (e.voices[0].midiNote, 62);
-    EXPECT_NEAR (e.voices[0].amp, 0.8f * 1.25f * 0.5f, 1e-6f);
-    EXPECT_EQ (e.voices[1].midiNote, -1);
-    EXPECT_NEAR (e.voices[1].gateSamples, 0.004 * 48000.0, 1e-9);
+    EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].hitPitchFactor, std::pow (2.0, 2.0 / 12.0), 1e-9);
+    EXPECT_EQ (ql::EngineTestAccess::voices (e)[0].midiNote, 62);
+    EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].amp, 0.8f * 1.25f * 0.5f, 1e-6f);
+    EXPECT_EQ (ql::EngineTestAccess::voices (e)[1].midiNote, -1);
+    EXPECT_NEAR (ql::EngineTestAccess::voices (e)[1].gateSamples, 0.004 * 48000.0, 1e-9);
 
     // Without MIDI-only mode queued notes are dropped.
     s.midiOnly = false;
-    e.noteQueue[0] = { 64, 1.0f, false };
-    e.noteCount = 1;
-    e.process (out, 0, 64, 0.0, 120.0, false, s, neutralLanes(), nullptr, -1.0e9);
-    EXPECT_EQ (e.noteCount, 0);
+    e.queueNote (64, 1.0f);
+    e.process ({ &out, 0, 64, 0.0, 120.0, false }, s, neutralLanes());
+    EXPECT_EQ (e.queuedNotes(), 0);
     EXPECT_EQ (e.activeVoiceCount(), 2);
 }
 
@@ -354,8 +353,7 @@ TEST (EngineVoices, NoVoicesEditionStartsNothing)
     s.noVoices = true;
     s.midiOnly = true;
     e.setSample (0, makeBurst (48000));
-    e.noteQueue[0] = { 60, 1.0f, false };
-    e.noteCount = 1;
+    e.queueNote (60, 1.0f);
     e.resyncPending = true;
     render (e, s, neutralLanes(), 48000, 512);
     s.midiOnly = false;
@@ -379,7 +377,7 @@ TEST (EngineVoices, PitchLineBomberAndGlide)
     e.setCustomPattern (customHits (s, { 0.0 }));
     render (e, s, lanes, 32, 32);
     ASSERT_EQ (e.activeVoiceCount(), 1);
-    EXPECT_NEAR (e.voices[0].startRate, 8.0, 1e-6);
+    EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].startRate, 8.0, 1e-6);
 
     // The range stays within four octaves either way.
     s.pitch = 48.0f;
@@ -388,7 +386,7 @@ TEST (EngineVoices, PitchLineBomberAndGlide)
     e2.setSample (0, makeBurst (48000));
     e2.setCustomPattern (customHits (s, { 0.0 }));
     render (e2, s, lanes, 32, 32);
-    EXPECT_NEAR (e2.voices[0].startRate, 16.0, 1e-6);
+    EXPECT_NEAR (ql::EngineTestAccess::voices (e2)[0].startRate, 16.0, 1e-6);
 }
 
 TEST (EngineVoices, GlideOffKeepsTheStartPitch)
@@ -409,9 +407,9 @@ TEST (EngineVoices, GlideOffKeepsTheStartPitch)
         e.setCustomPattern (customHits (s, { 0.0 }));
 
         render (e, s, lanes, 48000, 512); // one beat: the line is up from beat 0.39
-        const double before = e.voices[0].pos;
+        const double before = ql::EngineTestAccess::voices (e)[0].pos;
         render (e, s, lanes, 512, 512, 120.0, 2.0);
-        EXPECT_NEAR (e.voices[0].pos - before, glide ? 1024.0 : 512.0, 1.0) << glide;
+        EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].pos - before, glide ? 1024.0 : 512.0, 1.0) << glide;
     }
 }
 
@@ -493,7 +491,7 @@ TEST (EngineVoices, HitEnvelopeShapesTheVoices)
         h.length = 4.0;
         ql::EngineTestAccess::startVoice (e, *dc, h, 0, 0.0f, 0.0f, 0.0f, 1.0f, 1.0 / 24000.0, s.slots[0]);
         auto out = render (e, s, neutralLanes(), 48000, 512);
-        e.voices[0].active = false; // the sample goes out of scope with this engine
+        ql::EngineTestAccess::voices (e)[0].active = false; // the sample goes out of scope with this engine
         return out;
     };
 

@@ -1,6 +1,7 @@
 // The offline render of the build to a WAV file in the library's "Bounces" folder: its format,
 // length, tail trimming and fade, its name, and every way it can fail without leaving a file.
 
+#include "support/ProcessorTestAccess.h"
 #include "processor/PluginProcessor.h"
 #include "support/JuceEnvironment.h"
 #include "support/TempHome.h"
@@ -281,7 +282,7 @@ TEST (BuildBounce, NamesAreLegalAndNeverReplaceAnything)
     auto named = std::make_shared<ql::SampleData> (*p.slotSamples[0]);
     named->name = "~Kick: Punch/2";
     p.setSlotSample (0, named, "test:named");
-    p.presetIndex = 4000; // no row: the preset reads "Init"
+    ProcessorTestAccess::model (p).presetIndex = 4000; // no row: the preset reads "Init"
 
     const auto folder = home.home().getChildFile ("Music/Vellicor/Bounces");
     ASSERT_TRUE (folder.createDirectory());

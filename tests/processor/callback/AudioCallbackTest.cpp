@@ -1,6 +1,7 @@
 // The audio callback around the render step: resync and stop, a busy model lock, the
 // sidechain trigger, preview and Build On restarts, pre-roll and the meters.
 
+#include "support/ProcessorTestAccess.h"
 #include "processor/callback/CallbackRig.h"
 
 namespace
@@ -287,16 +288,16 @@ TEST (AudioCallback, LaneEditsReachTheEngineInTheNextBlock)
     rig.playAt (0.0);
     EXPECT_EQ (rig.a.renders.back().dryWetPoint, p.laneCurve[ql::laneBuild][500].load());
 
-    p.laneCurve[ql::laneBuild][500] = 0.123f;
-    p.laneOnRef[ql::lanePitch].set (p.laneOnRef[ql::lanePitch].isOn() ? 0.0f : 1.0f);
+    ProcessorTestAccess::model (p).laneCurve[ql::laneBuild][500] = 0.123f;
+    ProcessorTestAccess::model (p).laneOnRef[ql::lanePitch].set (p.laneOnRef[ql::lanePitch].isOn() ? 0.0f : 1.0f);
     rig.playAt (512 * bps);
     EXPECT_EQ (rig.a.renders.back().dryWetPoint, 0.123f);
     EXPECT_EQ (rig.a.renders.back().pitchLaneOn, p.laneOnRef[ql::lanePitch].isOn());
 
     // Values another processor stores are no reason to miss this one's.
     QuillonAudioProcessor other (Edition::effect);
-    other.laneCurve[3][3] = 0.5f;
-    p.laneCurve[ql::laneBuild][500].store (0.75f, std::memory_order_relaxed);
+    ProcessorTestAccess::model (other).laneCurve[3][3] = 0.5f;
+    ProcessorTestAccess::model (p).laneCurve[ql::laneBuild][500].store (0.75f, std::memory_order_relaxed);
     rig.playAt (1024 * bps);
     EXPECT_EQ (rig.a.renders.back().dryWetPoint, 0.75f);
 }

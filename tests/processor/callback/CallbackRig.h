@@ -40,16 +40,15 @@ public:
 
     void prepare (double, int) override { prepared = true; }
 
-    void render (juce::AudioBuffer<float>& out, int start, int num, double buildBeat, double bpm, bool running,
-                 const ql::Settings& settings, const ql::Lanes& lanes, const juce::AudioBuffer<float>* input,
-                 double songBeat) override
+    void render (const ql::RenderSegment& segment, const ql::Settings& settings, const ql::Lanes& lanes) override
     {
-        renders.push_back ({ &out == block, start, num, buildBeat, bpm, running, songBeat, settings.notesHeld,
+        const auto& g = segment;
+        renders.push_back ({ g.out == block, g.start, g.num, g.buildBeat, g.bpm, g.running, g.songBeat, settings.notesHeld,
                              settings.pitch == 0.0f && settings.hp == 0.0f && settings.volStart == 0.0f,
-                             input != nullptr, heldAt, lanes.curves[ql::laneBuild][500], lanes.on[ql::lanePitch] });
-        for (int ch = 0; ch < juce::jmin (2, out.getNumChannels()); ++ch)
-            for (int i = start; i < start + num; ++i)
-                out.setSample (ch, i, level);
+                             g.input != nullptr, heldAt, lanes.curves[ql::laneBuild][500], lanes.on[ql::lanePitch] });
+        for (int ch = 0; ch < juce::jmin (2, g.out->getNumChannels()); ++ch)
+            for (int i = g.start; i < g.start + g.num; ++i)
+                g.out->setSample (ch, i, level);
     }
 
     int lookahead() const noexcept override { return latency; }

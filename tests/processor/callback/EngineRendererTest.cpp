@@ -2,6 +2,7 @@
 // releases, the transport stop and the tail hold.
 
 #include "processor/BuildRenderer.h"
+#include "support/EngineTestAccess.h"
 #include "engine/sounds/Builtins.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct PlayingEngine
         settings.slots[1].level = 0.8f;
         juce::AudioBuffer<float> out (2, 512);
         for (int k = 0; k < 4; ++k)
-            engine.process (out, 0, 512, k * 512 * beatsPerSample, 120.0, true, settings, lanes, nullptr, -1.0e9);
+            engine.process ({ &out, 0, 512, k * 512 * beatsPerSample, 120.0, true }, settings, lanes);
     }
 
     static constexpr double beatsPerSample = 2.0 / rate;
@@ -40,11 +41,11 @@ TEST (EngineRenderer, QueueTakesThirtyTwoNotesAndReleasesThem)
         EXPECT_TRUE (r.queueNote (40 + i, 0.5f));
     EXPECT_FALSE (r.queueNote (100, 0.5f));
     EXPECT_EQ (r.queuedNotes(), 32);
-    EXPECT_EQ (engine.noteQueue[31].note, 71);
+    EXPECT_EQ (ql::EngineTestAccess::noteQueue (engine)[31].note, 71);
 
     r.releaseNote (45);
-    EXPECT_TRUE (engine.noteQueue[5].released);
-    EXPECT_FALSE (engine.noteQueue[6].released);
+    EXPECT_TRUE (ql::EngineTestAccess::noteQueue (engine)[5].released);
+    EXPECT_FALSE (ql::EngineTestAccess::noteQueue (engine)[6].released);
 
     r.releaseAllNotes();
     EXPECT_EQ (r.queuedNotes(), 0);
@@ -53,7 +54,7 @@ TEST (EngineRenderer, QueueTakesThirtyTwoNotesAndReleasesThem)
 TEST (EngineRenderer, NoteReleasesTouchOnlyVoicesOfNotes)
 {
     PlayingEngine p;
-    auto& voices = p.engine.voices;
+    auto& voices = ql::EngineTestAccess::voices (p.engine);
     ASSERT_GE (p.engine.activeVoiceCount(), 2);
 
     // Two sounding voices: one a note started, one a hit of the build.
@@ -87,8 +88,8 @@ TEST (EngineRenderer, StopFadesEverySoundingVoiceWithinEightMilliseconds)
     ASSERT_GT (e.activeVoiceCount(), 0);
 
     // A voice waiting to start is dropped, not faded.
-    auto& waiting = e.voices[ql::Engine::numVoices - 1];
-    waiting = e.voices[0];
+    auto& waiting = ql::EngineTestAccess::voices (e)[ql::Engine::numVoices - 1];
+    waiting = ql::EngineTestAccess::voices (e)[0];
     waiting.active = true;
     waiting.startDelay = 200;
 
@@ -96,7 +97,7 @@ TEST (EngineRenderer, StopFadesEverySoundingVoiceWithinEightMilliseconds)
     EXPECT_FALSE (waiting.active);
     EXPECT_EQ (e.lastTriggerBeat, -1.0);
 
-    for (const auto& v : e.voices)
+    for (const auto& v : ql::EngineTestAccess::voices (e))
         if (v.active)
         {
             EXPECT_LE (v.gateSamples, v.age);
@@ -105,7 +106,7 @@ TEST (EngineRenderer, StopFadesEverySoundingVoiceWithinEightMilliseconds)
 
     juce::AudioBuffer<float> out (2, 8);
     for (int i = 0; i < 48; ++i) // 8 ms in blocks of 8, the build stopped
-        e.process (out, 0, 8, 0.0, 120.0, false, p.settings, p.lanes, nullptr, -1.0e9);
+        e.process ({ &out, 0, 8, 0.0, 120.0, false }, p.settings, p.lanes);
     EXPECT_EQ (e.activeVoiceCount(), 0);
 }
 

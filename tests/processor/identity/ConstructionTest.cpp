@@ -2,6 +2,7 @@
 // parameters at their defaults, the default melody in both engines, built-in sound 0 in the
 // instrument's first slot, and every parameter the audio side reads resolved once.
 
+#include "support/ProcessorTestAccess.h"
 #include "support/JuceEnvironment.h"
 
 #include "processor/PluginProcessor.h"
@@ -126,13 +127,13 @@ TEST_P (Construction, LanesWithoutParametersReadTheirOwnValues)
     }
 
     // A switch of its own is written and read without any parameter changing.
-    auto& hitRate = processor.laneOnRef[ql::laneHitRate];
+    auto& hitRate = ProcessorTestAccess::model (processor).laneOnRef[ql::laneHitRate];
     hitRate.set (1.0f);
     EXPECT_TRUE (hitRate.isOn());
     EXPECT_EQ (plain ("pattern"), 0.0f);
 
     // A lane with a parameter goes through it, and the host hears it.
-    processor.laneOnRef[ql::lanePan].set (1.0f);
+    ProcessorTestAccess::model (processor).laneOnRef[ql::lanePan].set (1.0f);
     EXPECT_EQ (plain ("on_pan"), 1.0f);
     EXPECT_EQ (processor.laneLfoRef[ql::lanePitch][3].get(), plain ("lfo_pitch_rate"));
 }
@@ -209,7 +210,7 @@ TEST_P (Construction, SlotsPerEdition)
 
 TEST_P (Construction, SampleFormatsInTheirOrderWithMp3Last)
 {
-    auto& formats = processor.formatManager;
+    auto& formats = processor.getFormatManager();
     const juce::StringArray wanted { "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file", "MP3 file" };
 
     ASSERT_EQ (formats.getNumKnownFormats(), wanted.size());

@@ -2,6 +2,7 @@
 
 // A processor with helpers to set parameters by their plain values and read and write lane lines.
 
+#include "support/ProcessorTestAccess.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ struct LaneFixture : ::testing::Test
     void fill (int lane, ValueAt valueAt)
     {
         for (int i = 0; i < ql::laneResolution; ++i)
-            p.laneCurve[(size_t) lane][(size_t) i] = (float) valueAt (i);
+            ProcessorTestAccess::model (p).laneCurve[(size_t) lane][(size_t) i] = (float) valueAt (i);
     }
 
     std::vector<float> line (int lane) const

@@ -1,6 +1,7 @@
 // The lane operations the editor, menus and presets call: edits that switch a lane on and seed
 // it, switches, knob waking, lane LFOs, shapes, resets, transforms and the painting snapshot.
 
+#include "support/ProcessorTestAccess.h"
 #include "LaneKit.h"
 
 #include "engine/LaneShapes.h"
@@ -24,7 +25,7 @@ TEST_F (LaneModel, BeginEditSwitchesOnRaisesTheKnobAndMarksDrawn)
     set ("hp", 0.0f);
 
     // Drawn and on: nothing to do, not even the knob.
-    p.laneDrawn[ql::laneHp] = true;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneHp] = true;
     set ("on_hp", 1.0f);
     p.beginLaneEdit (ql::laneHp);
     EXPECT_EQ (get ("hp"), 0.0f);
@@ -37,14 +38,14 @@ TEST_F (LaneModel, BeginEditSwitchesOnRaisesTheKnobAndMarksDrawn)
     EXPECT_EQ (line (ql::laneHp), values);
 
     // Undrawn: marked drawn, with the values it was shown with.
-    p.laneDrawn[ql::laneHp] = false;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneHp] = false;
     p.beginLaneEdit (ql::laneHp);
     EXPECT_TRUE (p.laneDrawn[ql::laneHp].load());
     EXPECT_EQ (line (ql::laneHp), values);
 
     // The Dry/Wet line's switch and flag are never touched.
     set ("masterOn", 0.0f);
-    p.laneDrawn[ql::laneBuild] = false;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneBuild] = false;
     p.beginLaneEdit (ql::laneBuild);
     EXPECT_EQ (get ("masterOn"), 0.0f);
     EXPECT_FALSE (p.laneDrawn[ql::laneBuild].load());
@@ -81,8 +82,8 @@ TEST_F (LaneModel, FirstEditOfARideLaneStartsFromTheRideHeard)
         SCOPED_TRACE (juce::String (c.lane) + (c.masterOn ? " along the line" : ""));
         set ("masterOn", c.masterOn ? 1.0f : 0.0f);
         const auto l = (size_t) c.lane;
-        p.laneDrawn[l] = false;
-        p.pointsValid[l] = true;
+        ProcessorTestAccess::model (p).laneDrawn[l] = false;
+        ProcessorTestAccess::model (p).pointsValid[l] = true;
         fill (c.lane, [] (int) { return 0.5; });
 
         p.beginLaneEdit (c.lane);
@@ -252,8 +253,8 @@ TEST_F (LaneModel, ShapesAreMappedOntoEachLanesRange)
     {
         SCOPED_TRACE (juce::String (c.lane) + " shape " + juce::String (c.shape));
         const auto l = (size_t) c.lane;
-        p.pointsValid[l] = true;
-        p.laneShape[l] = 17;
+        ProcessorTestAccess::model (p).pointsValid[l] = true;
+        ProcessorTestAccess::model (p).laneShape[l] = 17;
         const int counter = p.lanesCounter.load();
 
         p.applyLaneShape (c.lane, c.shape);
@@ -293,8 +294,8 @@ TEST_F (LaneModel, ResetReturnsEachLaneToItsDefault)
         SCOPED_TRACE (c.lane);
         const auto l = (size_t) c.lane;
         fill (c.lane, [] (int i) { return 0.1 + 0.7 * position (i); });
-        p.laneDrawn[l] = ! c.drawn;
-        p.pointsValid[l] = true;
+        ProcessorTestAccess::model (p).laneDrawn[l] = ! c.drawn;
+        ProcessorTestAccess::model (p).pointsValid[l] = true;
         const auto before = line (c.lane);
         const bool on = p.isLaneOn (c.lane);
         const int counter = p.lanesCounter.load();
@@ -311,8 +312,8 @@ TEST_F (LaneModel, ResetReturnsEachLaneToItsDefault)
     }
 
     // The Dry/Wet line rises again, "Linear", its flag left as it was.
-    p.laneDrawn[ql::laneBuild] = false;
-    p.masterShape = -1;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneBuild] = false;
+    ProcessorTestAccess::model (p).masterShape = -1;
     p.resetLane (ql::laneBuild);
     EXPECT_EQ (p.laneCurve[0][0].load(), 0.0f);
     EXPECT_EQ (p.laneCurve[0][1023].load(), 1.0f);
@@ -334,9 +335,9 @@ TEST_F (LaneModel, TransformsShiftByOneBeatAndStoreWithinRange)
 
     // Values out of range or not numbers come back within 0..1.
     fill (ql::laneBuild, [] (int i) { return i % 3 == 0 ? 1.5f : i % 3 == 1 ? std::nanf ("") : 0.25f; });
-    p.pointsValid[0] = true;
-    p.laneShape[0] = 4;
-    p.masterShape = 4;
+    ProcessorTestAccess::model (p).pointsValid[0] = true;
+    ProcessorTestAccess::model (p).laneShape[0] = 4;
+    ProcessorTestAccess::model (p).masterShape = 4;
     const int counter = p.lanesCounter.load();
     p.transformLane (ql::laneBuild, 0); // Flip Vertical
     for (float v : line (ql::laneBuild))
@@ -355,13 +356,13 @@ TEST_F (LaneModel, TransformsShiftByOneBeatAndStoreWithinRange)
 
 TEST_F (LaneModel, SnapshotReportsTheDryWetLineDrawn)
 {
-    p.laneDrawn[ql::laneBuild] = false;
-    p.laneDrawn[ql::laneHp] = false;
-    p.laneDrawn[ql::laneLp] = true;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneBuild] = false;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneHp] = false;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneLp] = true;
     set ("on_hp", 1.0f);
     set ("masterOn", 1.0f);
     fill (ql::laneLp, [] (int i) { return position (i); });
-    p.shaperCurve[2][17] = 0.125f;
+    ProcessorTestAccess::model (p).shaperCurve[2][17] = 0.125f;
 
     auto lanes = std::make_unique<ql::Lanes>();
     p.copyLanes (*lanes);

@@ -1,6 +1,7 @@
 // Lane lines as point lists: the fit's exact answers on simple lines, fit-then-render within
 // 0.01 on a table of curves, rendering rules, bad numbers, and the per-lane cache.
 
+#include "support/ProcessorTestAccess.h"
 #include "LaneKit.h"
 
 #include "engine/LaneShapes.h"
@@ -176,8 +177,8 @@ TEST_F (LanePointList, SetPointsDrawsTheLaneAndKeepsTheList)
 {
     const int counter = p.lanesCounter.load();
     set ("on_reverb", 0.0f);
-    p.laneDrawn[ql::laneReverb] = false;
-    p.laneShape[ql::laneReverb] = 3;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneReverb] = false;
+    ProcessorTestAccess::model (p).laneShape[ql::laneReverb] = 3;
 
     p.setPoints (ql::laneReverb, { { 1.0f, 0.2f, 0 }, { 0.0f, 0.8f, 0 } });
     EXPECT_TRUE (p.isLaneOn (ql::laneReverb));
@@ -195,7 +196,7 @@ TEST_F (LanePointList, SetPointsDrawsTheLaneAndKeepsTheList)
     p.setPoints (ql::laneReverb, {});
     EXPECT_EQ (line (ql::laneReverb), before);
 
-    p.masterShape = 2;
+    ProcessorTestAccess::model (p).masterShape = 2;
     p.setPoints (ql::laneBuild, { { 0, 0, 0 }, { 1, 1, 0 } });
     EXPECT_EQ (p.masterShape, -1);
 
@@ -209,7 +210,7 @@ TEST_F (LanePointList, SetPointsDrawsTheLaneAndKeepsTheList)
 TEST_F (LanePointList, GetPointsRefitsAfterOtherEdits)
 {
     fill (ql::laneGate, [] (int i) { return 0.2 + 0.6 * position (i); });
-    p.pointsValid[ql::laneGate] = false;
+    ProcessorTestAccess::model (p).pointsValid[ql::laneGate] = false;
 
     expectPoints (p.getPoints (ql::laneGate), { { 0, 0.2f, 0 }, { 1, 0.8f, 0 } });
     EXPECT_TRUE (p.pointsValid[ql::laneGate]);
@@ -224,7 +225,7 @@ TEST_F (LanePointList, GetPointsRefitsAfterOtherEdits)
 
     // A lane sample that is not a number is fitted as the lane's neutral value.
     fill (ql::lanePitch, [] (int i) { return i == 0 ? std::nanf ("") : 0.5f; });
-    p.pointsValid[ql::lanePitch] = false;
+    ProcessorTestAccess::model (p).pointsValid[ql::lanePitch] = false;
     expectPoints (p.getPoints (ql::lanePitch), { { 0, 0.5f, -1 }, { 1, 0.5f, 0 } });
 }
 } // namespace

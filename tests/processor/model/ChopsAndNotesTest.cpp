@@ -1,5 +1,6 @@
 // Editing the chop steps, loading step-sequencer presets and storing note patterns.
 
+#include "support/ProcessorTestAccess.h"
 #include "support/EngineTestAccess.h"
 #include "support/JuceEnvironment.h"
 
@@ -188,7 +189,7 @@ TEST (ChopOperations, RandomChopsOfAStyleDrawTheChopLane)
         setBuild (p, 2);
         if (c.currentStyle >= 0)
             p.setChopPattern (std::make_shared<const ql::ChopPattern> (ql::ChopPattern { 2, c.currentStyle, 1, {} }));
-        p.pointsValid[ql::laneGlitch] = true;
+        ProcessorTestAccess::model (p).pointsValid[ql::laneGlitch] = true;
 
         p.randomiseChops (c.asked);
 

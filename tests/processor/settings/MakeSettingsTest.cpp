@@ -2,6 +2,7 @@
 // fields each edition sets its own way. Values are stored straight into the parameter state's
 // plain values, as a restored document or a host may leave them, out-of-range ones included.
 
+#include "support/ProcessorTestAccess.h"
 #include "support/JuceEnvironment.h"
 
 #include "processor/PluginProcessor.h"
@@ -214,7 +215,7 @@ TEST_P (MakeSettings, FollowsHostChangesAndTheSequencerSteps)
     EXPECT_EQ (processor.makeSettings().bars, 2);
 
     for (size_t step = 0; step < processor.seqSteps.size(); ++step)
-        processor.seqSteps[step] = (int) step - 5;
+        ProcessorTestAccess::model (processor).seqSteps[step] = (int) step - 5;
     const auto s = processor.makeSettings();
     for (size_t step = 0; step < s.seq.size(); ++step)
         EXPECT_EQ (s.seq[step], (int) step - 5);

@@ -99,8 +99,8 @@ TEST_F (SampleLoading, EveryFormatLoadsWithinTheSlotLimits)
 TEST_F (SampleLoading, Mp3LoadsWhenAnEncoderIsAtHand)
 {
     bool knowsMp3 = false;
-    for (int i = 0; i < p.formatManager.getNumKnownFormats(); ++i)
-        knowsMp3 = knowsMp3 || p.formatManager.getKnownFormat (i)->getFormatName() == "MP3 file";
+    for (int i = 0; i < p.getFormatManager().getNumKnownFormats(); ++i)
+        knowsMp3 = knowsMp3 || p.getFormatManager().getKnownFormat (i)->getFormatName() == "MP3 file";
     ASSERT_TRUE (knowsMp3) << "the MP3 reader is registered";
 
     const auto lame = samplefiles::findProgram ("lame");

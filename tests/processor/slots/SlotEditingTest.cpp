@@ -1,6 +1,7 @@
 // Taking slots out and stepping their sounds: each sound moves with its own ten parameters, the
 // built-in library wraps around, and a file slot walks its folder, skipping what does not load.
 
+#include "support/ProcessorTestAccess.h"
 #include "SampleFiles.h"
 #include "support/TempHome.h"
 
@@ -60,7 +61,7 @@ TEST_F (SlotEditing, RemovingMovesEachSoundWithItsOwnSettings)
     p.loadBuiltin (1, 10);
     p.loadBuiltin (2, 20);
     setDistinctValues();
-    p.selectedSlot = 2;
+    ProcessorTestAccess::model (p).selectedSlot = 2;
 
     std::array<std::shared_ptr<const ql::SampleData>, 5> samples;
     std::array<juce::String, 5> sources;

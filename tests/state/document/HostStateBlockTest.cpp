@@ -2,6 +2,7 @@
 // brings back, and blocks that are corrupt, cut short, foreign, hostile or oversized, each of which
 // leaves the state as it was. HOME points at a temporary folder.
 
+#include "support/ProcessorTestAccess.h"
 #include "DocumentKit.h"
 #include "support/TempHome.h"
 
@@ -118,11 +119,11 @@ TEST_F (HostStateBlock, RoundTripsTheStateAndTheLearnMap)
     setParam (p, "tempo", 97.0f);
     p.setHits ({ modelkit::hitAt (0.5), modelkit::hitAt (1.75) });
     p.loadBuiltin (1, 33);
-    p.theme = 2;
-    p.locks[QuillonAudioProcessor::lockSidechain] = true;
+    p.setTheme (2);
+    p.setLock (QuillonAudioProcessor::lockSidechain, true);
     p.learnMap[7].store (positionOf (p, "dryWet"));
     p.learnMap[74].store (positionOf (p, "compThresh"));
-    p.presetIndex = 41;
+    ProcessorTestAccess::model (p).presetIndex = 41;
     const auto block = blockOf (p);
 
     QuillonAudioProcessor copy (Edition::instrument);

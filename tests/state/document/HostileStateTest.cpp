@@ -2,6 +2,7 @@
 // children, foreign roots and sample paths that must not be opened. Each loads without a crash
 // and with the values the reader's rules give. HOME points at a temporary folder.
 
+#include "support/ProcessorTestAccess.h"
 #include "DocumentKit.h"
 #include "support/TempHome.h"
 
@@ -98,7 +99,7 @@ TEST_F (HostileState, SlotsInUseStayWithinTheFiveSlots)
         auto doc = current();
         doc->setAttribute ("slots", c.slots);
         doc->setAttribute ("slot2", c.thirdSlotFilled ? "builtin:4" : "");
-        p.selectedSlot = 4;
+        ProcessorTestAccess::model (p).selectedSlot = 4;
         p.loadStateXml (*doc, false);
 
         EXPECT_EQ (p.usedSlots, c.expected);

@@ -2,6 +2,7 @@
 // bytes again; the writer's attributes, the comparison key's omissions and the attributes a
 // loaded document leaves on the parameter tree. HOME points at a temporary folder.
 
+#include "support/ProcessorTestAccess.h"
 #include "DocumentKit.h"
 #include "processor/slots/SampleFiles.h"
 #include "support/TempHome.h"
@@ -53,19 +54,19 @@ struct RoundTrip : ::testing::Test
         p.setLaneLfo (ql::laneGate, ramped);
 
         p.applySeqPattern (7);
-        p.seqSteps[3] = -12;
+        ProcessorTestAccess::model (p).seqSteps[3] = -12;
         p.applyLaneShape (ql::laneHp, 4);
         p.applyLaneShape (ql::laneHitRate, 2);
         p.applyLaneShape (ql::laneBuild, 6);
 
         for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
-            p.shaperCurve[1][i] = (float) i / 255.0f;
-        p.shaperIndex = -1;
+            ProcessorTestAccess::model (p).shaperCurve[1][i] = (float) i / 255.0f;
+        ProcessorTestAccess::model (p).shaperIndex = -1;
 
         ASSERT_TRUE (p.loadSample (1, wavFile));
         p.loadBuiltin (2, 40);
-        p.theme = 3;
-        p.locks = { true, false, true, false, false, false };
+        p.setTheme (3);
+        ProcessorTestAccess::model (p).locks = { true, false, true, false, false, false };
     }
 };
 
@@ -147,9 +148,9 @@ TEST (StateWriter, AttributesFollowTheModel)
     EXPECT_EQ (p.stateXml (false)->getStringAttribute ("hits"), "0;8;");
 
     // Lock k adds 2 to the k.
-    p.locks = { true, false, true, false, false, false };
+    ProcessorTestAccess::model (p).locks = { true, false, true, false, false, false };
     EXPECT_EQ (p.stateXml (false)->getIntAttribute ("locks"), 5);
-    p.locks.fill (true);
+    ProcessorTestAccess::model (p).locks.fill (true);
     EXPECT_EQ (p.stateXml (false)->getIntAttribute ("locks"), 63);
 
     // A ramped lane LFO writes eight parts, others six.
@@ -163,7 +164,7 @@ TEST (StateWriter, AttributesFollowTheModel)
     EXPECT_EQ (juce::StringArray::fromTokens (lfos[ql::laneHp], ":", "").size(), 6);
 
     // A row outside the preset list names no preset.
-    p.presetIndex = 9999;
+    ProcessorTestAccess::model (p).presetIndex = 9999;
     doc = p.stateXml (false);
     EXPECT_EQ (doc->getStringAttribute ("presetName"), "Init");
     EXPECT_EQ (doc->getStringAttribute ("presetCategory"), "User");
@@ -181,9 +182,9 @@ TEST (StateWriter, KeyLeavesOutPerformanceAndPresetBar)
     setParam (p, "build", 0.7f);
     setParam (p, "preview", 1.0f);
     setParam (p, "midiOnly", 1.0f);
-    p.presetIndex = 0;
-    p.theme = 4;
-    p.locks[3] = true;
+    ProcessorTestAccess::model (p).presetIndex = 0;
+    p.setTheme (4);
+    p.setLock (3, true);
     EXPECT_EQ (p.compareKey(), key);
 
     const auto keyDoc = p.stateXml (true);
@@ -229,8 +230,8 @@ TEST (StateWriter, AttributesOfTheLoadedDocumentStayButNotStalePatternsOrMapping
 TEST (StateReader, ThemeAndLocksAreKeptOnlyWhenAsked)
 {
     QuillonAudioProcessor p (Edition::instrument);
-    p.theme = 2;
-    p.locks[1] = true;
+    p.setTheme (2);
+    p.setLock (1, true);
 
     const juce::XmlElement empty ("Quillon");
     p.loadStateXml (empty, true);
@@ -299,7 +300,7 @@ TEST (StateReader, SlotsInUseAndTheSelection)
 
     doc->setAttribute ("slots", 3);
     doc->setAttribute ("slot3", "");
-    p.selectedSlot = 4;
+    ProcessorTestAccess::model (p).selectedSlot = 4;
     p.loadStateXml (*doc, false);
     EXPECT_EQ (p.usedSlots, 3);
     EXPECT_EQ (p.selectedSlot, 2);

@@ -1,6 +1,7 @@
 // Undo and redo over snapshots of the comparison key: what a checkpoint records, the 64-step
 // limit, the redo chain, and the four performance parameters that undo and redo leave alone.
 
+#include "support/ProcessorTestAccess.h"
 #include "DocumentKit.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,13 @@ TEST_F (UndoHistory, CheckpointsRecordChangesOnly)
     EXPECT_EQ (p.undoStack.size(), 1u);
 
     // Neither the theme nor the locks are steps of their own.
-    p.theme = 4;
-    p.locks[2] = true;
+    p.setTheme (4);
+    p.setLock (2, true);
     p.checkpoint();
     EXPECT_EQ (p.undoStack.size(), 1u);
 
     // Another preset row with the same state is one.
-    p.presetIndex = 0;
+    ProcessorTestAccess::model (p).presetIndex = 0;
     p.checkpoint();
     EXPECT_EQ (p.undoStack.size(), 2u);
 
@@ -162,7 +163,7 @@ TEST_F (UndoHistory, RedoSurvivesWhatTheReaderCompletes)
 {
     // A hit-rate lane without a line comes back drawn from its rate range: the restored state
     // is not the snapshot's text, and must not count as a new change.
-    p.laneDrawn[ql::laneHitRate] = false;
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneHitRate] = false;
     p.checkpoint();
     changeReverb (0.2f);
 
@@ -175,9 +176,9 @@ TEST_F (UndoHistory, RedoSurvivesWhatTheReaderCompletes)
 
 TEST_F (UndoHistory, SnapshotRowsOutsideTheListSelectTheLastRow)
 {
-    p.presetIndex = 9999;
+    ProcessorTestAccess::model (p).presetIndex = 9999;
     p.checkpoint();
-    p.presetIndex = 0;
+    ProcessorTestAccess::model (p).presetIndex = 0;
     p.checkpoint();
 
     ASSERT_TRUE (p.undo());

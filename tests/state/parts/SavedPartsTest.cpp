@@ -3,6 +3,7 @@
 // reading rules name, and bad files and failed writes that change nothing. HOME points at a
 // temporary folder.
 
+#include "support/ProcessorTestAccess.h"
 #include "processor/model/ModelTestKit.h"
 #include "support/TempHome.h"
 
@@ -56,7 +57,7 @@ TEST_F (SavedParts, EachKindComesBackIntoAnotherInstance)
     p.paintChops (2, 5, 3, -1);
     setParam (p, "tapeStop", 2.0f);
     for (size_t i = 0; i < (size_t) ql::shaperResolution; ++i)
-        p.shaperCurve[2][i] = 1.0f - (float) i / 255.0f;
+        ProcessorTestAccess::model (p).shaperCurve[2][i] = 1.0f - (float) i / 255.0f;
     setParam (p, "scDepth2", 0.4f);
     setParam (p, "scMulti", 1.0f);
     setParam (p, "scLen", 5.0f);
@@ -170,9 +171,9 @@ TEST_F (SavedParts, PatternPartsAsTheRulesRead)
     const auto file = handWritten ("Patterns", "Hand.xml",
                                    "<VellicorPattern pattern=\"4\" length=\"1\" hits=\"0.5,1.5:1\" seq=\"3.6,2.5,-99,1e40\"/>");
 
-    p.locks[0] = true; // "Length" kept
+    p.setLock (0, true); // "Length" kept
     setParam (p, "seqOn", 1.0f);
-    p.seqSteps[5] = 9;
+    ProcessorTestAccess::model (p).seqSteps[5] = 9;
     const float length = param (p, "length");
 
     ASSERT_TRUE (p.loadPatternPart (file));
@@ -186,7 +187,7 @@ TEST_F (SavedParts, PatternPartsAsTheRulesRead)
     EXPECT_EQ (p.seqSteps[5].load(), 9);  // beyond the values read: kept
     modelkit::expectTimes (modelkit::timesOf (p.getHits()), { 0.5, 1.5 });
 
-    p.locks[0] = false;
+    p.setLock (0, false);
     ASSERT_TRUE (p.loadPatternPart (file));
     EXPECT_EQ (param (p, "length"), 1.0f);
 }

@@ -2,6 +2,7 @@
 // file in resources/ was written by the disabled test at the end of this file; the other tests load
 // it as the plug-in does and check what the switch makes of it.
 
+#include "support/ProcessorTestAccess.h"
 #include "PresetKit.h"
 
 #include "state/StateText.h"
@@ -36,8 +37,8 @@ void makeEmbeddedState (QuillonAudioProcessor& p)
 {
     p.applyFactoryPreset (embeddedFactoryIndex);
     p.applySeqPattern (4);
-    p.masterShape = -1;
-    p.melodyIndex = 0;
+    ProcessorTestAccess::model (p).masterShape = -1;
+    ProcessorTestAccess::model (p).melodyIndex = 0;
 }
 
 //==============================================================================
@@ -207,14 +208,14 @@ TEST (EmbeddedPreset, SoundsLockKeepsTheFirstSlotsSample)
     QuillonAudioProcessor p (Edition::instrument);
     p.loadBuiltin (0, 5);
     const auto sample = p.slotSamples[0];
-    p.locks[QuillonAudioProcessor::lockSounds] = true;
+    p.setLock (QuillonAudioProcessor::lockSounds, true);
 
     ASSERT_TRUE (p.applyPreset (rowOfKind (p, embeddedFactoryIndex)));
     EXPECT_EQ (p.slotSources[0], "builtin:5");
     EXPECT_EQ (p.slotSamples[0], sample); // not even loaded again
 
     // Without the lock the file's sound comes in.
-    p.locks[QuillonAudioProcessor::lockSounds] = false;
+    p.setLock (QuillonAudioProcessor::lockSounds, false);
     ASSERT_TRUE (p.applyPreset (rowOfKind (p, embeddedFactoryIndex)));
     EXPECT_EQ (p.slotSources[0], "builtin:13");
 }

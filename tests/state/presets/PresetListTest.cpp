@@ -1,6 +1,7 @@
 // The preset list: Init and the factory rows, a user library scanned by category, the current row
 // across rescans, and saving preset files with the names a user may type.
 
+#include "support/ProcessorTestAccess.h"
 #include "PresetKit.h"
 
 #include "state/FactoryPresets.h"
@@ -43,7 +44,7 @@ TEST_F (PresetList, EmptyLibraryGivesInitAndTheFactoryRows)
     for (const auto& [index, name] : std::vector<std::pair<int, const char*>> {
              { 0, "INIT" }, { -1, "Init" }, { firstUserRow, "Init" }, { 9999, "Init" }, { INT_MIN, "Init" } })
     {
-        p.presetIndex = index;
+        ProcessorTestAccess::model (p).presetIndex = index;
         EXPECT_EQ (p.getCurrentPresetName(), name) << index;
     }
 }
@@ -78,16 +79,16 @@ TEST_F (PresetList, CurrentRowFollowsItsFileAcrossRescans)
     p.rescanUserPresets();
 
     // Factory and Init rows keep their numbers; an index beyond the list goes to its last row.
-    p.presetIndex = 17;
+    ProcessorTestAccess::model (p).presetIndex = 17;
     p.rescanUserPresets();
     EXPECT_EQ (p.presetIndex, 17);
-    p.presetIndex = 9999;
+    ProcessorTestAccess::model (p).presetIndex = 9999;
     p.rescanUserPresets();
     EXPECT_EQ (p.presetIndex, (int) p.presetList.size() - 1);
 
     // A user row stays on its own file, not on another of the same name and category, and moves
     // with it when files sort in before it.
-    p.presetIndex = rowOfFile (p, mine);
+    ProcessorTestAccess::model (p).presetIndex = rowOfFile (p, mine);
     ASSERT_EQ (p.presetIndex, firstUserRow);
     writeFile (root.getChildFile ("a.vlpreset"), "<Quillon/>");
     p.rescanUserPresets();

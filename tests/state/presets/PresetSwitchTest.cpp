@@ -1,6 +1,7 @@
 // Switching presets: every kind of row, the six lock groups, user files that cannot be loaded, and
 // the effect edition's hit-rate pattern.
 
+#include "support/ProcessorTestAccess.h"
 #include "PresetKit.h"
 
 #include "processor/model/ModelTestKit.h"
@@ -39,12 +40,12 @@ void makeOldState (QuillonAudioProcessor& p)
     notes.bars = 2;
     notes.notes = { { 0.0, 0.5, 5 }, { 4.0, 1.0, -7 } };
     p.setNotes (notes);
-    p.melodyIndex = 3;
+    ProcessorTestAccess::model (p).melodyIndex = 3;
 
-    for (auto& v : p.laneCurve[ql::laneHitRate])
+    for (auto& v : ProcessorTestAccess::model (p).laneCurve[ql::laneHitRate])
         v.store (0.42f);
-    p.laneDrawn[ql::laneHitRate].store (true);
-    for (auto& v : p.shaperCurve[1])
+    ProcessorTestAccess::model (p).laneDrawn[ql::laneHitRate].store (true);
+    for (auto& v : ProcessorTestAccess::model (p).shaperCurve[1])
         v.store (0.25f);
 
     p.loadBuiltin (0, 10);
@@ -62,7 +63,7 @@ juce::File saveTargetPreset()
     q.applySeqPattern (12);
     moveEveryParameter (q, 0.2f);
     q.setHits ({ modelkit::hitAt (1.0), modelkit::hitAt (2.5) });
-    q.melodyIndex = 6;
+    ProcessorTestAccess::model (q).melodyIndex = 6;
     q.loadBuiltin (0, 50);
     q.loadBuiltin (1, 51);
     const auto saved = q.savePreset ("Target", "Locks");
@@ -181,8 +182,8 @@ TEST_F (PresetSwitch, RowsOutsideTheListChangeNothing)
 {
     // The slot just past the end keeps the bytes of a factory row that was there: a bound that
     // lets the list's size through switches to it, and fails below, instead of reading garbage.
-    p.presetList.push_back ({ {}, {}, 5, {} });
-    p.presetList.pop_back();
+    ProcessorTestAccess::model (p).presetList.push_back ({ {}, {}, 5, {} });
+    ProcessorTestAccess::model (p).presetList.pop_back();
 
     const Untouched before (p);
     for (const int row : { -1, (int) p.presetList.size(), INT_MAX, INT_MIN })
@@ -213,7 +214,7 @@ TEST_F (PresetSwitch, UserFilesThatCannotBeLoadedFailWithNothingChanged)
     p.rescanUserPresets();
     ASSERT_TRUE (root.getChildFile ("deleted.vlpreset").deleteFile());
 
-    p.presetIndex = 5;
+    ProcessorTestAccess::model (p).presetIndex = 5;
     setParam (p, "reverb", 0.321f); // a change not yet saved
     const Untouched before (p);
 
@@ -257,7 +258,7 @@ TEST_F (PresetSwitch, EachLockGroupKeepsExactlyItsPartOfThePreviousState)
 
         QuillonAudioProcessor locked (Edition::instrument);
         makeOldState (locked);
-        locked.locks[(size_t) group.lock] = true;
+        locked.setLock (group.lock, true);
         locked.rescanUserPresets();
         ASSERT_TRUE (locked.applyPreset (rowOfFile (locked, file)));
 
@@ -294,7 +295,7 @@ TEST_F (PresetSwitch, LockedSoundsAreNotLoadedAgainAndMissingFilesEmptyTheirSlot
     ASSERT_EQ (p.slotSources[0], "builtin:0");
     ASSERT_TRUE (wav.deleteFile());
 
-    p.locks[QuillonAudioProcessor::lockSounds] = true;
+    p.setLock (QuillonAudioProcessor::lockSounds, true);
     setParam (p, "s0Loop", 1.0f);
     setParam (p, "s0Level", 0.3f);
 
@@ -322,11 +323,11 @@ TEST_F (PresetSwitch, LockedPatternDropsEditedHitsTheNewPresetBrings)
     p.rescanUserPresets();
     ASSERT_EQ (p.customPattern, nullptr);
 
-    p.locks[QuillonAudioProcessor::lockPatternAndSequence] = true;
+    p.setLock (QuillonAudioProcessor::lockPatternAndSequence, true);
     ASSERT_TRUE (p.applyPreset (rowOfFile (p, file)));
     EXPECT_EQ (p.customPattern, nullptr);
 
-    p.locks[QuillonAudioProcessor::lockPatternAndSequence] = false;
+    p.setLock (QuillonAudioProcessor::lockPatternAndSequence, false);
     ASSERT_TRUE (p.applyPreset (rowOfFile (p, file)));
     EXPECT_NE (p.customPattern, nullptr);
 }

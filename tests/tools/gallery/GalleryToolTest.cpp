@@ -20,7 +20,7 @@ const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off",
                                 "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
                                 "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
-                                "lane-editor", "lane-chips" };
+                                "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx" };
 
 // Pictured in the first theme only: the lane editor on every lane and with its shape picker open.
 const char* const firstThemeWidgets[] = { "lane-editor-shapes", "lane-editor-build", "lane-editor-pitch", "lane-editor-hp",
@@ -120,6 +120,13 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
                                        std::pair { "1200x760", juce::Point<int> { 1200, 760 } },
                                        std::pair { "1920x1300", juce::Point<int> { 1920, 1300 } } })
                 pictures.push_back ({ juce::String ("instrument-sidechain-") + name, size });
+        if (juce::String (e.edition) == "instrument")
+            for (auto [name, size] : { std::pair { "lfo-active", juce::Point<int> { 1280, 800 } },
+                                       std::pair { "lfo-1200x760", juce::Point<int> { 1200, 760 } },
+                                       std::pair { "lfo-1920x1300", juce::Point<int> { 1920, 1300 } },
+                                       std::pair { "mod-1200x760", juce::Point<int> { 1200, 760 } },
+                                       std::pair { "setup-1200x760", juce::Point<int> { 1200, 760 } } })
+                pictures.push_back ({ juce::String ("instrument-") + name, size });
 
         for (const auto& [name, size] : pictures)
             for (const auto& theme : ui::themes)

@@ -153,7 +153,7 @@ TEST (SlotLibrary, RecentFilesLoadFromTheListTheMenuWasBuiltWith)
     EXPECT_TRUE (s.soundsLocked());
 
     // An entry beyond the list, or a file that has gone, loads nothing and leaves the lock alone.
-    { const auto l = s.processor().lockState(); s.processor().locks[QuillonAudioProcessor::lockSounds] = false; }
+    s.processor().setLock (QuillonAudioProcessor::lockSounds, false);
     s.strip.libraryChosen (Strip::firstRecentItem + 5, 0, menu.recent, {});
     kick.deleteFile();
     s.strip.libraryChosen (Strip::firstRecentItem, 0, menu.recent, {});

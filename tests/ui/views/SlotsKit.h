@@ -3,6 +3,7 @@
 // The slot strip under test: the editor's own strip at the size the tests name, its private
 // widgets by name, a seam that records the slot menus it shows, and audio files written here.
 
+#include "support/ProcessorTestAccess.h"
 #include "support/EditorKit.h"
 
 #include "ui/SampleSlots.h"
@@ -71,7 +72,7 @@ struct StripFixture
 
     void select (int slot)
     {
-        { const auto l = processor().lockState(); processor().selectedSlot = slot; }
+        { const auto l = processor().lockState(); ProcessorTestAccess::model (processor()).selectedSlot = slot; }
         strip.refresh();
     }
 

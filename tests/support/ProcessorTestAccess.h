@@ -1,0 +1,12 @@
+#pragma once
+
+// The one way tests reach the processor's model for writing: to set up states no operation
+// makes (a preset row out of the list, a lane flag alone) or to change a value behind the
+// operations' back. Everything an operation can set should be set through it.
+
+#include "processor/PluginProcessor.h"
+
+struct ProcessorTestAccess
+{
+    static ql::ProcessorModel& model (QuillonAudioProcessor& p) { return p.model; }
+};
