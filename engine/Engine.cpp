@@ -37,7 +37,7 @@ void Engine::prepare (double newSampleRate, int blockSize, const LineSpans& line
     resetPlayingState();
 }
 
-void Engine::restart() noexcept
+void Engine::restart (bool keepTrackInFlight) noexcept
 {
     // A voice that a held MIDI note keeps sounding plays on; everything else starts afresh.
     for (auto& v : voices)
@@ -45,7 +45,7 @@ void Engine::restart() noexcept
             v.active = false;
 
     if (prepared)
-        fx.reset();
+        fx.restart (keepTrackInFlight);
 
     resetPlayingState();
 }

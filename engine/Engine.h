@@ -165,8 +165,10 @@ public:
     /** Render thread, between process() calls: puts the playing state back where prepare()
         leaves it, without allocating: voices (but those a held MIDI note keeps), positions,
         LFO phases, every effect line, filter, ramp and follower. A start or jump of the host's
-        transport then sounds as a fresh start there. Patterns, samples and queued notes stay. */
-    void restart() noexcept;
+        transport then sounds as a fresh start there. Patterns, samples and queued notes stay.
+        keepTrackInFlight: the incoming track's audio already in the input lines and the output
+        look-ahead plays on (a host that hands it before reporting the start, in its pre-roll). */
+    void restart (bool keepTrackInFlight = false) noexcept;
 
     /** Render thread (process() calls it): sets the band crossovers (clamped; a change under
         0.5 Hz is ignored). */

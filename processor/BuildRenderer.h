@@ -46,7 +46,7 @@ public:
 
     /** The playing state starts afresh, as after prepare (no allocation): a start or jump of
         the transport then sounds as a fresh start there. */
-    virtual void restart() noexcept = 0;
+    virtual void restart (bool keepTrackInFlight) noexcept = 0;
 
     /** Transport stop: voices not yet started are dropped, the others fade out within 8 ms,
         and the last triggered hit is forgotten. */
@@ -87,7 +87,7 @@ public:
     Meters takeMeters() noexcept override;
 
     void resync() noexcept override;
-    void restart() noexcept override;
+    void restart (bool keepTrackInFlight) noexcept override;
     void stopTransport() noexcept override;
     bool queueNote (int note, float velocity) noexcept override;
     void releaseNote (int note) noexcept override;

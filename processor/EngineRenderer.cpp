@@ -37,9 +37,9 @@ void EngineRenderer::resync() noexcept
     engine.resyncPending = true;
 }
 
-void EngineRenderer::restart() noexcept
+void EngineRenderer::restart (bool keepTrackInFlight) noexcept
 {
-    engine.restart();
+    engine.restart (keepTrackInFlight);
 }
 
 void EngineRenderer::stopTransport() noexcept

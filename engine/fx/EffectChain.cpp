@@ -47,6 +47,25 @@ void EffectChain::reset()
     resetOwnState();
 }
 
+void EffectChain::restart (bool keepTrackInFlight)
+{
+    if (! keepTrackInFlight)
+    {
+        reset();
+        return;
+    }
+
+    // The incoming track's audio in flight (the input lines and the output look-ahead) is the
+    // track's, not the build's: a host that hands it before reporting the start (its pre-roll)
+    // must hear it, so it plays on through a start or jump.
+    sweep.reset();
+    envelopeRow.reset();
+    bandWidth.reset();
+    echoReverbStage.reset();
+    captureRing.reset();
+    resetOwnState();
+}
+
 void EffectChain::resetOwnState() noexcept
 {
     compMeter = 0.0f;
