@@ -4,6 +4,7 @@
 #include "GalleryLayout.h"
 #include "LaneGallery.h"
 #include "PatternGallery.h"
+#include "TopBarGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -131,6 +132,8 @@ std::vector<Exhibit> widgetExhibits()
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : laneExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : topBarExhibits())
         exhibits.push_back (std::move (e));
     return exhibits;
 }
