@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PercentText.h"
+#include "ui/RateText.h"
 #include "ui/Section.h"
 
 #include <cmath>
@@ -129,7 +130,13 @@ void LfoPage::buildLaneControls()
     }
 
     for (auto* knob : { &rateKnob, &toKnob })
+    {
         knob->textFromValueFunction = [this] (double v) { return laneRateText (v, syncToggle.getToggleState()); };
+        knob->valueFromTextFunction = [knob] (const juce::String& typed)
+        {
+            return ui::rateFromText (typed, ql::laneLfoFreeHz, knob->getValue());
+        };
+    }
     depthKnob.textFromValueFunction = [] (double v) { return juce::String (juce::roundToInt (v * 100.0)) + "%"; };
     depthKnob.valueFromTextFunction = percentFromText;
     curveKnob.setRange (-1.0, 1.0);
@@ -169,11 +176,17 @@ void LfoPage::buildModControls()
     ui::percentText (modDepthKnob.slider, 1.0f, "%", {});
 
     for (auto* knob : { &modFromKnob, &modToKnob })
+    {
         knob->slider.textFromValueFunction = [this] (double v)
         {
             const auto* sync = processor.apvts.getRawParameterValue ("lfoSync");
             return ql::lfoRateText ((float) v, sync != nullptr && sync->load() > 0.5f);
         };
+        knob->slider.valueFromTextFunction = [&slider = knob->slider] (const juce::String& typed)
+        {
+            return ui::rateFromText (typed, ql::lfoFreeHz, slider.getValue());
+        };
+    }
 
     // Grabbing a knob shows the lane it rides in the lane editor.
     for (auto* knob : { &modDepthKnob, &modFromKnob, &modToKnob })
@@ -243,12 +256,11 @@ void LfoPage::refresh()
 {
     loading = true;
 
-    const int selected = selectedLane();
-    const int lane = juce::jlimit (0, ql::numLanes - 1, selected);
+    const int lane = juce::jlimit (0, ql::numLanes - 1, selectedLane());
     const auto lfo = laneLfo (lane);
     const auto colour = ui::laneColour (lane);
 
-    laneBox.setSelectedId (selected == lane ? lane + 1 : 0, juce::dontSendNotification);
+    laneBox.setSelectedId (lane + 1, juce::dontSendNotification);
     onToggle.setToggleState (lfo.on, juce::dontSendNotification);
     syncToggle.setToggleState (lfo.sync, juce::dontSendNotification);
     rampToggle.setToggleState (lfo.ramp, juce::dontSendNotification);

@@ -8,6 +8,7 @@
 #include "ui/Look.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -127,23 +128,35 @@ void LfoScope::paint (juce::Graphics& g)
         }
     }
 
-    // The curve, twice as many segments as pixels; the last point stays inside the build.
+    // The curve, twice as many segments as pixels; the last point stays inside the build. A fast
+    // LFO zigzags at every point, and one stroke of it all makes every scan line cross hundreds
+    // of edges: it is stroked in runs of a dozen segments, each run starting where the last
+    // one ended.
     const int n = std::max (2, 2 * (int) W);
-    juce::Path curve;
+    constexpr int run = 12;
+    std::vector<juce::Path> runs ((size_t) ((n + run - 1) / run));
+    juce::Point<float> last;
     for (int j = 0; j <= n; ++j)
     {
         const double beat = std::min (4.0 * bar + 4.0 * j / n, beats - 0.000001);
         const float a = ui::lfoAmountAt (s, lanes, beat, bpm);
         const juce::Point<float> p ((float) plotLeft + (float) j * W / (float) n, (float) bottom - a * (float) H);
-        if (j == 0)
-            curve.startNewSubPath (p);
-        else
-            curve.lineTo (p);
+        if (j > 0)
+        {
+            auto& path = runs[(size_t) ((j - 1) / run)];
+            if (path.isEmpty())
+                path.startNewSubPath (last);
+            path.lineTo (p);
+        }
+        last = p;
     }
-    g.setColour (juce::Colour (green).withAlpha ((juce::uint8) 0x40));
-    g.strokePath (curve, juce::PathStrokeType (5.0f));
-    g.setColour (juce::Colour (green));
-    g.strokePath (curve, juce::PathStrokeType (1.6f));
+    for (const auto& [colour, width] : { std::pair { juce::Colour (green).withAlpha ((juce::uint8) 0x40), 5.0f },
+                                         std::pair { juce::Colour (green), 1.6f } })
+    {
+        g.setColour (colour);
+        for (const auto& path : runs)
+            g.strokePath (path, juce::PathStrokeType (width));
+    }
 
     const int lineHeight = std::min (12, std::max (0, h - 4));
     g.setColour (theme.dimTextColour());

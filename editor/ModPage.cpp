@@ -8,6 +8,7 @@
 #include "ui/Attach.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
+#include "ui/RateText.h"
 #include "ui/Section.h"
 
 #include <cmath>
@@ -65,6 +66,10 @@ void ModPage::buildSlot (int index)
     slot.rate.slider.textFromValueFunction = [sync] (double v)
     {
         return ql::lfoRateText ((float) v, sync != nullptr && sync->load() > 0.5f);
+    };
+    slot.rate.slider.valueFromTextFunction = [&slider = slot.rate.slider] (const juce::String& typed)
+    {
+        return ui::rateFromText (typed, ql::lfoFreeHz, slider.getValue());
     };
     slot.depth.slider.textFromValueFunction = depthText;
     slot.depth.slider.setDoubleClickReturnValue (true, 0.0);

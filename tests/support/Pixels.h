@@ -36,4 +36,14 @@ inline juce::Colour mostOpaquePixel (const juce::Image& image)
     return best;
 }
 
+/** The least distance to `colour` among the pixels of column x from y - rows to y + rows: where
+    an anti-aliased curve of about that colour crosses the column near y, this is small. */
+inline int distanceNear (const juce::Image& image, int x, int y, juce::Colour colour, int rows = 2)
+{
+    int best = 255;
+    for (int dy = -rows; dy <= rows; ++dy)
+        best = juce::jmin (best, distance (image.getPixelAt (x, y + dy), colour));
+    return best;
+}
+
 } // namespace testpixels

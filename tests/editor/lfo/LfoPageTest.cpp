@@ -12,6 +12,18 @@
 
 namespace
 {
+/** A free-running lane LFO. */
+ql::LaneLfo freeLfo (bool on, int shape, float rate, float depth)
+{
+    ql::LaneLfo lfo;
+    lfo.on = on;
+    lfo.sync = false;
+    lfo.shape = shape;
+    lfo.rate = rate;
+    lfo.depth = depth;
+    return lfo;
+}
+
 struct LfoPageFixture : ::testing::Test
 {
     editorkit::EditorFixture f { editorkit::Edition::instrument, 1280, 800 };
@@ -69,11 +81,7 @@ TEST_F (LfoPageFixture, LaneKnobsStoreAndShowTheirValues)
 
 TEST_F (LfoPageFixture, RefreshLoadsTheLaneWithoutWritingBack)
 {
-    ql::LaneLfo lfo;
-    lfo.on = true;
-    lfo.sync = false;
-    lfo.shape = ql::lfoSquare;
-    lfo.rate = 0.37f; // not a division step: a write-back while loading would snap it
+    auto lfo = freeLfo (true, ql::lfoSquare, 0.37f, 0.5f); // 0.37 is no division step: a write-back would snap it
     lfo.ramp = true;
     processor.setLaneLfo (ql::laneReverb, lfo);
 
@@ -117,13 +125,7 @@ TEST_F (LfoPageFixture, PasteIsOffUntilCopyAndPastesTheLfoSwitchedOn)
     page.pasteLaneLfo(); // an empty clipboard only refreshes
     EXPECT_EQ (stored (ql::laneWidth).on, untouched.on);
 
-    ql::LaneLfo source;
-    source.on = false;
-    source.sync = false;
-    source.shape = ql::lfoScratch;
-    source.rate = 0.8f;
-    source.depth = 0.3f;
-    processor.setLaneLfo (ql::laneDelay, source);
+    processor.setLaneLfo (ql::laneDelay, freeLfo (false, ql::lfoScratch, 0.8f, 0.3f));
     select (ql::laneDelay);
     page.copyButton.onClick();
     EXPECT_TRUE (page.pasteButton.isEnabled());
@@ -170,13 +172,7 @@ TEST_F (LfoPageFixture, BakeWritesWhatTheLanePlaysAndSwitchesTheLfoOff)
     f.setParameter ("masterOn", 1.0f); // the snapshot must not scale the line twice
     f.play (0.0, 140.0, false);          // a tempo of its own for the free-running LFO
 
-    ql::LaneLfo lfo;
-    lfo.on = true;
-    lfo.sync = false;
-    lfo.shape = ql::lfoTriangle;
-    lfo.rate = 0.3f;
-    lfo.depth = 0.8f;
-    processor.setLaneLfo (ql::lanePan, lfo);
+    processor.setLaneLfo (ql::lanePan, freeLfo (true, ql::lfoTriangle, 0.3f, 0.8f));
     select (ql::lanePan);
 
     const auto expected = expectedBake (processor, ql::lanePan);
@@ -285,5 +281,10 @@ TEST_F (LfoPageFixture, GlobalRateTextsFollowSync)
     EXPECT_EQ (from.getTextFromValue (0.0), "0.020 Hz");
     EXPECT_EQ (from.getTextFromValue (1.0), "2.00 kHz"); // the global LFO's scale, not the lanes'
     EXPECT_EQ (page.modDepthKnob.slider.getTextFromValue (0.5), "50%");
+
+    // Typed rates read on the knob's own scale.
+    EXPECT_DOUBLE_EQ (from.getValueFromText ("2.00 kHz"), 1.0);
+    EXPECT_DOUBLE_EQ (from.getValueFromText ("1/16"), 5.0 / 9.0);
+    EXPECT_DOUBLE_EQ (page.rateKnob.getValueFromText ("40.0 Hz"), 1.0);
 }
 } // namespace

@@ -118,13 +118,7 @@ TEST_F (ScopeFixture, CurveShowsTheLfoOverTheBar)
     const int w = scope.getWidth(), h = scope.getHeight();
     const float W = (float) (w - 16), H = (float) (h - 38), bottom = 20.0f + H;
     const juce::Colour green (0xff34d399);
-    const auto greenNear = [&] (float x, float y)
-    {
-        int best = 255;
-        for (int dy = -2; dy <= 2; ++dy)
-            best = std::min (best, testpixels::distance (image.getPixelAt ((int) x, (int) y + dy), green));
-        return best;
-    };
+    const auto greenNear = [&] (float x, float y) { return testpixels::distanceNear (image, (int) x, (int) y, green); };
     for (const float fraction : { 0.3f, 0.55f, 0.8f })
     {
         SCOPED_TRACE (fraction);

@@ -133,13 +133,7 @@ TEST_F (ModFixture, PreviewDrawsOneBarOfTheWave)
     const auto r = slot.preview.toFloat();
     const float my = r.getCentreY(), swing = 0.5f * (r.getHeight() - 8.0f);
     const juce::Colour amber (0xfffbbf24);
-    const auto amberNear = [&] (float x, float y)
-    {
-        int best = 255;
-        for (int dy = -2; dy <= 2; ++dy)
-            best = std::min (best, testpixels::distance (image.getPixelAt ((int) x, (int) y + dy), amber));
-        return best;
-    };
+    const auto amberNear = [&] (float x, float y) { return testpixels::distanceNear (image, (int) x, (int) y, amber); };
     EXPECT_LT (amberNear (r.getX() + r.getWidth() * 0.5f, my + swing), 40);  // the sine's low half way
     EXPECT_LT (amberNear (r.getX() + r.getWidth() * 0.02f, my - swing), 40); // high at the start
     EXPECT_GT (amberNear (r.getX() + r.getWidth() * 0.5f, my - swing), 100);
