@@ -226,6 +226,11 @@ void QuillonAudioProcessorEditor::buildControls()
                     processorRef.setLaneOn (lane, true);
                 selectLane (lane);
             };
+            knob->slider.onRightClick = [this, lane, id = juce::String (row.paramId)]
+            {
+                selectLane (lane);
+                showKnobMenu (lane, id);
+            };
         }
         else
         {

@@ -138,9 +138,3 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     g.setColour (theme.panelColour());
     g.fillRoundedRectangle (meterArea.toFloat(), 6.0f);
 }
-
-bool QuillonAudioProcessorEditor::keyPressed (const juce::KeyPress&)
-{
-    // Unhandled keys go to the host.
-    return false;
-}

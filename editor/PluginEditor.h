@@ -75,6 +75,31 @@ public:
     /** Restyles the lane knobs and Lock toggles after a change of lanes, selection or theme. */
     void refreshKnobStyles();
 
+    /** Item ids of the lane knobs' menu; a group's value is the id past its base. */
+    enum KnobMenuId : int
+    {
+        laneOn = 1,
+        bendRange = 100,   // + semitones
+        pitchMode = 200,   // + mode, for every slot
+        glide = 300,
+        reverbType = 400,  // + type
+        decay = 420,       // + size choice
+        echoType = 500,    // + type
+        echoTime = 520,    // + time
+        feedback = 540,    // + amount choice
+        widthType = 600,   // + type
+        stretchLine = 700,
+        flipLine = 701,
+        resetLine = 702,
+        learn = 900        // + MidiLearnMouse's offsets
+    };
+
+    /** Opens the menu of a lane knob (lanes 1..9) at the mouse; the answer goes to
+        handleKnobMenu with the lane and parameter ID as they were when it opened. */
+    void showKnobMenu (int lane, const juce::String& paramId);
+    juce::PopupMenu buildKnobMenu (int lane, const juce::String& paramId) const;
+    void handleKnobMenu (int lane, const juce::String& paramId, int result);
+
     /** Fills and shows one captioned combo; a null parameter ID leaves it unattached. */
     void addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items, const char* paramId);
 
@@ -162,6 +187,15 @@ private:
 
     bool isMidiOnly() const;
     float rawValue (const char* id) const;
+
+    /** Sets a parameter by ID from code, telling the host; an unknown ID is skipped. */
+    void setPlain (const juce::String& id, float value);
+
+    // Keyboard commands (KeyCommands.cpp).
+    bool commandKey (const juce::KeyPress&);
+    bool plainKey (const juce::KeyPress&);
+    void flipMasterLine();
+    void stepGrid (int direction);
 
     friend struct EditorTestAccess; // tests/support/EditorKit.h
 

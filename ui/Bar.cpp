@@ -1,5 +1,7 @@
 #include "ui/Bar.h"
 
+#include "ui/FineDrag.h"
+
 namespace ui
 {
 
@@ -10,7 +12,7 @@ void makeBar (juce::Slider& slider, juce::Colour colour)
     slider.getProperties().set ("bar", true);
     slider.setColour (juce::Slider::trackColourId, colour);
     slider.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-    slider.setMouseDragSensitivity (160);
+    enableFineDrag (slider, 160);
 }
 
 } // namespace ui

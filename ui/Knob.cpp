@@ -3,6 +3,7 @@
 #include "ui/Attach.h"
 #include "ui/Caption.h"
 #include "ui/ColourTables.h"
+#include "ui/FineDrag.h"
 
 namespace ui
 {
@@ -15,7 +16,7 @@ void setupKnob (juce::Component& parent, Knob& knob, juce::AudioProcessorValueTr
 
     auto& slider = knob.slider;
     slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 72, 16);
-    slider.setMouseDragSensitivity (200);
+    enableFineDrag (slider, 200);
     styleCaption (knob.caption, caption);
 
     parent.addAndMakeVisible (slider);

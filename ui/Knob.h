@@ -25,10 +25,11 @@ struct Knob
 
 /**
     The standard knob: remembers lane and caption, gives the slider an editable 72 x 16 text box
-    below and 200 px of drag for the full range, styles the caption, makes slider and caption
+    below and 200 px of drag for the full range (800 px with Shift held), styles the caption, makes slider and caption
     visible children of `parent`, binds the slider to `paramId` (tagging it, see attach) and,
     for a lane of 0 or more, colours it with that lane's colour; otherwise it keeps the look's
-    accent. Calling it again re-targets the knob.
+    accent. The binding makes a double-click return the knob to the parameter's default.
+    Calling it again re-targets the knob.
 */
 void setupKnob (juce::Component& parent, Knob& knob, juce::AudioProcessorValueTreeState& state,
                 const char* paramId, const juce::String& caption, int lane);

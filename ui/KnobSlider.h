@@ -13,6 +13,9 @@ namespace ui
     When onRightClick is set, a secondary click (see isSecondaryClick) calls it instead of
     grabbing the knob, and the drag and release that follow leave the value alone. Without it
     every click reaches the slider as usual.
+
+    Shift slows a drag to a quarter of its speed (see FineDrag.h); a double-click returns the
+    value to the one the binding gives (the parameter's default).
 */
 class KnobSlider : public juce::Slider
 {
@@ -25,6 +28,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:
     bool isMenuGesture (const juce::MouseEvent&) const;

@@ -1,4 +1,5 @@
 #include "EditorGallery.h"
+#include "BuildGallery.h"
 #include "ModulationGallery.h"
 #include "SidechainGallery.h"
 
@@ -51,6 +52,7 @@ std::vector<EditorExhibit> editorExhibits()
                               showing (QuillonAudioProcessorEditor::pagePattern) });
 
     addSidechainExhibits (exhibits);
+    addBuildExhibits (exhibits);
     addModulationExhibits (exhibits);
     return exhibits;
 }
@@ -65,8 +67,13 @@ juce::Image renderEditor (const EditorExhibit& exhibit, QuillonAudioProcessor& p
     if (exhibit.prepare)
         exhibit.prepare (processor, editor);
     editor.timerCallback();
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
 
-    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    // A picture of a playing build leaves the next one stopped.
+    processor.isPlaying = false;
+    processor.playPosition = 0.0;
+    processor.liveBuild = 0.0f;
+    return image;
 }
 
 juce::Array<juce::File> writeEditorExhibits (const juce::File& folder, const std::vector<EditorExhibit>& exhibits,

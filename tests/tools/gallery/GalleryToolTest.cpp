@@ -2,6 +2,7 @@
 // each theme's colours where the look puts them.
 
 #include "support/Pixels.h"
+#include "tools/gallery/BuildGallery.h"
 #include "tools/gallery/GalleryLayout.h"
 #include "ui/ColourTables.h"
 #include "ui/Themes.h"
@@ -121,6 +122,9 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
                                        std::pair { "1200x760", juce::Point<int> { 1200, 760 } },
                                        std::pair { "1920x1300", juce::Point<int> { 1920, 1300 } } })
                 pictures.push_back ({ juce::String ("instrument-sidechain-") + name, size });
+        if (juce::String (e.edition) == "instrument")
+            for (const auto* name : gallery::buildExhibitNames)
+                pictures.push_back ({ name, { 1280, 800 } });
         if (juce::String (e.edition) == "instrument")
             for (auto [name, size] : { std::pair { "lfo-active", juce::Point<int> { 1280, 800 } },
                                        std::pair { "lfo-1200x760", juce::Point<int> { 1200, 760 } },

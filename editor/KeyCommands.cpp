@@ -1,0 +1,158 @@
+// The plug-in's only key handler: the shortcuts with the command key (Ctrl here, Cmd on
+// macOS) and the few plain keys. A key it does not use goes back unconsumed, so the host gets it.
+
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+#include "ui/Modifiers.h"
+
+namespace
+{
+/** Letters match in either case; other keys by their code. */
+bool is (const juce::KeyPress& key, int character)
+{
+    return juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == (juce::juce_wchar) character;
+}
+
+bool isAnyOf (const juce::KeyPress& key, std::initializer_list<int> codes)
+{
+    for (int code : codes)
+        if (key.getKeyCode() == code)
+            return true;
+    return false;
+}
+} // namespace
+
+bool QuillonAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    return ui::isCommandDown (key.getModifiers()) ? commandKey (key) : plainKey (key);
+}
+
+bool QuillonAudioProcessorEditor::commandKey (const juce::KeyPress& key)
+{
+    const bool shift = key.getModifiers().isShiftDown();
+
+    // Undo and redo count as used even with nothing to restore.
+    if ((is (key, 'Z') && shift) || is (key, 'Y'))
+    {
+        if (processorRef.redo())
+            refreshAll();
+    }
+    else if (is (key, 'Z'))
+    {
+        if (processorRef.undo())
+            refreshAll();
+    }
+    else if (is (key, 'S'))
+    {
+        presetBar.savePreset ({});
+    }
+    else if (is (key, 'A'))
+    {
+        curveEditor.selectAllPoints();
+    }
+    else if (is (key, 'C'))
+    {
+        curveEditor.copyLine();
+    }
+    else if (is (key, 'V'))
+    {
+        curveEditor.pasteLine();
+        refreshKnobStyles();
+        laneBar.repaint();
+    }
+    else if (is (key, '4'))
+    {
+        curveEditor.snap = ! curveEditor.snap;
+    }
+    else if (is (key, '2'))
+    {
+        stepGrid (-1);
+    }
+    else if (is (key, '1'))
+    {
+        stepGrid (+1);
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
+{
+    if (is (key, 'B'))
+    {
+        const bool toPoints = curveEditor.mode == CurveEditor::modeDraw;
+        curveEditor.mode = toPoints ? CurveEditor::modePoints : CurveEditor::modeDraw;
+        (toPoints ? curveEditor.pointsButton : curveEditor.drawButton).setToggleState (true, juce::dontSendNotification);
+        curveEditor.selected.clear();
+        curveEditor.repaint();
+        return true;
+    }
+    if (is (key, 'M'))
+    {
+        flipMasterLine();
+        return true;
+    }
+    if (is (key, '0'))
+    {
+        int lane = 0;
+        {
+            const auto lock = processorRef.lockState();
+            lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
+        }
+        processorRef.setLaneOn (lane, ! processorRef.isLaneOn (lane));
+        selectLane (lane);
+        return true;
+    }
+
+    // Arrows and deleting only bare: with a modifier they belong to the host.
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    using K = juce::KeyPress;
+    if (isAnyOf (key, { K::upKey, K::leftKey }))
+        presetBar.step (-1);
+    else if (isAnyOf (key, { K::downKey, K::rightKey }))
+        presetBar.step (+1);
+    else if (isAnyOf (key, { K::deleteKey, K::backspaceKey }))
+        curveEditor.deleteSelectedPoints();
+    else
+        return false;
+    return true;
+}
+
+void QuillonAudioProcessorEditor::flipMasterLine()
+{
+    // The master line's switch is lane 0's: written with the host told, and the lanes counter raised.
+    processorRef.setLaneOn (ql::laneBuild, ! processorRef.isLaneOn (ql::laneBuild));
+    int lane = 0;
+    {
+        const auto lock = processorRef.lockState();
+        lane = processorRef.selectedLane;
+    }
+    processorRef.setSelectedLane (lane); // clamps it
+    refreshKnobStyles();
+    laneBar.repaint();
+    curveEditor.refreshButtons();
+    curveEditor.repaint();
+    lfoPage.refresh();
+    lineShapeSeen = -3; // no shape has this number: the next tick re-reads the Line Shape combo
+    repaint();
+}
+
+void QuillonAudioProcessorEditor::stepGrid (int direction)
+{
+    // Items run from coarse to fine; the lane editor reads the selection when it needs it.
+    auto& box = curveEditor.gridBox;
+    const int last = box.getNumItems() - 1;
+    const int current = box.getSelectedItemIndex();
+    int next = 0;
+    if (current >= 0)
+        next = juce::jlimit (0, juce::jmax (0, last), current + direction);
+    if (last >= 0)
+        box.setSelectedId (box.getItemId (next), juce::sendNotificationAsync);
+    curveEditor.repaint();
+}

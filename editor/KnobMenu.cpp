@@ -1,0 +1,173 @@
+// The lane knobs' menu: the lane's switch, the effect choices of that lane, three line
+// operations and MIDI learn.
+
+#include "editor/PluginEditor.h"
+
+#include "engine/ChoiceTables.h"
+#include "engine/Records.h"
+#include "processor/ParameterRefs.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int bendRanges[] { 1, 2, 3, 5, 7, 12, 24, 36, 48 };
+constexpr float decaySizes[] { 0.2f, 0.5f, 0.75f, 1.0f };
+constexpr const char* decayNames[] { "Short", "Medium", "Long", "Huge" };
+constexpr float feedbackAmounts[] { 0.15f, 0.4f, 0.6f, 0.8f };
+constexpr const char* feedbackNames[] { "Low", "Medium", "High", "Endless" };
+constexpr const char* pitchModeSuffixes[] { "", " (keeps the length)", " (keeps the voice)" };
+constexpr int numSlots = 5;
+constexpr float nearEnough = 0.02f;
+
+// The line operations' transform numbers.
+constexpr int flipVertical = 0, stretchToFull = 7;
+
+using Id = QuillonAudioProcessorEditor::KnobMenuId;
+
+/** A submenu of a choice parameter's items, ticked at its truncated value. */
+template <size_t n>
+juce::PopupMenu choiceMenu (const std::array<const char*, n>& names, int firstId, float value)
+{
+    juce::PopupMenu menu;
+    for (size_t i = 0; i < n; ++i)
+        menu.addItem (firstId + (int) i, names[i], true, (int) value == (int) i);
+    return menu;
+}
+
+/** A submenu of fixed amounts, ticked when the value lies within 0.02 of one. */
+template <size_t n>
+juce::PopupMenu amountMenu (const char* const (&names)[n], const float (&amounts)[n], int firstId, float value)
+{
+    juce::PopupMenu menu;
+    for (size_t i = 0; i < n; ++i)
+        menu.addItem (firstId + (int) i, names[i], true, std::abs (value - amounts[i]) <= nearEnough);
+    return menu;
+}
+
+bool within (int id, int first, int last) { return id >= first && id <= last; }
+} // namespace
+
+void QuillonAudioProcessorEditor::setPlain (const juce::String& id, float value)
+{
+    setPlainValue (processorRef.apvts.getParameter (id), value);
+}
+
+juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce::String& paramId) const
+{
+    const int safeLane = juce::jlimit (0, ql::numLanes - 1, lane);
+    juce::PopupMenu menu;
+    menu.addSectionHeader (juce::String (ql::laneNames[(size_t) safeLane]).toUpperCase());
+    menu.addItem (Id::laneOn, "Lane on", true, processorRef.isLaneOn (safeLane));
+
+    if (lane == ql::lanePitch)
+    {
+        juce::PopupMenu bend;
+        const int range = juce::roundToInt (rawValue ("pitch"));
+        for (int r : bendRanges)
+            bend.addItem (Id::bendRange + r, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + juce::String (r) + " st", true, range == r);
+        menu.addSubMenu ("Bend range", bend);
+
+        int slot = 0;
+        {
+            const auto lock = processorRef.lockState();
+            slot = juce::jlimit (0, numSlots - 1, processorRef.selectedSlot);
+        }
+        const int mode = (int) rawValue (QuillonAudioProcessor::slotParamId (slot, "Mode").toRawUTF8());
+        juce::PopupMenu modes;
+        for (int m = 0; m < (int) ql::slotModeNames.size(); ++m)
+            modes.addItem (Id::pitchMode + m, juce::String (ql::slotModeNames[(size_t) m]) + pitchModeSuffixes[m], true, mode == m);
+        menu.addSubMenu ("Pitch mode (all sounds)", modes);
+
+        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, rawValue ("glide") > 0.5f);
+    }
+    else if (lane == ql::laneReverb)
+    {
+        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, rawValue ("revType")));
+        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, rawValue ("revSize")));
+    }
+    else if (lane == ql::laneDelay)
+    {
+        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, rawValue ("echoType")));
+        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, rawValue ("echoTime")));
+        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, rawValue ("echoFb")));
+    }
+    else if (lane == ql::laneWidth)
+    {
+        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, rawValue ("widthType")));
+    }
+
+    menu.addSeparator();
+    menu.addItem (Id::stretchLine, "Line: stretch to 0 - 100%");
+    menu.addItem (Id::flipLine, "Line: flip vertical");
+    menu.addItem (Id::resetLine, "Line: reset (flat)");
+
+    if (paramId.isNotEmpty())
+    {
+        menu.addSeparator();
+        MidiLearnMouse::addItems (menu, processorRef, paramId, Id::learn);
+    }
+    return menu;
+}
+
+void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& paramId, int result)
+{
+    if (result == Id::learn + MidiLearnMouse::learnOffset)
+    {
+        MidiLearnMouse::toggleLearn (processorRef, paramId);
+        return;
+    }
+    if (result == Id::learn + MidiLearnMouse::clearOffset)
+    {
+        processorRef.clearLearn (paramId);
+        return;
+    }
+
+    const int safeLane = juce::jlimit (0, ql::numLanes - 1, lane);
+
+    // The handler takes wider ranges than the menu offers; the value is the id past the base.
+    if (result == Id::laneOn)
+        processorRef.setLaneOn (safeLane, ! processorRef.isLaneOn (safeLane));
+    else if (within (result, Id::bendRange + 1, Id::bendRange + 48))
+        setPlain ("pitch", (float) (result - Id::bendRange));
+    else if (within (result, Id::pitchMode, Id::pitchMode + 2))
+        for (int slot = 0; slot < numSlots; ++slot)
+            setPlain (QuillonAudioProcessor::slotParamId (slot, "Mode"), (float) (result - Id::pitchMode));
+    else if (result == Id::glide)
+        setPlain ("glide", rawValue ("glide") > 0.5f ? 0.0f : 1.0f);
+    else if (within (result, Id::reverbType, Id::reverbType + 19))
+        setPlain ("revType", (float) (result - Id::reverbType));
+    else if (within (result, Id::decay, Id::decay + 3))
+        setPlain ("revSize", decaySizes[result - Id::decay]);
+    else if (within (result, Id::echoType, Id::echoType + 19))
+        setPlain ("echoType", (float) (result - Id::echoType));
+    else if (within (result, Id::echoTime, Id::echoTime + 19))
+        setPlain ("echoTime", (float) (result - Id::echoTime));
+    else if (within (result, Id::feedback, Id::feedback + 3))
+        setPlain ("echoFb", feedbackAmounts[result - Id::feedback]);
+    else if (within (result, Id::widthType, Id::widthType + 9))
+        setPlain ("widthType", (float) (result - Id::widthType));
+    else if (result == Id::stretchLine)
+        processorRef.transformLane (safeLane, stretchToFull);
+    else if (result == Id::flipLine)
+        processorRef.transformLane (safeLane, flipVertical);
+    else if (result == Id::resetLine)
+        processorRef.resetLane (safeLane);
+
+    // Also after a dismissal: the knob's lane is selected and every view shows the outcome.
+    for (auto& knob : laneKnobs)
+        knob->slider.updateText();
+    sampleSlots.refresh();
+    selectLane (safeLane);
+}
+
+void QuillonAudioProcessorEditor::showKnobMenu (int lane, const juce::String& paramId)
+{
+    juce::Component::SafePointer<QuillonAudioProcessorEditor> alive (this);
+    learnMouse.showMenu (buildKnobMenu (lane, paramId), *this, [alive, lane, paramId] (int result)
+    {
+        if (alive != nullptr)
+            alive->handleKnobMenu (lane, paramId, result);
+    });
+}
