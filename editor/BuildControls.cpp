@@ -45,7 +45,9 @@ void panText (juce::Slider& slider)
 {
     slider.textFromValueFunction = [] (double v)
     {
-        const auto n = (int) std::nearbyint (std::abs (v) * 100.0); // halves to even
+        if (! std::isfinite (v))
+            v = 0.0;
+        const auto n = (int) std::nearbyint (juce::jmin (std::abs (v), 1.0) * 100.0); // halves to even
         return n == 0 ? juce::String ("C") : juce::String (n) + (v < 0.0 ? " L" : " R");
     };
     slider.valueFromTextFunction = [] (const juce::String& text)
@@ -60,7 +62,9 @@ void pitchText (juce::Slider& slider, const std::atomic<float>* range)
 {
     slider.textFromValueFunction = [range] (double v)
     {
-        const double semitones = (range != nullptr ? range->load() : 0.0f) * v;
+        double semitones = (range != nullptr ? range->load() : 0.0f) * v;
+        if (! std::isfinite (semitones))
+            semitones = 0.0;
         auto text = juce::String (semitones, 1);
         if (text.containsChar ('.'))
             text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");

@@ -165,12 +165,6 @@ void CurveEditor::refreshButtons()
         selected.clear();
 }
 
-// Line commands of the keyboard and the lane menu; the menu and clipboard come later.
-void CurveEditor::selectAllPoints() {}
-void CurveEditor::copyLine() {}
-void CurveEditor::pasteLine() {}
-void CurveEditor::deleteSelectedPoints() {}
-
 //==============================================================================
 void CurveEditor::resized()
 {

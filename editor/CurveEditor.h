@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/MenuSeams.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
@@ -23,7 +24,8 @@
 
     Message thread only. Source files: CurveEditor.cpp (construction, header buttons, layout),
     CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorMouse.cpp (mouse editing),
-    CurveEditorMenus.cpp (the context menus), CurveEditorPaint.cpp (the plot),
+    CurveEditorMenus.cpp (the context menus),
+    CurveEditorLines.cpp (the line clipboard and the keyboard's point commands), CurveEditorPaint.cpp (the plot),
     CurveEditorRows.cpp (the chop and hit rows).
 */
 class CurveEditor : public juce::Component, public juce::FileDragAndDropTarget
@@ -192,16 +194,46 @@ public:
     /** Brings "LFO ~" and "ON" in line with the selected lane and drops the point selection. */
     void refreshButtons();
 
-    // Keyboard commands on the selected lane.
+    // Keyboard commands on the selected lane (CurveEditorLines.cpp).
+
+    /** POINTS mode with every point of the selected lane selected, the end points included. */
     void selectAllPoints();
+
+    /** Copies the selected lane's 1024 values to the line clipboard. */
     void copyLine();
+
+    /** Writes the line clipboard onto the selected lane, when it holds a whole line. */
     void pasteLine();
+
+    /** POINTS mode: removes the selected points but the two end points. */
     void deleteSelectedPoints();
 
+    /** The line copy and paste share, one per loaded plug-in; a line only with 1024 values. */
+    static std::vector<float>& lineClipboard();
+
+    /** Writes 1024 values onto a lane (each clamped to 0..1) as a drawn line. */
+    void storeLine (int lane, const std::vector<float>& values);
+
+    //==============================================================================
     // Context menus at the mouse (the lane, a chop row, the hit row).
     void showLaneMenu();
     void showChopMenu (int row);
     void showHitMenu();
+
+    /** The lane menu as built for the selected lane: the lane it acts on and "My lines". */
+    struct LaneMenu
+    {
+        juce::PopupMenu menu;
+        int lane = 0;
+        juce::Array<juce::File> saved;
+    };
+    LaneMenu buildLaneMenu() const;
+
+    /** Answers the lane menu built for `lane` with its "My lines" list; id 0 when dismissed. */
+    void laneMenuChosen (int lane, const juce::Array<juce::File>& saved, int id);
+
+    /** The name dialog and the file manager the menus reach; tests answer in their place. */
+    MenuSeams menuSeams;
 
     //==============================================================================
     // Mouse editing (CurveEditorMouse.cpp).

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using editorkit::EditorFixture;
@@ -105,6 +107,12 @@ TEST (BuildControls, KnobValueTexts)
         auto& slider = knobOf (e, c.paramId).slider;
         EXPECT_EQ (slider.getTextFromValue (c.value), juce::String (juce::CharPointer_UTF8 (c.text))) << c.paramId << " " << c.value;
     }
+
+    // Values that are no number read as the middle, not as a wild integer.
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ (knobOf (e, "pan").slider.getTextFromValue (nan), "C");
+    EXPECT_EQ (knobOf (e, "pan").slider.getTextFromValue (1.0e300), "100 R");
+    EXPECT_EQ (knobOf (e, "pitchAmt").slider.getTextFromValue (nan), juce::String (juce::CharPointer_UTF8 ("\xc2\xb1" "0 st")));
 
     // Typed text reads back, and text that is no number reads as the neutral value.
     auto& pan = knobOf (e, "pan").slider;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/NameDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/**
+    What the context menus' answers reach outside the plug-in: the name dialog and the desktop's
+    file manager. The defaults show the real ones; tests answer in their place.
+*/
+struct MenuSeams
+{
+    /** Asks for a name (no category) and calls onSave only when the user saves. */
+    std::function<void (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                        ui::NameCallback onSave)>
+        askName = [] (const juce::String& title, const juce::String& message, const juce::String& defaultName,
+                      ui::NameCallback onSave)
+    { ui::askName (title, message, defaultName, {}, {}, std::move (onSave)); };
+
+    /** Shows a folder in the platform's file browser. */
+    std::function<void (const juce::File&)> reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+};
+
+/** The item text of an empty "My ..." submenu, and its id (chosen, it does nothing). */
+inline constexpr const char* nothingSavedText = "(nothing saved yet)";
+inline constexpr int nothingSavedId = 999;
+
+/** Saved part i of a "My ..." submenu has id savedPartIdBase + i. */
+inline constexpr int savedPartIdBase = 1000;
+
+/** Fills a "My ..." submenu with the saved parts' names, or the disabled placeholder. */
+inline void addSavedParts (juce::PopupMenu& menu, const juce::Array<juce::File>& parts)
+{
+    for (int i = 0; i < parts.size(); ++i)
+        menu.addItem (savedPartIdBase + i, parts[i].getFileNameWithoutExtension());
+    if (parts.isEmpty())
+        menu.addItem (nothingSavedId, nothingSavedText, false);
+}
+
+/** The saved part an id names, or a nonexistent file for any other id. */
+inline juce::File savedPartOf (const juce::Array<juce::File>& parts, int id)
+{
+    const int i = id - savedPartIdBase;
+    return juce::isPositiveAndBelow (i, parts.size()) ? parts[i] : juce::File();
+}
