@@ -9,6 +9,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/LineSpans.h"
+#include "processor/LineWatch.h"
 
 namespace
 {
@@ -19,8 +20,7 @@ const char* const reachSettings[] { "echoTime", "tapeStop", "endFill" };
 
 /** Grows the lines when one of the settings that move their reach changes, and checks the tempo
     on a timer. */
-class QuillonAudioProcessor::LineKeeper final : private juce::Timer,
-                                                 private juce::AudioProcessorValueTreeState::Listener
+class QuillonAudioProcessor::LineKeeper final : private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     explicit LineKeeper (QuillonAudioProcessor& p) : owner (p)
@@ -29,25 +29,30 @@ public:
             owner.apvts.addParameterListener (id, this);
         // Without a message loop (a command-line render) there is nothing to run a timer.
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            startTimer (watchIntervalMs);
+            watch = std::make_unique<LineWatch> (watchIntervalMs, [this] { grow(); });
     }
 
     ~LineKeeper() override
     {
-        stopTimer();
+        // Hosts destroy plug-ins on threads of their own, while the timer may be growing lines.
+        LineWatch::retire (std::move (watch));
         for (const auto* id : reachSettings)
             owner.apvts.removeParameterListener (id, this);
+    }
+
+    void check()
+    {
+        if (watch != nullptr)
+            watch->runCheck();
     }
 
 private:
     void parameterChanged (const juce::String&, float) override
     {
-        // A change on the audio thread (host automation) waits for the timer.
+        // A change on the audio thread (host automation) or a host's own thread waits for the timer.
         if (juce::MessageManager::existsAndIsCurrentThread())
             grow();
     }
-
-    void timerCallback() override { grow(); }
 
     void grow()
     {
@@ -56,6 +61,7 @@ private:
     }
 
     QuillonAudioProcessor& owner;
+    std::unique_ptr<LineWatch> watch;
 };
 
 ql::LineSpans QuillonAudioProcessor::wantedLines (const ql::ChopPattern* chops) const
@@ -69,7 +75,12 @@ void QuillonAudioProcessor::growLines (const ql::ChopPattern* chops)
 
     for (auto* engine : { &engineA, &engineB })
     {
-        // The plan reads the engine's rate and lines, which prepareToPlay changes under the lock.
+        // Lines that reach far enough cost no lock: the timer asks four times a second, and a
+        // block that finds the model lock held renders nothing of the build. The reach is read
+        // without that lock since only prepareToPlay and this change it, both under the state lock.
+        if (! engine->isPrepared() || engine->lineSpans().covers (wanted))
+            continue;
+
         ql::Engine::GrownLines lines;
         {
             const juce::SpinLock::ScopedLockType lock (modelLock);
@@ -81,13 +92,19 @@ void QuillonAudioProcessor::growLines (const ql::ChopPattern* chops)
         lines.allocate(); // away from the lock; the old storage is freed with `lines`
 
         const juce::SpinLock::ScopedLockType lock (modelLock);
-        engine->adoptLines (lines); // a rate changed meanwhile takes nothing
+        engine->adoptLines (lines);
     }
 }
 
 void QuillonAudioProcessor::startLineKeeper()
 {
     lineKeeper.reset (new LineKeeper (*this));
+}
+
+void QuillonAudioProcessor::checkLineReach()
+{
+    if (lineKeeper != nullptr)
+        lineKeeper->check();
 }
 
 void QuillonAudioProcessor::LineKeeperDeleter::operator() (LineKeeper* keeper) const noexcept

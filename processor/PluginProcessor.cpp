@@ -233,14 +233,14 @@ void QuillonAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBloc
     const int n = juce::jmax (1, samplesPerBlock);
 
     // The lines reach what the settings and tempo need now; the instrument renders with its
-    // first engine only, so the second stays unprepared and holds no lines.
-    ql::LineSpans spans;
+    // first engine only, so the second stays unprepared and holds no lines. The state lock is
+    // held until the engines are prepared: the line keeper reads their reach under it alone,
+    // and hosts call this on threads of their own (Ardour on its audio threads, around an
+    // export) while the keeper runs on the message thread.
     {
         const auto held = lockState();
-        spans = wantedLines (chopPattern.get());
-    }
+        const auto spans = wantedLines (chopPattern.get());
 
-    {
         // A message-thread setter may be handing a sample to the engines right now.
         const juce::SpinLock::ScopedLockType lock (modelLock);
         rendererA.lineSpans = spans;

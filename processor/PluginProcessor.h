@@ -463,6 +463,11 @@ public:
         On failure the list, the row and the saved key stay as they were. */
     PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
 
+    /** Message thread: the check the line keeper's timer runs four times a second, growing the
+        lines for host automation and tempo changes; tests call it instead of waiting. Does
+        nothing where no message loop runs the timer. */
+    void checkLineReach();
+
     //==============================================================================
     // The state document, the comparison key, undo and the user library's saved parts.
     // Message thread, or the host's state thread: each takes the state lock.
@@ -729,8 +734,9 @@ private:
     /** How far the lines should reach for the current settings, this chop pattern and the tempo
         last played, with a margin for the tempo falling. */
     ql::LineSpans wantedLines (const ql::ChopPattern* chops) const;
-    /** Message thread: grows the prepared engines' lines to wantedLines() where they reach less,
-        handing the new lines over under modelLock. */
+    /** Message thread, under the state lock: grows the prepared engines' lines to wantedLines()
+        where they reach less, handing the new lines over under modelLock (not taken when they
+        already reach). */
     void growLines (const ql::ChopPattern* chops);
     void startLineKeeper();
     class LineKeeper;

@@ -153,7 +153,11 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                     {
                         const double beats = ChopRowResolver::runBeats (step, a, [&rows] (std::int64_t x) { return rows.ringAction (x); });
                         ringLength = ChopRowResolver::runSamples (beats, call.beatsPerSample);
-                        ringToEnd = a == ChopRowResolver::tapeSlow && rows.runReachesHeldEnd (step, beats);
+                        // A stop or a roll that lasts to the end of a held build does not hand
+                        // back to the live signal: behind it the shifter's line, the echo and the
+                        // reverb still hold what it had covered.
+                        ringToEnd = (a == ChopRowResolver::tapeSlow || (a >= 1 && a <= 4)) // TAPE, or a repeat
+                                    && rows.runReachesHeldEnd (step, beats);
                     }
                 }
             }
@@ -176,6 +180,9 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                         float g = std::min (1.0f, (float) (S - pos) / 48.0f);
                         if (count >= S)
                             g = std::min (g, (float) pos / 48.0f);
+                        // At a held end the roll fades out where its run ends, and stays silent.
+                        if (ringToEnd)
+                            g *= (float) std::clamp ((ringLength - (double) count) / edgeSamples, 0.0, 1.0);
                         const auto idx = (size_t) ((ringCapture + pos) % R);
                         pL = captureLine[0][idx] * g;
                         pR = captureLine[1][idx] * g;

@@ -42,7 +42,7 @@ public:
     int ringCapture = 0;
     int ringCount = 0;
     int ringLength = 1;
-    bool ringToEnd = false; // a TAPE-row run that lasts to the end of a held build stays stopped
+    bool ringToEnd = false; // a TAPE or REPEAT run that lasts to the end of a held build: no return to the live signal
     double ringReadPos = 0.0;
 
 private:

@@ -44,9 +44,7 @@ bool isExecutable (const juce::File& f)
 }
 } // namespace
 
-// Disabled until a reinstall removes files left inside an old bundle: the stale file
-// survives the second install when run against a real plug-in build.
-TEST (Install, DISABLED_CopiesBothEditionsAndTheRenderToolIntoTheHomeAndReplacesOnlyItsOwnCopies)
+TEST (Install, CopiesBothEditionsAndTheRenderToolIntoTheHomeAndReplacesOnlyItsOwnCopies)
 {
 #ifndef VELLICOR_BOOTSTRAP
     GTEST_SKIP() << "the plug-ins are not built in this configuration (VELLICOR_PLUGINS=OFF)";
@@ -87,12 +85,13 @@ TEST (Install, DISABLED_CopiesBothEditionsAndTheRenderToolIntoTheHomeAndReplaces
     juce::StringArray listed;
     listed.addLines (manifest.loadFileAsString());
     listed.removeString (foreign.getFullPathName());
-    ASSERT_TRUE (manifest.replaceWithText (listed.joinIntoString ("\n") + "\n"));
+    // Written with plain line breaks, as the install writes it (JUCE's default is CR LF).
+    ASSERT_TRUE (manifest.replaceWithText (listed.joinIntoString ("\n") + "\n", false, false, "\n"));
 
     const auto second = install (home);
     EXPECT_NE (second.exitCode, 0) << second.output;
     EXPECT_TRUE (second.output.contains ("not ours")) << second.output;
-    EXPECT_FALSE (stale.exists());
+    EXPECT_FALSE (stale.exists()) << second.output;
     EXPECT_TRUE (lv2.getChildFile ("Vellicor.lv2/manifest.ttl").existsAsFile());
     EXPECT_TRUE (isExecutable (bin.getChildFile ("vellicor")));
     EXPECT_EQ (foreign.loadFileAsString(), "someone else's");

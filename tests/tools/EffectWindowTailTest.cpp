@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -78,15 +77,6 @@ std::optional<juce::AudioBuffer<float>> playRow (int row, bool withoutSends, con
     return audio;
 }
 
-/** Rows whose window is followed by a train of sample jumps that has not been mended yet (it
-    was there before the windows held their chop rows); their click count is not checked. */
-constexpr int clicksNotYetMended[] { 3, 12, 68 };
-
-bool clicksChecked (int row)
-{
-    return std::find (std::begin (clicksNotYetMended), std::end (clicksNotYetMended), row) == std::end (clicksNotYetMended);
-}
-
 struct Rows
 {
     int first, last;
@@ -118,10 +108,9 @@ TEST_P (EffectWindowTail, TheTailCarriesOnFromTheWindowsEnd)
                 << "row " << row << ": the tail starts " << rise << " dB above the window's end";
         }
 
-        if (clicksChecked (row))
-            EXPECT_LE (tail::jumps (*a, window, window + (juce::int64) (0.5 * rate)),
-                       tail::jumps (*a, window - (juce::int64) (2.0 * rate), window))
-                << "row " << row << ": sample jumps above 0.05 after the window";
+        EXPECT_LE (tail::jumps (*a, window, window + (juce::int64) (0.5 * rate)),
+                   tail::jumps (*a, window - (juce::int64) (2.0 * rate), window))
+            << "row " << row << ": sample jumps above 0.05 after the window";
     }
     folder.deleteRecursively();
 }

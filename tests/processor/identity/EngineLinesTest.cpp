@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 using Edition = QuillonAudioProcessor::Edition;
@@ -69,4 +71,37 @@ TEST (EngineLines, SettingsThatReachFurtherGrowTheLinesBeforeTheyPlay)
     EXPECT_EQ (p.getEngine (0).lineSpans().captureSeconds, ql::LineSpans::fullCaptureSeconds);
     p.prepareToPlay (48000.0, 512);
     EXPECT_EQ (p.getEngine (0).lineSpans().captureSeconds, 0.0);
+}
+
+TEST (EngineLines, AutomationOnAHostThreadGrowsTheLinesAtTheNextCheck)
+{
+    QuillonAudioProcessor p (Edition::effect);
+    p.prepareToPlay (48000.0, 512);
+    const auto before = p.getEngine (0).lineSpans();
+
+    // Hosts set parameters on threads of their own: no lines are made there.
+    std::thread host ([&p] {
+        auto* echoTime = p.apvts.getParameter ("echoTime");
+        echoTime->setValueNotifyingHost (echoTime->convertTo0to1 (5.0f)); // 1/2: two beats
+    });
+    host.join();
+    EXPECT_EQ (p.getEngine (0).lineSpans().echoSeconds, before.echoSeconds);
+
+    p.checkLineReach(); // what the timer runs on the message thread
+    for (int e = 0; e < 2; ++e)
+        EXPECT_GE (p.getEngine (e).lineSpans().echoSeconds, 2.0 * 60.0 / 126.0) << e;
+}
+
+TEST (EngineLines, ACheckThatFindsTheLinesLongEnoughLeavesTheModelLockAlone)
+{
+    QuillonAudioProcessor p (Edition::effect);
+    p.prepareToPlay (48000.0, 512);
+    p.checkLineReach();
+
+    // Held here as a block being rendered holds it. A check that took the lock with nothing to
+    // grow would, four times a second, make the blocks that come meanwhile render nothing of
+    // the build (a render that depends on timing); here it would wait for ever.
+    const juce::SpinLock::ScopedLockType rendering (p.getModelLock());
+    p.checkLineReach();
+    EXPECT_TRUE (p.getEngine (0).isPrepared());
 }

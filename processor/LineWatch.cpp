@@ -1,0 +1,39 @@
+// A timer whose check can be disarmed from any thread, deleted on the message thread.
+
+#include "processor/LineWatch.h"
+
+LineWatch::LineWatch (int intervalMs, std::function<void()> checkToRun) : check (std::move (checkToRun))
+{
+    startTimer (intervalMs);
+}
+
+void LineWatch::retire (std::unique_ptr<LineWatch> watch)
+{
+    if (watch == nullptr)
+        return;
+
+    watch->disarm();
+    watch->stopTimer();
+
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+        return; // no call can be on its way: deleted here
+
+    // The framework may have taken this timer for a call and released its lock: that call runs
+    // on the message thread before the posted one below, which holds the last owner.
+    std::shared_ptr<LineWatch> pending (watch.release());
+    juce::MessageManager::callAsync ([pending] {});
+}
+
+void LineWatch::runCheck()
+{
+    const std::lock_guard<std::mutex> held (mutex);
+    if (check != nullptr)
+        check();
+}
+
+void LineWatch::disarm()
+{
+    const std::lock_guard<std::mutex> held (mutex);
+    check = nullptr;
+}
