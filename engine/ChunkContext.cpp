@@ -79,11 +79,12 @@ CallValues computeCallValues (const CallRequest& r, const Settings& s) noexcept
     return cv;
 }
 
-void ChunkContext::beginChunk (int chunkOffset, int chunkLength) noexcept
+void ChunkContext::beginChunk (int chunkOffset, int chunkLength, int samplesIntoChunk) noexcept
 {
+    intoChunk = std::clamp (samplesIntoChunk, 0, controlChunkSize - 1);
     offset = chunkOffset;
     start = callStart + chunkOffset;
-    length = std::min (chunkLength, controlChunkSize);
+    length = std::min (chunkLength, controlChunkSize - intoChunk);
     outL = out->getWritePointer (0, start);
     outR = numOutChannels > 1 ? out->getWritePointer (1, start) : nullptr;
     inL = call.hasInput ? call.inputL + chunkOffset : nullptr;
@@ -111,8 +112,11 @@ void ChunkContext::beginChunk (int chunkOffset, int chunkLength) noexcept
         pos = 0.0;
     }
 
-    ctl.buildPos = pos;
-    ctl.buildFrac = pos / total;
+    if (intoChunk == 0)
+    {
+        ctl.buildPos = pos;
+        ctl.buildFrac = pos / total;
+    }
 }
 
 } // namespace ql

@@ -151,9 +151,10 @@ struct ChunkContext
     int numOutChannels = 0;          // 1 or 2 (channels beyond 2 are not rendered)
     float* outL = nullptr;           // first sample of the chunk, left
     float* outR = nullptr;           // first sample of the chunk, right; null for a one-channel output
-    int start = 0;                   // index of the chunk's first sample in `out`
-    int offset = 0;                  // index of the chunk's first sample within the render call
-    int length = 0;                  // 1..controlChunkSize
+    int start = 0;                   // index of the part's first sample in `out`
+    int offset = 0;                  // index of the part's first sample within the render call
+    int length = 0;                  // 1..controlChunkSize - intoChunk
+    int intoChunk = 0;               // samples of the control chunk rendered before this part
     double cycleStart = 0.0;         // unwrapped beat where the build cycle of the chunk's first sample began
 
     // Input of this chunk (effect edition), offset to the chunk's first sample; null without input.
@@ -164,17 +165,23 @@ struct ChunkContext
     const std::vector<Hit>* playedHits = nullptr;
     const ChopPattern* chopPattern = nullptr;
 
-    /** Points the context at the chunk of `length` samples that starts `offset` samples into the
-        render call, and sets its build position. `out` and `callStart` must be set. */
-    void beginChunk (int offset, int length) noexcept;
+    /** Points the context at the `length` samples that start `offset` samples into the render
+        call. They are a whole control chunk, or the part of one that lies in this call when
+        `intoChunk` samples of it were rendered before: the controls then stay those of the
+        chunk's first sample. A new chunk (intoChunk 0) sets the build position of the controls.
+        `out` and `callStart` must be set. */
+    void beginChunk (int offset, int length, int intoChunk = 0) noexcept;
 
-    /** Unwrapped build beat of sample i of the chunk (i may lie outside the chunk). */
+    /** Whether the control chunk ends with this part's last sample. */
+    bool endsChunk() const noexcept { return intoChunk + length >= controlChunkSize; }
+
+    /** Unwrapped build beat of sample i of the part (i may lie outside it). */
     double beatAt (int i) const noexcept
     {
         return call.originBeat + (double) (call.originSample + offset + i) * call.advance;
     }
 
-    /** Build position of sample i of the chunk, in [0, totalBeats): past the loop point the next
+    /** Build position of sample i of the part, in [0, totalBeats): past the loop point the next
         build has begun. The same sample has the same position whatever the block size. */
     double positionAt (int i) const noexcept
     {

@@ -34,10 +34,31 @@ void Engine::prepare (double newSampleRate, int blockSize, const LineSpans& line
     resyncPending = false;
     noteCount = 0;
 
+    resetPlayingState();
+}
+
+void Engine::restart (bool keepTrackInFlight) noexcept
+{
+    // A voice that a held MIDI note keeps sounding plays on; everything else starts afresh.
+    for (auto& v : voices)
+        if (v.midiNote < 0)
+            v.active = false;
+
+    if (prepared)
+        fx.restart (keepTrackInFlight);
+
+    resetPlayingState();
+}
+
+void Engine::resetPlayingState() noexcept
+{
     lastTriggerBeat = -1.0;
     lastTriggerSample = -(std::int64_t (1) << 40);
     lastTriggerCount = 0;
     originValid = false;
+    chunkFill = 0;
+    chunkControls = {};
+    chunkHoldPos = -1.0;
     lastChunkPos = -1.0;
     lfoPhase = 0.0;
     lfoCycles = 0;

@@ -38,7 +38,9 @@ struct RenderSegment
 
     Owns every piece of audio-side state: the hit lists, the 96 one-shot voices, the control
     state and the effect chain. After prepare(), process() renders one segment of output in
-    control chunks of at most 32 samples and never allocates, locks or does I/O.
+    control chunks of 32 samples and never allocates, locks or does I/O. The chunks run on
+    from one call to the next while the position does, so the output is the same however
+    the caller cuts its segments.
 
     Threads: every call comes from one thread at a time: the audio thread, or the message
     thread for an offline render with an engine of its own. The setters that replace a shared
@@ -160,6 +162,14 @@ public:
         the old storage goes back in `lines`, for the caller to free after leaving its lock. */
     void adoptLines (GrownLines& lines) noexcept;
 
+    /** Render thread, between process() calls: puts the playing state back where prepare()
+        leaves it, without allocating: voices (but those a held MIDI note keeps), positions,
+        LFO phases, every effect line, filter, ramp and follower. A start or jump of the host's
+        transport then sounds as a fresh start there. Patterns, samples and queued notes stay.
+        keepTrackInFlight: the incoming track's audio already in the input lines and the output
+        look-ahead plays on (a host that hands it before reporting the start, in its pre-roll). */
+    void restart (bool keepTrackInFlight = false) noexcept;
+
     /** Render thread (process() calls it): sets the band crossovers (clamped; a change under
         0.5 Hz is ignored). */
     void setBands (float lowHz, float highHz);
@@ -185,7 +195,8 @@ public:
 
     /** Render thread: renders one segment (see RenderSegment). The build position follows on
         from the previous call within half a sample: the engine then goes on counting its own
-        samples instead, so a sample's position never depends on how the calls are cut. A
+        samples instead, and finishes the control chunk the previous call began, so neither a
+        sample's position nor its controls depend on how the calls are cut. A
         negative length, a range outside the buffer or no buffer does nothing; a tempo, build
         beat or song beat that is not a number reads as 120 BPM, beat 0 and no song position. */
     void process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept;
@@ -276,7 +287,11 @@ private:
                        float gate, float amp, double beatsPerSample, const SlotSettings& slot);
 
     void reserveLists();
-    void followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
+    /** The positions, trigger memory, control and LFO state that prepare() and restart() reset. */
+    void resetPlayingState() noexcept;
+
+    /** Takes the caller's build beat; true when it follows on from the last call. */
+    bool followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
@@ -330,6 +345,13 @@ private:
     double originBeatsPerSample = 0.0;
     std::int64_t samplesSinceOrigin = 0;
     bool originValid = false;
+
+    // The control chunk in progress: samples of it rendered so far (0: the next sample starts
+    // one), its controls, and the running flag and tail hold it was begun with.
+    int chunkFill = 0;
+    ChunkControls chunkControls;
+    bool chunkRunning = false;
+    double chunkHoldPos = -1.0;
 
     double lastChunkPos = -1.0;
     double lfoPhase = 0.0;

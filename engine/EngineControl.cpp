@@ -32,9 +32,10 @@ void Engine::computeModSlots (ChunkContext& ctx, const Settings& s)
         if (! modSlotActive (slot))
             continue;
 
-        // A free phase advances once per chunk, and only while its slot takes part.
+        // A free phase advances once per chunk (a whole chunk, wherever the calls cut it), and
+        // only while its slot takes part.
         if (! slot.sync)
-            modPhase[(size_t) i] = advanceModPhase (modPhase[(size_t) i], slot.rate, ctx.length, sampleRate);
+            modPhase[(size_t) i] = advanceModPhase (modPhase[(size_t) i], slot.rate, controlChunkSize, sampleRate);
 
         const double phase = modSlotPhase (slot, k.buildPos, modPhase[(size_t) i]);
         k.modSum[(size_t) slot.target] += modContribution (slot, lfoValueAtPhase (slot.shape, phase));
@@ -57,11 +58,13 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     k.lfoFreeStep = freeHz / sampleRate;
     k.lfoSmoothed = s.lfoSync || freeHz <= 30.0;
 
-    // The wave is worked out only where a target reads it: every sample for Volume and Pan, the
-    // chunk's first for Filter, none at depth 0. The free phase advances every sample regardless.
+    // The wave is worked out only where a target reads it: every sample of the chunk for Volume
+    // and Pan (the whole chunk, also where the call ends inside it and the next call finishes
+    // it), the chunk's first for Filter, none at depth 0. The free phase advances every sample
+    // regardless.
     const bool active = k.lfoDepthAmount > 0.001f;
     const int needed = ! active ? 0
-                     : (s.lfoTarget == lfoTargetVolume || s.lfoTarget == lfoTargetPan) ? ctx.length
+                     : (s.lfoTarget == lfoTargetVolume || s.lfoTarget == lfoTargetPan) ? controlChunkSize
                      : s.lfoTarget == lfoTargetFilter ? 1 : 0;
 
     // The synced phase moves with the build position (advance), so a held tail keeps a steady value.
@@ -72,7 +75,7 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     }
     else
     {
-        for (int i = 0; i < ctx.length; ++i)
+        for (int i = 0; i < controlChunkSize; ++i)
         {
             if (i < needed)
                 k.lfoValues[(size_t) i] = lfoValue (s.lfoShape, lfoPhase, lfoCycles);

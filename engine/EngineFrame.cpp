@@ -297,7 +297,7 @@ void Engine::sortPlayedList() noexcept
 }
 
 //==============================================================================
-void Engine::followCallerPosition (double buildBeat, double beatsPerSample) noexcept
+bool Engine::followCallerPosition (double buildBeat, double beatsPerSample) noexcept
 {
     // The caller's build beat carries its own rounding (and the host's): while it follows on
     // from where the last call ended, within half a sample, the engine goes on counting samples
@@ -309,18 +309,19 @@ void Engine::followCallerPosition (double buildBeat, double beatsPerSample) noex
         const bool continues = std::abs (buildBeat - expected) <= 0.5 * beatsPerSample;
 
         if (continues && beatsPerSample == originBeatsPerSample)
-            return;
+            return true;
 
+        originBeatsPerSample = beatsPerSample;
+        samplesSinceOrigin = 0;
         originBeat = continues ? expected : buildBeat;
-    }
-    else
-    {
-        originBeat = buildBeat;
+        return continues;
     }
 
+    originBeat = buildBeat;
     originBeatsPerSample = beatsPerSample;
     samplesSinceOrigin = 0;
     originValid = true;
+    return false;
 }
 
 void Engine::process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept
@@ -361,10 +362,23 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
     ctx.settings = &settings;
     ctx.lanes = &lanes;
 
+    // Control chunks run on from call to call while the position does: a chunk that the last
+    // call left unfinished is finished with its own controls, so where a control value changes
+    // never depends on how the host cuts its blocks. A jump, a held tail starting or ending, a
+    // start or stop of the build and a resync begin a new chunk at the call's first sample.
+    bool continues = false;
     if (holdPos >= 0.0)
+    {
         originValid = false; // a tail engine's position is frozen; the count starts afresh after it
+        continues = chunkHoldPos == holdPos;
+    }
     else if (num > 0)
-        followCallerPosition (buildBeat, beatsPerSample (bpm, sampleRate));
+    {
+        continues = followCallerPosition (buildBeat, beatsPerSample (bpm, sampleRate));
+    }
+
+    if (num > 0 && (! continues || running != chunkRunning || resyncPending))
+        chunkFill = 0;
 
     CallRequest request;
     request.sampleRate = sampleRate;
@@ -390,20 +404,38 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
     ctx.playedHits = currentPlayed;
     ctx.chopPattern = chopPattern.get();
 
-    for (int c = 0; c < num; c += controlChunkSize)
-    {
-        ctx.beginChunk (c, std::min (controlChunkSize, num - c));
+    ctx.ctl = chunkControls;
+    chunkRunning = running;
+    chunkHoldPos = holdPos;
 
-        computeControls (ctx);
+    for (int c = 0; c < num;)
+    {
+        ctx.beginChunk (c, std::min (controlChunkSize - chunkFill, num - c), chunkFill);
+
+        if (chunkFill == 0)
+        {
+            computeControls (ctx);
+            grainWindowFillAllowed = true;
+        }
+
         triggerStep (ctx);
-        computeChopRate (ctx);
-        computeHitLength (ctx);
+
+        if (chunkFill == 0)
+        {
+            computeChopRate (ctx);
+            computeHitLength (ctx);
+        }
+
         renderVoices (ctx);
         applyHitEnvelope (ctx);
 
         fx.processChunk (ctx);
+
+        c += ctx.length;
+        chunkFill = (chunkFill + ctx.length) % controlChunkSize;
     }
 
+    chunkControls = ctx.ctl;
     sampleClock += num;
     if (originValid)
         samplesSinceOrigin += num;

@@ -256,8 +256,6 @@ const float* Engine::grainWindowTable (float per, double endAge, int& ages) noex
 
 void Engine::renderVoices (ChunkContext& ctx)
 {
-    grainWindowFillAllowed = true;
-
     // The pitch line's factor is the same for every gliding voice of the chunk.
     const double pitchFactor = ctx.settings->glide ? std::pow (2.0, ctx.ctl.pitchSemis / 12.0) : 1.0;
 

@@ -168,7 +168,10 @@ void QuillonAudioProcessor::followTransport()
         triggered = false;
 
     if ((t.started || t.jumped) && follows)
+    {
         resyncPending = true;
+        resyncAtStart = ! t.jumped;
+    }
 
     if (t.stopped)
     {
@@ -210,6 +213,18 @@ void QuillonAudioProcessor::applyPendingEngineChanges()
 
     if (resyncPending)
     {
+        // A start or a jump sounds as a fresh start at the new position: both engines begin
+        // afresh (a window's tail ends with them), and the current one catches its hits up.
+        // At a start the effect edition keeps the track's audio in flight: hosts hand it
+        // ahead of the start by the latency (their pre-roll), and it belongs to the new position.
+        const bool keepTrack = isEffectEdition() && resyncAtStart;
+        for (auto* r : renderers)
+        {
+            r->restart (keepTrack);
+            r->endTail();
+        }
+        tailState = 0;
+        windowRunning = false;
         currentEngine->resync();
         resyncPending = false;
     }

@@ -44,6 +44,10 @@ public:
     /** The next running segment catches the build's hits up to its position. */
     virtual void resync() noexcept = 0;
 
+    /** The playing state starts afresh, as after prepare (no allocation): a start or jump of
+        the transport then sounds as a fresh start there. */
+    virtual void restart (bool keepTrackInFlight) noexcept = 0;
+
     /** Transport stop: voices not yet started are dropped, the others fade out within 8 ms,
         and the last triggered hit is forgotten. */
     virtual void stopTransport() noexcept = 0;
@@ -83,6 +87,7 @@ public:
     Meters takeMeters() noexcept override;
 
     void resync() noexcept override;
+    void restart (bool keepTrackInFlight) noexcept override;
     void stopTransport() noexcept override;
     bool queueNote (int note, float velocity) noexcept override;
     void releaseNote (int note) noexcept override;

@@ -37,6 +37,11 @@ void EngineRenderer::resync() noexcept
     engine.resyncPending = true;
 }
 
+void EngineRenderer::restart (bool keepTrackInFlight) noexcept
+{
+    engine.restart (keepTrackInFlight);
+}
+
 void EngineRenderer::stopTransport() noexcept
 {
     engine.stopTransport();

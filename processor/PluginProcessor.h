@@ -708,6 +708,7 @@ private:
     PendingMidi pendingMidi;           // MIDI of blocks whose lock attempt failed
     bool stopPending = false;          // a transport stop still to be done to the engines
     bool resyncPending = false;        // a resync still to be asked of the current engine
+    bool resyncAtStart = false;        // ... for a start (not a jump) of the transport
     juce::AudioBuffer<float> dryDelay; // effect edition: the input's last `latency` samples
     int dryDelayPos = 0;
     bool laneValuesCopied = false;     // audioLanes holds the values of laneValuesCount

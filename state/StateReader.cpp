@@ -37,6 +37,19 @@ bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::Stri
     return true;
 }
 
+/** The lane LFO settings a new instance gives a lane LFO that has no parameters: off, synced,
+    everything else 0. */
+ql::LaneLfo parameterlessLaneLfo() noexcept
+{
+    ql::LaneLfo lfo;
+    lfo.on = false;
+    lfo.sync = true;
+    lfo.shape = 0;
+    lfo.rate = lfo.depth = lfo.to = lfo.curve = 0.0f;
+    lfo.ramp = false;
+    return lfo;
+}
+
 /** The value a lane without a line of its own starts from; negative for the lanes that keep
     whatever they hold (the Dry/Wet line and the lanes that follow their knobs until drawn). */
 float flatValueOf (int lane) noexcept
@@ -129,7 +142,18 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     setChopPattern (text::textToChops (doc.getStringAttribute ("chops")));
 
     if (childWithId (doc, "lfo_build_on") == nullptr)
+    {
         readLegacyLaneLfos (*this, doc);
+    }
+    else
+    {
+        // A lane LFO without parameters of its own (the Chop lane's) is kept only in the list;
+        // a document without its item gives it the settings a new instance starts with.
+        const auto lfos = text::textToLaneLfos (doc.getStringAttribute ("laneLfos"));
+        for (int lane = 0; lane < numLanes; ++lane)
+            if (laneLfoRef[(size_t) lane][0].parameter == nullptr)
+                setLaneLfo (lane, lfos[(size_t) lane].value_or (parameterlessLaneLfo()));
+    }
 
     upgradeLaneModel (*this, model, doc, laneModel);
 

@@ -16,6 +16,9 @@ namespace ql::stateText
 {
 namespace
 {
+/** The ramp target a lane LFO item of six parts reads as. */
+constexpr float shortItemTo = 5.0f / 9.0f;
+
 //==============================================================================
 // Everything below works on the UTF-8 bytes of the text: every separator and digit is ASCII, and
 // string views over one buffer read a long list without a string per item.
@@ -95,6 +98,30 @@ double decimalOf (std::string_view text) noexcept
 
 float floatOf (std::string_view text) noexcept
 {
+    // Read as a float directly: a number written as the shortest text of a float reads back as
+    // exactly that float (through a double it could, rarely, round twice).
+    const auto body = skipBlanks (text);
+    size_t signs = 0;
+    while (signs < body.size() && signs < 2 && (body[signs] == '+' || body[signs] == '-'))
+        ++signs;
+    if (signs == 1)
+    {
+        float value = 0.0f;
+        const auto digits = body.substr (1);
+        const auto result = std::from_chars (digits.data(), digits.data() + digits.size(), value,
+                                             std::chars_format::general);
+        if (result.ec == std::errc() && std::isfinite (value))
+            return body[0] == '-' ? -value : value;
+    }
+    else if (signs == 0 && ! body.empty())
+    {
+        float value = 0.0f;
+        const auto result = std::from_chars (body.data(), body.data() + body.size(), value, std::chars_format::general);
+        if (result.ec == std::errc() && std::isfinite (value))
+            return value;
+    }
+
+    // Out of a float's range, or no number: as the double reading narrows it.
     const double value = decimalOf (text);
     constexpr double largest = std::numeric_limits<float>::max();
     return std::abs (value) <= largest ? (float) value : 0.0f; // a float infinity is as unreadable as a double one
@@ -198,47 +225,37 @@ void appendDecimal (std::string& out, double value, int decimals)
         out.append (text);
 }
 
-/** appendDecimal for a float's value, without the general conversion: a float times 10^decimals
-    (up to 8) is exact in a double, so rounding it to an integer (halves to even) gives the digits
-    the general conversion gives. Larger values and other cases take the general conversion. */
-void appendFloatDecimal (std::string& out, float value, int decimals)
+/** `value` as the shortest fixed text that reads back as exactly this value (a float or a
+    double), with at least `decimals` digits after the point: values that need no more are
+    written as before, "0.500"; others with every digit they need, "0.41234567". Built in a
+    buffer on the stack: the state writer calls this for every lane value. */
+template <typename Number>
+void appendExact (std::string& out, Number value, int decimals)
 {
-    static constexpr double scale[] { 1.0, 1.0e1, 1.0e2, 1.0e3, 1.0e4, 1.0e5, 1.0e6, 1.0e7, 1.0e8 };
-    const double scaled = decimals >= 1 && decimals <= 8 ? (double) value * scale[decimals] : 0.0;
-    if (decimals < 1 || decimals > 8 || ! (std::abs (scaled) < 0x1p51))
+    if (! std::isfinite (value))
+        value = 0;
+
+    decimals = std::clamp (decimals, 0, 16);
+    char buffer[std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::max_digits10 + 32];
+    char* const limit = buffer + sizeof (buffer) - 18; // room for the point and the padding
+    const auto result = std::to_chars (buffer, limit, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
     {
-        appendDecimal (out, value, decimals);
+        appendDecimal (out, (double) value, decimals);
         return;
     }
 
-    // Below 2^51, adding 1.5 × 2^52 leaves no fraction bits: the sum rounds to the nearest
-    // integer, halves to even, without a library call.
-    constexpr double roundingBias = 0x1.8p52;
-    const double whole = (scaled + roundingBias) - roundingBias;
-    auto digits = (unsigned long long) std::abs (whole);
+    char* end = result.ptr;
+    const auto* point = std::find (buffer, end, '.');
+    const int have = point == end ? 0 : (int) (end - point - 1);
+    if (point == end && decimals > 0)
+        *end++ = '.';
+    for (int i = have; i < decimals; ++i)
+        *end++ = '0';
 
-    char buffer[32];
-    int n = 0;
-    do
-    {
-        buffer[n++] = (char) ('0' + digits % 10);
-        digits /= 10;
-    } while (digits != 0);
-    while (n <= decimals)
-        buffer[n++] = '0';
-
-    // The text backwards from the end of a small buffer, then appended at once.
-    char text[40];
-    char* at = text + sizeof (text);
-    for (int i = 0; i < n; ++i)
-    {
-        if (i == decimals)
-            *--at = '.';
-        *--at = buffer[i];
-    }
-    if (whole < 0.0) // a value that rounds to zero is written without its sign
-        *--at = '-';
-    out.append (at, (size_t) (text + sizeof (text) - at));
+    // A value that is zero in every digit is written without its sign.
+    const bool negativeZero = buffer[0] == '-' && std::all_of (buffer + 1, end, [] (char c) { return c == '0' || c == '.'; });
+    out.append (negativeZero ? buffer + 1 : buffer, end);
 }
 
 template <typename Int>
@@ -263,11 +280,11 @@ void appendHits (std::string& out, const std::vector<Hit>& hits)
         if (i > 0)
             out += ',';
 
-        appendDecimal (out, hits[i].time, 4);
+        appendExact (out, hits[i].time, 4);
         if (hits[i].duration > 0.000001)
         {
             out += ':';
-            appendDecimal (out, hits[i].duration, 4);
+            appendExact (out, hits[i].duration, 4);
         }
     }
 }
@@ -320,7 +337,7 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
     {
         if (i > 0)
             text += ',';
-        appendFloatDecimal (text, valueAt (i), 3);
+        appendExact (text, valueAt (i), 3);
     }
 
     return toString (text);
@@ -396,7 +413,7 @@ juce::String chopsToText (const ChopPattern& pattern)
             text += ':';
             appendInteger (text, (int) code);
             text += ':';
-            appendDecimal (text, step.threshold, 3);
+            appendExact (text, step.threshold, 3);
         }
     }
 
@@ -451,9 +468,9 @@ juce::String notesToText (const NotePattern& pattern)
         if (i > 0)
             text += ',';
 
-        appendDecimal (text, note.start, 4);
+        appendExact (text, note.start, 4);
         text += ':';
-        appendDecimal (text, note.length, 4);
+        appendExact (text, note.length, 4);
         text += ':';
         appendInteger (text, note.note);
     }
@@ -514,14 +531,22 @@ juce::String laneLfosToText (const std::array<LaneLfo, numLanes>& lfos)
         text += ':';
         appendInteger (text, lfo.shape);
         text += ':';
-        appendDecimal (text, lfo.rate, 4);
+        appendExact (text, lfo.rate, 4);
         text += ':';
-        appendDecimal (text, lfo.depth, 4);
+        appendExact (text, lfo.depth, 4);
 
-        if (lfo.ramp)
+        // Every field the LFO holds: the ramp and its target when they are not what a short
+        // item reads as, the curve when it is bent.
+        const bool full = lfo.curve != 0.0f;
+        if (lfo.ramp || lfo.to != shortItemTo || full)
         {
-            text += ":1:";
-            appendDecimal (text, lfo.to, 4);
+            text += lfo.ramp ? ":1:" : ":0:";
+            appendExact (text, lfo.to, 4);
+        }
+        if (full)
+        {
+            text += ':';
+            appendExact (text, lfo.curve, 4);
         }
     }
 
@@ -534,9 +559,9 @@ std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String&
 
     forEachItem (view (text), ',', [&lfos] (std::string_view item)
     {
-        std::array<std::string_view, 8> parts;
+        std::array<std::string_view, 9> parts;
         const auto count = splitFields (item, ':', parts);
-        if (count != 6 && count != 8)
+        if (count != 6 && count != 8 && count != 9)
             return true;
 
         const auto id = std::find_if (laneId.begin(), laneId.end(), [&] (const char* name) { return parts[0] == name; });
@@ -549,9 +574,9 @@ std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String&
         lfo.shape = integerOf (parts[3]);
         lfo.rate = floatOf (parts[4]);
         lfo.depth = floatOf (parts[5]);
-        lfo.ramp = count == 8 && integerOf (parts[6]) != 0;
-        lfo.to = count == 8 ? floatOf (parts[7]) : 5.0f / 9.0f;
-        lfo.curve = 0.0f;
+        lfo.ramp = count >= 8 && integerOf (parts[6]) != 0;
+        lfo.to = count >= 8 ? floatOf (parts[7]) : shortItemTo;
+        lfo.curve = count == 9 ? floatOf (parts[8]) : 0.0f;
 
         lfos[(size_t) (id - laneId.begin())] = lfo;
         return true;

@@ -71,9 +71,11 @@ int readInteger (const juce::String& text) noexcept;
 std::int64_t readInteger64 (const juce::String& text) noexcept;
 
 //==============================================================================
-// Float lists: "0.250,1.000,-0.125" (three decimals each)
+// Float lists: "0.250,1.000,-0.125,0.41234567" (at least three decimals each)
 
-/** The float list of valueAt (0) .. valueAt (count - 1), called in that order. Empty for count < 1. */
+/** The float list of valueAt (0) .. valueAt (count - 1), called in that order. Empty for count < 1.
+    Each value is written with as many digits as it needs to read back as the same float, and at
+    least three decimals: lists of values that need no more read as they always did. */
 juce::String floatsToText (const std::function<float (int)>& valueAt, int count);
 
 /** The values of a float list in text order. No text gives no values; an empty or unreadable item
@@ -82,10 +84,11 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
 std::vector<float> textToFloats (const juce::String& text);
 
 //==============================================================================
-// Hit lists: "0.0000,0.5000:0.2500" (time, and ":" duration for long hits; four decimals)
+// Hit lists: "0.0000,0.5000:0.2500" (time, and ":" duration for long hits; at least four decimals)
 
 /** The hit list of `hits` in vector order: each hit's time, followed by ":" and its duration only
-    when the duration is above 0.000001 beat. Nothing else of a hit is written. */
+    when the duration is above 0.000001 beat, each with the digits it needs to read back as the
+    same double. Nothing else of a hit is written. */
 juce::String hitsToText (const std::vector<Hit>& hits);
 
 /** One hit per item in text order, unsorted: time before the first ":", duration after it (0 when
@@ -128,13 +131,15 @@ std::shared_ptr<const NotePattern> textToNotes (const juce::String& text);
 //==============================================================================
 // Lane LFO lists: "build:1:1:0:0.3333:0.5000,pitch:0:1:2:0.5556:0.2500:1:0.7778,..."
 
-/** One item per lane in lane order: id, on, sync, shape, rate and depth, then ":1:" and `to` only
-    while the ramp is on. The ramp's curve is not part of the list. */
+/** One item per lane in lane order: id, on, sync, shape, rate and depth; then the ramp flag and
+    `to` when the ramp is on or `to` is not 5/9; then the ramp's curve when it is not 0. Numbers
+    carry the digits they need to read back as the same float. */
 juce::String laneLfosToText (const std::array<LaneLfo, numLanes>& lfos);
 
 /** The lane LFOs a list names, by lane index; a later item for the same lane wins. Only items of
-    exactly 6 or 8 parts whose first part is a lane id exactly; a 6-part item has its ramp off and
-    `to` at 5/9. `curve` is 0. Values are as read: the caller clamps them when applying. */
+    exactly 6, 8 or 9 parts whose first part is a lane id exactly; a 6-part item has its ramp off
+    and `to` at 5/9, and `curve` is 0 unless a ninth part gives it. Values are as read: the caller
+    clamps them when applying. */
 std::array<std::optional<LaneLfo>, numLanes> textToLaneLfos (const juce::String& text);
 
 //==============================================================================

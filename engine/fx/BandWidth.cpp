@@ -71,7 +71,7 @@ float BandWidth::readLine (const std::vector<float>& line, float ms) const noexc
 }
 
 void BandWidth::process (float* left, float* right, int n, const Settings& s, bool split,
-                         float widthUp, float widthDown, const Sends& sends) noexcept
+                         float widthUp, float widthDown, const Sends& sends, bool chunkEnds) noexcept
 {
     const bool stereo = right != nullptr;
     const int type = std::clamp (s.widthType, 0, 3);
@@ -217,7 +217,7 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
         }
     }
 
-    if (split)
+    if (split && chunkEnds)
         bands.snapToZero();
 }
 

@@ -39,9 +39,10 @@ public:
         float* revR;
     };
 
-    /** Processes one chunk in place (right may be null) and fills the sends. */
+    /** Processes one chunk, or part of one, in place (right may be null) and fills the sends.
+        chunkEnds: the chunk ends with these samples; tiny filter states are cleared then. */
     void process (float* left, float* right, int n, const Settings& s, bool splitNeeded,
-                  float widthUp, float widthDown, const Sends& sends) noexcept;
+                  float widthUp, float widthDown, const Sends& sends, bool chunkEnds = true) noexcept;
 
     int widthLineLength() const noexcept { return lineLength; }
 

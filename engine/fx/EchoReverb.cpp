@@ -77,7 +77,7 @@ void EchoReverb::resetState() noexcept
     for (int c = 0; c < 2; ++c)
         echoToneState[c] = echoFbHpState[c] = echoInHpState[c] = echoInLpState[c] = 0.0f;
     echoWowPhase = 0.0;
-    echoWetLast = reverbWetLast = 0.0f;
+    echoWetLast = reverbWetLast = echoWetFrom = reverbWetFrom = 0.0f;
 }
 
 juce::Reverb::Parameters EchoReverb::reverbParameters (int revType, float reverbSize, float revTone) noexcept
@@ -104,8 +104,12 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
     const float x = std::clamp (ctx.ctl.echoAmount, 0.0f, 1.0f);
     const float x4 = x * x * x * x;
     const float wNew = (1.0f + 0.6f * x4) * 0.5f * x;
-    const float wOld = echoWetLast;
-    echoWetLast = wNew;
+    if (ctx.intoChunk == 0)
+    {
+        echoWetFrom = echoWetLast;
+        echoWetLast = wNew;
+    }
+    const float wOld = echoWetFrom;
     const float kDry = 1.0f - 0.35f * x - 0.2f * x4;
     const float fb = std::min (0.6f * x + ctx.ctl.echoFeedback, 0.9f);
 
@@ -122,7 +126,7 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
 
     for (int i = 0; i < n; ++i)
     {
-        const float w = wOld + (wNew - wOld) * (float) (i + 1) / (float) n;
+        const float w = wOld + (wNew - wOld) * (float) (ctx.intoChunk + i + 1) / (float) controlChunkSize;
 
         double d = D;
         if (type == tape)
@@ -223,11 +227,15 @@ void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noe
     const float y = std::clamp (ctx.ctl.reverbAmount, 0.0f, 1.0f);
     const float y4 = y * y * y * y;
     const float gNew = (1.0f + 0.5f * y4) * y;
-    const float gOld = reverbWetLast;
-    reverbWetLast = gNew;
+    if (ctx.intoChunk == 0)
+    {
+        reverbWetFrom = reverbWetLast;
+        reverbWetLast = gNew;
+    }
+    const float gOld = reverbWetFrom;
     for (int i = 0; i < n; ++i)
     {
-        const float g = gOld + (gNew - gOld) * (float) (i + 1) / (float) n;
+        const float g = gOld + (gNew - gOld) * (float) (ctx.intoChunk + i + 1) / (float) controlChunkSize;
         revL[i] *= g;
         revR[i] *= g;
     }

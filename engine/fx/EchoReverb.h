@@ -64,8 +64,12 @@ public:
     /** Pre-delay line length for a rate: 200 ms and one sample. */
     static int preDelayLineLengthFor (double sampleRate) noexcept { return (int) std::floor (0.2 * sampleRate) + 1; }
 
-    float echoWetLast = 0.0f;
+    // Echo and reverb send gains glide over each control chunk from the last chunk's value to
+    // this chunk's (over a whole chunk also where calls cut it into parts).
+    float echoWetLast = 0.0f;     // the current chunk's gain
+    float echoWetFrom = 0.0f;     // the gain the current chunk glides from
     float reverbWetLast = 0.0f;
+    float reverbWetFrom = 0.0f;
 
 private:
     void resetState() noexcept;

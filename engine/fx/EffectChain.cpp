@@ -47,6 +47,25 @@ void EffectChain::reset()
     resetOwnState();
 }
 
+void EffectChain::restart (bool keepTrackInFlight)
+{
+    if (! keepTrackInFlight)
+    {
+        reset();
+        return;
+    }
+
+    // The incoming track's audio in flight (the input lines and the output look-ahead) is the
+    // track's, not the build's: a host that hands it before reporting the start (its pre-roll)
+    // must hear it, so it plays on through a start or jump.
+    sweep.reset();
+    envelopeRow.reset();
+    bandWidth.reset();
+    echoReverbStage.reset();
+    captureRing.reset();
+    resetOwnState();
+}
+
 void EffectChain::resetOwnState() noexcept
 {
     compMeter = 0.0f;
@@ -102,7 +121,7 @@ void EffectChain::inputPath (ChunkContext& ctx)
 
 void EffectChain::filters (ChunkContext& ctx)
 {
-    sweep.process (ctx.outL, ctx.outR, ctx.length, ctx.ctl.hpAmount, ctx.ctl.lpAmount, smoothersSnap);
+    sweep.process (ctx.outL, ctx.outR, ctx.length, ctx.ctl.hpAmount, ctx.ctl.lpAmount, smoothersSnap, ctx.endsChunk());
 }
 
 void EffectChain::chopGate (ChunkContext& ctx)
@@ -116,7 +135,7 @@ void EffectChain::bandWidthSends (ChunkContext& ctx)
     jassert (ctx.length <= controlChunkSize);
     const BandWidth::Sends sends { echoSendL.data(), echoSendR.data(), revSendL.data(), revSendR.data() };
     bandWidth.process (ctx.outL, ctx.outR, ctx.length, *ctx.settings, ctx.call.bandSplitNeeded,
-                       ctx.ctl.widthUp, ctx.ctl.widthDown, sends);
+                       ctx.ctl.widthUp, ctx.ctl.widthDown, sends, ctx.endsChunk());
 }
 
 void EffectChain::echoReverb (ChunkContext& ctx)
@@ -143,7 +162,10 @@ void EffectChain::volume (ChunkContext& ctx)
         return volumeTargetGain (ctx.ctl.volLane, s.volStart, s.out, ctx.ctl.modVolumeGain, silentAt (pos));
     };
 
-    const float target = targetAt (ctx.ctl.buildPos);
+    // From the part's own first sample: a part that finishes a chunk begins past any switch
+    // that the chunk's first part made.
+    const double first = ctx.positionAt (0);
+    const float target = targetAt (first);
     if (smoothersSnap)
     {
         output.volumeGain.setCurrentAndTarget (target);
@@ -160,7 +182,7 @@ void EffectChain::volume (ChunkContext& ctx)
     volumeSwitchAt = -1;
     if (call.advance > 0.0)
     {
-        const bool silentAtStart = silentAt (ctx.ctl.buildPos);
+        const bool silentAtStart = silentAt (first);
         for (int i = 1; i < ctx.length; ++i)
         {
             if (silentAt (ctx.positionAt (i)) != silentAtStart)
@@ -184,7 +206,7 @@ void EffectChain::outputStage (ChunkContext& ctx)
     p.lfoTarget = s.lfoTarget;
     p.lfoDepthAmount = ctx.ctl.lfoDepthAmount;
     p.lfoSmoothed = ctx.ctl.lfoSmoothed;
-    p.lfoValues = ctx.ctl.lfoValues.data();
+    p.lfoValues = ctx.ctl.lfoValues.data() + ctx.intoChunk;
     p.autoGain = s.autoGain;
     p.compOn = s.compOn;
     p.compThresh = s.compThresh;
@@ -202,6 +224,7 @@ void EffectChain::outputStage (ChunkContext& ctx)
     p.shaperSmooth = call.shaperSmooth;
     p.volumeSwitchAt = volumeSwitchAt;
     p.volumeTargetAfter = volumeTargetAfterSwitch;
+    p.chunkEnds = ctx.endsChunk();
 
     output.process (ctx.outL, ctx.outR, ctx.length, p, compMeter, limiterMeter);
 }

@@ -67,6 +67,9 @@ public:
 
     /** Clears all audio state (lines, filters, followers) without allocating, and arms the snap. */
     void reset();
+    /** reset(), or with keepTrackInFlight everything but the input path and the output
+        look-ahead, which keep the incoming track's audio in flight. */
+    void restart (bool keepTrackInFlight);
 
     /**
         Crossovers of the band split and of the multiband shaper: the low one at 30..2000 Hz,

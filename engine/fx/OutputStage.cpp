@@ -129,7 +129,7 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
             limiterStretch<false> (left, right, first, end, p, limiterMeter, 1.0f);
     }
 
-    if (p.scOn && p.scMulti)
+    if (p.scOn && p.scMulti && p.chunkEnds)
         shaperBands.snapToZero();
 
     flushTiny (autoGainLevel);

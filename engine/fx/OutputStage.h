@@ -49,6 +49,7 @@ public:
         double shaperSmooth = 0.0;
         int volumeSwitchAt = -1;        // sample at which the volume ramp takes a new target (gap start, loop point), -1 none
         float volumeTargetAfter = 1.0f;
+        bool chunkEnds = true;          // the control chunk ends with these samples: tiny states are cleared
     };
 
     /** Computes the rate-dependent coefficients and sizes the look-ahead line. */

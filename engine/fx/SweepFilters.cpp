@@ -55,7 +55,8 @@ float SweepFilters::closedGainTarget (float hpAmount, float lpAmount) noexcept
     return std::min (1.0f - smooth ((hpAmount - 0.95f) / 0.05f), 1.0f - smooth ((lpAmount - 0.95f) / 0.05f));
 }
 
-void SweepFilters::process (float* left, float* right, int n, float hpAmount, float lpAmount, bool snap) noexcept
+void SweepFilters::process (float* left, float* right, int n, float hpAmount, float lpAmount, bool snap,
+                            bool chunkEnds) noexcept
 {
     lpFilter.setCutoffFrequency (lowPassCutoff (lpAmount, sampleRate));
     hpFilter.setCutoffFrequency (highPassCutoff (hpAmount, sampleRate));
@@ -90,8 +91,11 @@ void SweepFilters::process (float* left, float* right, int n, float hpAmount, fl
         }
     }
 
-    lpFilter.snapToZero();
-    hpFilter.snapToZero();
+    if (chunkEnds)
+    {
+        lpFilter.snapToZero();
+        hpFilter.snapToZero();
+    }
 }
 
 } // namespace ql

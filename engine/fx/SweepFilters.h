@@ -26,8 +26,10 @@ public:
     /** Gain target that mutes as either amount goes from 0.95 to 1 (smoothstep). */
     static float closedGainTarget (float hpAmount, float lpAmount) noexcept;
 
-    /** Filters one chunk in place; right may be null. `snap` makes both ramps jump. */
-    void process (float* left, float* right, int n, float hpAmount, float lpAmount, bool snap) noexcept;
+    /** Filters one chunk, or part of one, in place; right may be null. `snap` makes both ramps
+        jump. chunkEnds: the chunk ends with these samples; tiny filter states are cleared then. */
+    void process (float* left, float* right, int n, float hpAmount, float lpAmount, bool snap,
+                  bool chunkEnds = true) noexcept;
 
     LinearRamp filterMix;   // 0 bypassed, 1 filtered
     LinearRamp closedGain;

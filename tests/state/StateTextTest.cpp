@@ -133,16 +133,16 @@ TEST (StateNumbers, IntegerReadingSaturates)
 }
 
 //==============================================================================
-TEST (FloatList, WritesThreeDecimalsAndReadsBackRounded)
+TEST (FloatList, WritesAtLeastThreeDecimalsAndReadsBackExactly)
 {
     const float values[] = { 0.5f, -0.125f, 1.0f, 0.0f, 0.12345f, -7.0f, 0.9996f };
     const auto text = st::floatsToText ([&values] (int i) { return values[i]; }, 7);
-    EXPECT_EQ (text, "0.500,-0.125,1.000,0.000,0.123,-7.000,1.000");
+    EXPECT_EQ (text, "0.500,-0.125,1.000,0.000,0.12345,-7.000,0.9996");
 
     const auto read = st::textToFloats (text);
     ASSERT_EQ (read.size(), 7u);
     for (size_t i = 0; i < read.size(); ++i)
-        EXPECT_NEAR (read[i], values[i], 0.0005f) << i;
+        EXPECT_EQ (read[i], values[i]) << i;
 
     // Written again from what was read, the text is the same.
     EXPECT_EQ (st::floatsToText ([&read] (int i) { return read[(size_t) i]; }, 7), text);
@@ -151,16 +151,15 @@ TEST (FloatList, WritesThreeDecimalsAndReadsBackRounded)
     const auto lane = st::textToFloats (st::floatsToText ([] (int i) { return (float) i / 1023.0f; }, 1024));
     ASSERT_EQ (lane.size(), 1024u);
     for (int i = 0; i < 1024; ++i)
-        ASSERT_NEAR (lane[(size_t) i], (float) i / 1023.0f, 0.0005f) << i;
+        ASSERT_EQ (lane[(size_t) i], (float) i / 1023.0f) << i;
 
     EXPECT_EQ (st::floatsToText ([] (int) { return 1.0f; }, 0), juce::String());
 }
 
-TEST (FloatList, EachValueReadsAsTheGeneralDecimalText)
+TEST (FloatList, EveryFiniteValueComesBackBitForBit)
 {
-    // Lists take a shorter way to their digits than single numbers: both must agree on every
-    // float, halves (which round to even), values just beside them, signs that round away,
-    // huge and non-finite values.
+    // Halves, values just beside them, tiny, huge and negative values, and the non-finite ones
+    // (written as 0).
     std::vector<float> values { 0.0625f, -0.0625f, 0.0005f, -0.0004f, 0.9995f, 2.5e-4f, 123456.789f, 3.0e9f, -1.0e20f,
                                 std::numeric_limits<float>::infinity(), std::nanf (""), -0.0f, 1.0e-30f };
     std::uint32_t x = 12345;
@@ -174,7 +173,15 @@ TEST (FloatList, EachValueReadsAsTheGeneralDecimalText)
     }
 
     for (const float v : values)
-        ASSERT_EQ (st::floatsToText ([v] (int) { return v; }, 1), st::decimalText (v, 3)) << v;
+    {
+        const auto text = st::floatsToText ([v] (int) { return v; }, 1);
+        const auto read = st::textToFloats (text);
+        ASSERT_EQ (read.size(), 1u) << text;
+        const float expected = std::isfinite (v) ? v : 0.0f;
+        ASSERT_EQ (read[0], expected) << text;
+        ASSERT_FALSE (text.startsWith ("-0.000") && read[0] == 0.0f) << text; // no signed zero
+        ASSERT_GE (text.length() - text.indexOfChar ('.') - 1, 3) << text;
+    }
 }
 
 TEST (FloatList, EmptyItemsAndHostileValuesReadAsZero)
@@ -208,7 +215,7 @@ TEST (HitList, WritesDurationsOnlyForLongHits)
 {
     const std::vector<ql::Hit> hits { hitAt (0.0), hitAt (0.5, 0.25), hitAt (1.0, 0.000001), hitAt (1.25, 0.0000011),
                                       hitAt (2.00004, -1.0), hitAt (3.0, std::nan ("")) };
-    EXPECT_EQ (st::hitsToText (hits), "0.0000,0.5000:0.2500,1.0000,1.2500:0.0000,2.0000,3.0000");
+    EXPECT_EQ (st::hitsToText (hits), "0.0000,0.5000:0.2500,1.0000,1.2500:0.0000011,2.00004,3.0000");
     EXPECT_EQ (st::hitsToText ({}), juce::String());
 }
 
@@ -434,7 +441,7 @@ TEST (NoteText, WritesBarsThenStartLengthAndSemitones)
     ql::NotePattern pattern;
     pattern.bars = 2;
     pattern.notes = { { 0.0, 0.5, 3 }, { 1.5, 0.25, -5 }, { 7.12345, 0.03125, 24 } };
-    EXPECT_EQ (st::notesToText (pattern), "2;0.0000:0.5000:3,1.5000:0.2500:-5,7.1235:0.0312:24");
+    EXPECT_EQ (st::notesToText (pattern), "2;0.0000:0.5000:3,1.5000:0.2500:-5,7.12345:0.03125:24");
 
     pattern.notes.clear();
     EXPECT_EQ (st::notesToText (pattern), "2;");
@@ -518,14 +525,14 @@ TEST (LaneLfoText, SixPartsWithoutRampEightWithIt)
     lfos[1].depth = 0.25f;
     lfos[1].ramp = true;
     lfos[1].to = 7.0f / 9.0f;
-    lfos[1].curve = 0.8f; // not part of the list
+    lfos[1].curve = 0.8f; // a bent curve adds a ninth part
     lfos[14].sync = false;
     lfos[14].rate = 1.0f;
 
     const auto text = st::laneLfosToText (lfos);
-    EXPECT_TRUE (text.startsWith ("build:0:1:0:0.3333:0.5000,pitch:1:1:2:0.5556:0.2500:1:0.7778,hp:0:1:0:0.3333:0.5000,"))
+    EXPECT_TRUE (text.startsWith ("build:0:1:0:0.33333334:0.5000,pitch:1:1:2:0.5555556:0.2500:1:0.7777778:0.8000,hp:0:1:0:0.33333334:0.5000,"))
         << text;
-    EXPECT_TRUE (text.endsWith (",hitRate:0:1:0:0.3333:0.5000,bomber:0:0:0:1.0000:0.5000")) << text;
+    EXPECT_TRUE (text.endsWith (",hitRate:0:1:0:0.33333334:0.5000,bomber:0:0:0:1.0000:0.5000")) << text;
 
     juce::StringArray items;
     items.addTokens (text, ",", {});
@@ -559,21 +566,21 @@ TEST (LaneLfoText, RoundTripOfAllFifteenLanes)
         EXPECT_EQ (out.on, in.on) << lane;
         EXPECT_EQ (out.sync, in.sync) << lane;
         EXPECT_EQ (out.shape, in.shape) << lane;
-        EXPECT_NEAR (out.rate, in.rate, 0.00005f) << lane;
-        EXPECT_NEAR (out.depth, in.depth, 0.00005f) << lane;
+        EXPECT_EQ (out.rate, in.rate) << lane;
+        EXPECT_EQ (out.depth, in.depth) << lane;
         EXPECT_EQ (out.ramp, in.ramp) << lane;
-        EXPECT_NEAR (out.to, in.ramp ? in.to : 5.0f / 9.0f, 0.00005f) << lane; // without a ramp, `to` is not kept
-        EXPECT_EQ (out.curve, 0.0f) << lane;
+        EXPECT_EQ (out.to, in.to) << lane;
+        EXPECT_EQ (out.curve, in.curve) << lane;
     }
 }
 
 TEST (LaneLfoText, ReaderTakesOnlyWellFormedItemsForKnownLanes)
 {
     const auto read = st::textToLaneLfos ("pitch:1:1:2:0.5:0.25,"        // six parts
-                                          "hp:1:0:3:0.1:0.2:1:0.9,"      // eight parts
+                                          "hp:1:0:3:0.1:0.2:1:0.9:-0.5," // nine parts
                                           "lp:1:0:3:0.1:0.2:1,"          // seven: skipped
                                           "reverb:1:0:3:0.1,"            // five: skipped
-                                          "delay:1:0:3:0.1:0.2:1:0.9:5," // nine: skipped
+                                          "delay:1:0:3:0.1:0.2:1:0.9:5:1," // ten: skipped
                                           "Build:1:1:0:0.5:0.5,"         // ids match exactly
                                           " vol:1:1:0:0.5:0.5,"
                                           "nope:1:1:0:0.5:0.5,"
@@ -598,6 +605,7 @@ TEST (LaneLfoText, ReaderTakesOnlyWellFormedItemsForKnownLanes)
     EXPECT_FALSE (read[ql::laneHp]->sync);
     EXPECT_TRUE (read[ql::laneHp]->ramp);
     EXPECT_EQ (read[ql::laneHp]->to, 0.9f);
+    EXPECT_EQ (read[ql::laneHp]->curve, -0.5f);
 
     ASSERT_TRUE (read[ql::laneGate].has_value());
     EXPECT_TRUE (read[ql::laneGate]->on);
@@ -658,7 +666,7 @@ TEST (StateTextLocale, NumbersKeepAFullStopUnderADecimalCommaLocale)
     EXPECT_EQ (st::notesToText (notes), "1;0.5000:1.2500:-3");
 
     std::array<ql::LaneLfo, ql::numLanes> lfos {};
-    EXPECT_TRUE (st::laneLfosToText (lfos).startsWith ("build:0:1:0:0.3333:0.5000,"));
+    EXPECT_TRUE (st::laneLfosToText (lfos).startsWith ("build:0:1:0:0.33333334:0.5000,"));
 
     EXPECT_EQ (st::readDecimal ("1.5"), 1.5);
     EXPECT_EQ (st::readDecimal ("1,5"), 1.0); // a comma never becomes a decimal mark

@@ -56,6 +56,7 @@ public:
     Meters takeMeters() noexcept override { return std::exchange (meters, Meters {}); }
 
     void resync() noexcept override { calls.push_back ("resync"); }
+    void restart (bool) noexcept override {}
     void stopTransport() noexcept override { calls.push_back ("stop"); }
 
     bool queueNote (int note, float velocity) noexcept override

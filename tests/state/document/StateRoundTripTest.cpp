@@ -159,7 +159,7 @@ TEST (StateWriter, AttributesFollowTheModel)
     lfo.to = 0.75f;
     p.setLaneLfo (ql::lanePan, lfo);
     const auto lfos = juce::StringArray::fromTokens (p.stateXml (false)->getStringAttribute ("laneLfos"), ",", "");
-    EXPECT_EQ (lfos[ql::lanePan], "pan:0:1:0:0.3333:0.5000:1:0.7500");
+    EXPECT_EQ (lfos[ql::lanePan], "pan:0:1:0:0.33333334:0.5000:1:0.7500");
     EXPECT_EQ (lfos[ql::laneHp].upToFirstOccurrenceOf (":", false, false), "hp");
     EXPECT_EQ (juce::StringArray::fromTokens (lfos[ql::laneHp], ":", "").size(), 6);
 
