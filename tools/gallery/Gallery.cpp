@@ -4,6 +4,7 @@
 #include "GalleryLayout.h"
 #include "LaneGallery.h"
 #include "PatternGallery.h"
+#include "SequencerGallery.h"
 #include "TopBarGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
@@ -128,6 +129,8 @@ std::vector<Exhibit> widgetExhibits()
     };
 
     for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : sequencerExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
