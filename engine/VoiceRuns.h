@@ -469,10 +469,46 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     simd::SteppedTaps steppedA, steppedB;
     bool fromA = false, fromB = false;
 
+    // The two phases side by side, for the common case below.
+    __m128d phases = _mm_set_pd (phase[1], phase[0]);
+    const __m128d phaseSteps = _mm_set1_pd (phaseStep), ones = _mm_set1_pd (1.0), halves = _mm_set1_pd (0.5);
+
     for (; j + 4 <= n; j += 4)
     {
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
         pos = q3 + step;
+
+        if (inside[0] && inside[1])
+        {
+            // The common case: both grains read inside the window and neither wraps.
+            const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
+            const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
+            if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) == 3)
+            {
+                if (! fromA || ! fromB)
+                {
+                    const double firstA = _mm_cvtsd_f64 (phases), firstB = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
+                    if (! fromA)
+                        steppedA.start (anchor[0] + firstA * c.warpReach, positionStep);
+                    if (! fromB)
+                        steppedB.start (anchor[1] + firstB * c.warpReach, positionStep);
+                    fromA = fromB = true;
+                }
+                const __m128 u = _mm_cvtpd_ps (_mm_sub_pd (phases, halves));
+                phases = f4;
+                const __m128 w0 = grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (0, 0, 0, 0)), ramp));
+                const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
+                                            : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
+                __m128 la, ra, lb, rb;
+                steppedGrainReads (c, steppedA, fourSteps, w0, la, ra);
+                steppedGrainReads (c, steppedB, fourSteps, w1, lb, rb);
+                addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
+                                      gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
+                continue;
+            }
+        }
+        phase[0] = _mm_cvtsd_f64 (phases);
+        phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
 
         // Grain g over the four samples: its first phase, and whether it reads plainly (no wrap,
         // inside the window); otherwise its per-lane phases and anchors for the masked reads.
@@ -540,7 +576,10 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
         read (1, steppedB, fromB, w1, lb, rb);
         addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
                               gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
+        phases = _mm_set_pd (phase[1], phase[0]);
     }
+    phase[0] = _mm_cvtsd_f64 (phases);
+    phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
 #endif
     for (; j < n; ++j, pos += step)
     {

@@ -92,7 +92,7 @@ namespace simd
         not held to the bit. Positions must lie in [0, 2^31). */
     struct SteppedTaps
     {
-        __m128i p01, p23;
+        __m128i p01 {}, p23 {};
 
         /** A step in the fixed point of the positions. */
         static std::int64_t fixedStep (double step) noexcept { return (std::int64_t) (step * 4294967296.0); }
