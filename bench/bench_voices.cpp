@@ -134,18 +134,36 @@ void voices (benchmark::State& state)
     state.SetLabel (std::string (names[mode]) + (lifecycle ? ", lifecycle" : ", steady"));
 }
 
+struct KernelReader
+{
+    const float* l;
+    const float* r;
+    double start, pos, step;
+    float gain;
+};
+
+/** One chunk of the bare kernel (out of line, so instruction counters can pick it out). */
+__attribute__ ((noinline)) void renderKernelChunk (std::vector<KernelReader>& readers, float* outL, float* outR)
+{
+    for (auto& k : readers)
+    {
+        double pos = k.pos;
+        for (int j = 0; j < ql::controlChunkSize; ++j, pos += k.step)
+        {
+            const auto i = (int) pos;
+            const auto f = (float) (pos - i);
+            outL[j] += (k.l[i] + (k.l[i + 1] - k.l[i]) * f) * k.gain;
+            outR[j] += (k.r[i] + (k.r[i + 1] - k.r[i]) * f) * k.gain;
+        }
+        k.pos = pos;
+    }
+}
+
 void kernelVoices (benchmark::State& state)
 {
     VoiceRig rig (0, false);
     rig.fillVoices();
-    struct Reader
-    {
-        const float* l;
-        const float* r;
-        double start, pos, step;
-        float gain;
-    };
-    std::vector<Reader> readers;
+    std::vector<KernelReader> readers;
     for (auto& v : ql::EngineTestAccess::voices (rig.engine))
         readers.push_back ({ v.sample->audio.getReadPointer (0), v.sample->audio.getReadPointer (1), v.pos, v.pos,
                              v.startRate * v.dir, v.amp });
@@ -160,20 +178,7 @@ void kernelVoices (benchmark::State& state)
         for (int c = 0; c < chunks; ++c)
         {
             rig.out.clear();
-            float* outL = rig.out.getWritePointer (0);
-            float* outR = rig.out.getWritePointer (1);
-            for (auto& k : readers)
-            {
-                double pos = k.pos;
-                for (int j = 0; j < ql::controlChunkSize; ++j, pos += k.step)
-                {
-                    const auto i = (int) pos;
-                    const auto f = (float) (pos - i);
-                    outL[j] += (k.l[i] + (k.l[i + 1] - k.l[i]) * f) * k.gain;
-                    outR[j] += (k.r[i] + (k.r[i + 1] - k.r[i]) * f) * k.gain;
-                }
-                k.pos = pos;
-            }
+            renderKernelChunk (readers, rig.out.getWritePointer (0), rig.out.getWritePointer (1));
             benchmark::DoNotOptimize (rig.out.getReadPointer (0));
         }
         const double iteration = std::chrono::duration<double> (benchrt::Clock::now() - t0).count();

@@ -417,12 +417,76 @@ QL_LOOP_INLINE void weightedGrainReads (const VoicePlan& c, __m128d p01, __m128d
 }
 
 /** Four samples of one grain read at the stepped positions and weighted by its window w. */
-QL_LOOP_INLINE void steppedGrainReads (const VoicePlan& c, simd::SteppedTaps& stepped, __m128i fourSteps, __m128 w,
-                                       __m128& wl, __m128& wr) noexcept
+QL_LOOP_INLINE void weightedTapReads (const float* srcL, const float* srcR, const simd::Taps4& taps, __m128 w, __m128& wl,
+                                      __m128& wr) noexcept
 {
-    const auto taps = stepped.next (fourSteps);
-    wl = _mm_mul_ps (w, simd::interpolate (c.srcL, taps));
-    wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
+    wl = _mm_mul_ps (w, simd::interpolate (srcL, taps));
+    wr = srcR == srcL ? wl : _mm_mul_ps (w, simd::interpolate (srcR, taps));
+}
+
+QL_LOOP_INLINE void steppedGrainReads (const float* srcL, const float* srcR, simd::SteppedTaps& stepped, __m128i fourSteps,
+                                       __m128 w, __m128& wl, __m128& wr) noexcept
+{
+    weightedTapReads (srcL, srcR, stepped.next (fourSteps), w, wl, wr);
+}
+
+/** The offsets of four samples' phases from the first's, in float. */
+inline __m128 warpPhaseRamp (double phaseStep) noexcept
+{
+    return _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps ((float) phaseStep));
+}
+
+/** Warp's common case, groups of four samples in which both grains read inside the window and
+    neither wraps, from sample j on for as long as that lasts: the position and both phases step as
+    in the one-sample path (the phases side by side), the read positions step in fixed point
+    (simd::SteppedTaps) and the windows come from a float ramp of the phases. Returns where it
+    stopped: at the first group in which a grain wraps, untouched, or at the last whole group. */
+template <bool stereoOut, typename Gains>
+inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float* outR, int j, int n, double& position,
+                            double* phase, const double* anchor, bool halfApart) noexcept
+{
+    const float* const srcL = c.srcL;
+    const float* const srcR = c.srcR;
+    const double step = c.signedStep;
+    const __m128d phaseSteps = _mm_set1_pd (c.warpPhaseStep), ones = _mm_set1_pd (1.0), halves = _mm_set1_pd (0.5);
+    const __m128 ramp = warpPhaseRamp (c.warpPhaseStep);
+    const auto positionStep = simd::SteppedTaps::fixedStep (c.warpPhaseStep * c.warpReach);
+    const __m128i fourSteps = _mm_set1_epi64x (4 * positionStep);
+
+    __m128d phases = _mm_set_pd (phase[1], phase[0]);
+    // Both grains step alike, so the second reads at a fixed offset from the first.
+    simd::SteppedTaps a;
+    const double fromA = anchor[0] + phase[0] * c.warpReach;
+    a.start (fromA, positionStep);
+    const __m128i toB = _mm_set1_epi64x (simd::SteppedTaps::fixed (anchor[1] + phase[1] * c.warpReach)
+                                         - simd::SteppedTaps::fixed (fromA));
+    double pos = position;
+
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
+        const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
+        if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
+            break;
+
+        const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+        pos = q3 + step;
+        const __m128 u = _mm_cvtpd_ps (_mm_sub_pd (phases, halves));
+        phases = f4;
+        const __m128 w0 = grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (0, 0, 0, 0)), ramp));
+        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
+                                    : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
+        __m128 la, ra, lb, rb;
+        weightedTapReads (srcL, srcR, a.offset (toB), w1, lb, rb);
+        weightedTapReads (srcL, srcR, a.next (fourSteps), w0, la, ra);
+        addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
+                              gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
+    }
+
+    position = pos;
+    phase[0] = _mm_cvtsd_f64 (phases);
+    phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
+    return j;
 }
 #endif
 
@@ -463,52 +527,21 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     // A grain that reads inside the window without a wrap steps its read positions in fixed point
     // (simd::SteppedTaps), set up again from its phase after every wrap or masked stretch, and
     // takes its window over the four samples from a ramp of the phase in float.
-    const __m128 ramp = _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps ((float) phaseStep));
+    const __m128 ramp = warpPhaseRamp (phaseStep);
     const auto positionStep = simd::SteppedTaps::fixedStep (phaseStep * c.warpReach);
     const __m128i fourSteps = _mm_set1_epi64x (4 * positionStep);
-    simd::SteppedTaps steppedA, steppedB;
-    bool fromA = false, fromB = false;
-
-    // The two phases side by side, for the common case below.
-    __m128d phases = _mm_set_pd (phase[1], phase[0]);
-    const __m128d phaseSteps = _mm_set1_pd (phaseStep), ones = _mm_set1_pd (1.0), halves = _mm_set1_pd (0.5);
 
     for (; j + 4 <= n; j += 4)
     {
-        const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
-        pos = q3 + step;
-
         if (inside[0] && inside[1])
         {
-            // The common case: both grains read inside the window and neither wraps.
-            const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
-            const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
-            if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) == 3)
-            {
-                if (! fromA || ! fromB)
-                {
-                    const double firstA = _mm_cvtsd_f64 (phases), firstB = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
-                    if (! fromA)
-                        steppedA.start (anchor[0] + firstA * c.warpReach, positionStep);
-                    if (! fromB)
-                        steppedB.start (anchor[1] + firstB * c.warpReach, positionStep);
-                    fromA = fromB = true;
-                }
-                const __m128 u = _mm_cvtpd_ps (_mm_sub_pd (phases, halves));
-                phases = f4;
-                const __m128 w0 = grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (0, 0, 0, 0)), ramp));
-                const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
-                                            : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
-                __m128 la, ra, lb, rb;
-                steppedGrainReads (c, steppedA, fourSteps, w0, la, ra);
-                steppedGrainReads (c, steppedB, fourSteps, w1, lb, rb);
-                addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
-                                      gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
-                continue;
-            }
+            j = warpPlainGroups<stereoOut> (c, gain, outL, outR, j, n, pos, phase, anchor, halfApart);
+            if (j + 4 > n)
+                break;
         }
-        phase[0] = _mm_cvtsd_f64 (phases);
-        phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
+
+        const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+        pos = q3 + step;
 
         // Grain g over the four samples: its first phase, and whether it reads plainly (no wrap,
         // inside the window); otherwise its per-lane phases and anchors for the masked reads.
@@ -550,20 +583,16 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
             return plain[g] ? grainWindowAround4 (_mm_add_ps (_mm_set1_ps ((float) (first[g] - 0.5)), ramp))
                             : grainWindow4 (ph01[g], ph23[g]);
         };
-        const auto read = [&] (int g, simd::SteppedTaps& stepped, bool& from, __m128 w, __m128& wl, __m128& wr)
+        const auto read = [&] (int g, __m128 w, __m128& wl, __m128& wr)
         {
             if (plain[g])
             {
-                if (! from)
-                {
-                    stepped.start (anchor[g] + first[g] * c.warpReach, positionStep);
-                    from = true;
-                }
-                steppedGrainReads (c, stepped, fourSteps, w, wl, wr);
+                simd::SteppedTaps stepped;
+                stepped.start (anchor[g] + first[g] * c.warpReach, positionStep);
+                steppedGrainReads (c.srcL, c.srcR, stepped, fourSteps, w, wl, wr);
             }
             else
             {
-                from = false;
                 weightedGrainReads<true> (c, _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach)),
                                           _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach)), w, wl, wr);
             }
@@ -572,14 +601,11 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
         const __m128 w0 = windowOf (0);
         const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0) : windowOf (1);
         __m128 la, ra, lb, rb;
-        read (0, steppedA, fromA, w0, la, ra);
-        read (1, steppedB, fromB, w1, lb, rb);
+        read (0, w0, la, ra);
+        read (1, w1, lb, rb);
         addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
                               gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
-        phases = _mm_set_pd (phase[1], phase[0]);
     }
-    phase[0] = _mm_cvtsd_f64 (phases);
-    phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
 #endif
     for (; j < n; ++j, pos += step)
     {
@@ -693,7 +719,7 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
             for (int g = 0; g < groups; ++g, j += 4)
             {
                 __m128 wl, wr;
-                steppedGrainReads (c, stepped, fourFixed, windowAt (g), wl, wr);
+                steppedGrainReads (c.srcL, c.srcR, stepped, fourFixed, windowAt (g), wl, wr);
                 _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
                 _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
                 ages = _mm_add_ps (ages, fourAges);

@@ -100,13 +100,13 @@ namespace simd
         /** Positions p, p + step, p + 2 step, ... (step from fixedStep). */
         QL_LOOP_INLINE void start (double p, std::int64_t step) noexcept
         {
-            const auto b = (std::int64_t) (p * 4294967296.0);
+            const auto b = fixed (p);
             p01 = _mm_set_epi64x (b + step, b);
             p23 = _mm_set_epi64x (b + 3 * step, b + 2 * step);
         }
 
-        /** The next four positions, split; then steps by step4 (four steps, in each lane). */
-        QL_LOOP_INLINE Taps4 next (__m128i step4) noexcept
+        /** Splits four fixed-point positions held in two pairs. */
+        static QL_LOOP_INLINE Taps4 split (__m128i p01, __m128i p23) noexcept
         {
             const __m128 a = _mm_castsi128_ps (p01), b = _mm_castsi128_ps (p23);
             const __m128i whole = _mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
@@ -116,10 +116,26 @@ namespace simd
             t.frac = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (1.0f / 2147483648.0f));
             indexPair (whole, t.index[0], t.index[1]);
             indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+            return t;
+        }
+
+        /** The next four positions, split; then steps by step4 (four steps, in each lane). */
+        QL_LOOP_INLINE Taps4 next (__m128i step4) noexcept
+        {
+            const Taps4 t = split (p01, p23);
             p01 = _mm_add_epi64 (p01, step4);
             p23 = _mm_add_epi64 (p23, step4);
             return t;
         }
+
+        /** The next four positions moved by a fixed-point offset, split, without stepping. */
+        QL_LOOP_INLINE Taps4 offset (__m128i by) const noexcept
+        {
+            return split (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
+        }
+
+        /** A position in the fixed point of the taps. */
+        static std::int64_t fixed (double p) noexcept { return (std::int64_t) (p * 4294967296.0); }
     };
 
     /** Two double comparison masks (p0, p1) and (p2, p3) as one four-lane float mask. */
