@@ -4,6 +4,7 @@
 #include "GalleryLayout.h"
 #include "LaneGallery.h"
 #include "PatternGallery.h"
+#include "SequencerGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -127,6 +128,8 @@ std::vector<Exhibit> widgetExhibits()
     };
 
     for (auto& e : patternExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : sequencerExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));

@@ -19,6 +19,7 @@ using testpixels::over;
 
 const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
                                 "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
+                                "seq-roll-steps", "seq-roll-notes", "gate-roll",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
                                 "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
                                 "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx" };
