@@ -716,14 +716,29 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
             const __m128i fourFixed = _mm_set1_epi64x (4 * stepFixed);
             simd::SteppedTaps stepped;
             stepped.start (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate, stepFixed);
-            for (int g = 0; g < groups; ++g, j += 4)
+            // Locals the compiler can keep in registers across the stores into the sums.
+            const float* const srcL = c.srcL;
+            const float* const srcR = c.srcR;
+            float* const sumL = b.l + j;
+            float* const sumR = b.r + j;
+            const auto add = [&] (int g, __m128 w)
             {
                 __m128 wl, wr;
-                steppedGrainReads (c.srcL, c.srcR, stepped, fourFixed, windowAt (g), wl, wr);
-                _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
-                _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
-                ages = _mm_add_ps (ages, fourAges);
+                steppedGrainReads (srcL, srcR, stepped, fourFixed, w, wl, wr);
+                _mm_storeu_ps (sumL + 4 * g, _mm_add_ps (_mm_loadu_ps (sumL + 4 * g), wl));
+                _mm_storeu_ps (sumR + 4 * g, _mm_add_ps (_mm_loadu_ps (sumR + 4 * g), wr));
+            };
+            if (tabled != nullptr)
+            {
+                for (int g = 0; g < groups; ++g)
+                    add (g, _mm_loadu_ps (tabled + 4 * g));
             }
+            else
+            {
+                for (int g = 0; g < groups; ++g, ages = _mm_add_ps (ages, fourAges))
+                    add (g, grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half)));
+            }
+            j += 4 * groups;
         }
         else
         {
@@ -850,6 +865,12 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
             }
         }
         j = event + 1;
+    }
+    if constexpr (! Gains::usesPosition)
+    {
+        // The rest of the run's steps, four to a round (the same additions in the same order).
+        for (; posAt + 4 <= n; posAt += 4)
+            pos = (((pos + step) + step) + step) + step;
     }
     for (; posAt < n; ++posAt)
         advance();
