@@ -41,17 +41,19 @@ namespace simd
     /** Four read positions split as readAt splits them: integer parts and fractions. */
     struct Taps4
     {
-        std::int64_t index[4];
+        alignas (16) std::int32_t index[4];
         __m128 frac;
     };
 
-    /** Two whole numbers held in the low 64 bits of a vector, as array indices: one move out of
-        the vector for both (cheaper than a shuffle and a move for each). */
-    QL_LOOP_INLINE void indexPair (__m128i pair, std::int64_t& first, std::int64_t& second) noexcept
+    /** Sets the four integer parts from one vector. They go through memory on purpose: each read
+        then loads its index as part of its address, which costs less than moving each one out of
+        the vector (the empty asm keeps the compiler from turning the stores back into moves). */
+    QL_LOOP_INLINE void storeIndices (Taps4& t, __m128i whole) noexcept
     {
-        const auto both = _mm_cvtsi128_si64 (pair);
-        first = (std::int32_t) both;
-        second = both >> 32;
+        _mm_store_si128 (reinterpret_cast<__m128i*> (t.index), whole);
+#if defined(__GNUC__) || defined(__clang__)
+        asm ("" : "+m" (t.index));
+#endif
     }
 
     /** Splits four positions held in two pairs (p0, p1) and (p2, p3). */
@@ -62,14 +64,13 @@ namespace simd
         Taps4 t;
         t.frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        // The same integers moved out of the vector lanes (a cheaper way than truncating again).
-        indexPair (i01, t.index[0], t.index[1]);
-        indexPair (i23, t.index[2], t.index[3]);
+        // The same integers taken from the vector lanes (a cheaper way than truncating again).
+        storeIndices (t, _mm_unpacklo_epi64 (i01, i23));
         return t;
     }
 
     /** data[i] and data[i + 1] in the low half of a register. */
-    QL_LOOP_INLINE __m128 tapPair (const float* data, std::int64_t i) noexcept
+    QL_LOOP_INLINE __m128 tapPair (const float* data, std::int32_t i) noexcept
     {
         return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
     }
@@ -114,8 +115,7 @@ namespace simd
             const __m128i fraction = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 1);
             Taps4 t;
             t.frac = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (1.0f / 2147483648.0f));
-            indexPair (whole, t.index[0], t.index[1]);
-            indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+            storeIndices (t, whole);
             return t;
         }
 
