@@ -477,8 +477,9 @@ inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float*
         const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
                                     : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
         __m128 la, ra, lb, rb;
-        weightedTapReads (srcL, srcR, a.offset (toB), w1, lb, rb);
-        weightedTapReads (srcL, srcR, a.next (fourSteps), w0, la, ra);
+        // (Indices through memory: this loop has more values than registers.)
+        weightedTapReads (srcL, srcR, a.offset<true> (toB), w1, lb, rb);
+        weightedTapReads (srcL, srcR, a.next<true> (fourSteps), w0, la, ra);
         addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
                               gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
     }

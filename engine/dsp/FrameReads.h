@@ -45,15 +45,34 @@ namespace simd
         __m128 frac;
     };
 
-    /** Sets the four integer parts from one vector. They go through memory on purpose: each read
-        then loads its index as part of its address, which costs less than moving each one out of
-        the vector (the empty asm keeps the compiler from turning the stores back into moves). */
-    QL_LOOP_INLINE void storeIndices (Taps4& t, __m128i whole) noexcept
+    /** Two whole numbers held in the low 64 bits of a vector, as array indices: one move out of
+        the vector for both (cheaper than a shuffle and a move for each). */
+    QL_LOOP_INLINE void indexPair (__m128i pair, std::int32_t& first, std::int32_t& second) noexcept
     {
-        _mm_store_si128 (reinterpret_cast<__m128i*> (t.index), whole);
+        const auto both = _mm_cvtsi128_si64 (pair);
+        first = (std::int32_t) both;
+        second = (std::int32_t) (both >> 32);
+    }
+
+    /** Sets the four integer parts from one vector, moved out of it (indexPair), or `viaMemory`
+        stored: each read then loads its index as part of its address, which pays where a loop
+        has more values than registers (the empty asm keeps the compiler from turning the store
+        back into moves). */
+    template <bool viaMemory>
+    QL_LOOP_INLINE void setIndices (Taps4& t, __m128i whole) noexcept
+    {
+        if constexpr (viaMemory)
+        {
+            _mm_store_si128 (reinterpret_cast<__m128i*> (t.index), whole);
 #if defined(__GNUC__) || defined(__clang__)
-        asm ("" : "+m" (t.index));
+            asm ("" : "+m" (t.index));
 #endif
+        }
+        else
+        {
+            indexPair (whole, t.index[0], t.index[1]);
+            indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+        }
     }
 
     /** Splits four positions held in two pairs (p0, p1) and (p2, p3). */
@@ -64,8 +83,9 @@ namespace simd
         Taps4 t;
         t.frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        // The same integers taken from the vector lanes (a cheaper way than truncating again).
-        storeIndices (t, _mm_unpacklo_epi64 (i01, i23));
+        // The same integers moved out of the vector lanes (a cheaper way than truncating again).
+        indexPair (i01, t.index[0], t.index[1]);
+        indexPair (i23, t.index[2], t.index[3]);
         return t;
     }
 
@@ -106,7 +126,8 @@ namespace simd
             p23 = _mm_set_epi64x (b + 3 * step, b + 2 * step);
         }
 
-        /** Splits four fixed-point positions held in two pairs. */
+        /** Splits four fixed-point positions held in two pairs (see setIndices for viaMemory). */
+        template <bool viaMemory = false>
         static QL_LOOP_INLINE Taps4 split (__m128i p01, __m128i p23) noexcept
         {
             const __m128 a = _mm_castsi128_ps (p01), b = _mm_castsi128_ps (p23);
@@ -115,23 +136,25 @@ namespace simd
             const __m128i fraction = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 1);
             Taps4 t;
             t.frac = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (1.0f / 2147483648.0f));
-            storeIndices (t, whole);
+            setIndices<viaMemory> (t, whole);
             return t;
         }
 
         /** The next four positions, split; then steps by step4 (four steps, in each lane). */
+        template <bool viaMemory = false>
         QL_LOOP_INLINE Taps4 next (__m128i step4) noexcept
         {
-            const Taps4 t = split (p01, p23);
+            const Taps4 t = split<viaMemory> (p01, p23);
             p01 = _mm_add_epi64 (p01, step4);
             p23 = _mm_add_epi64 (p23, step4);
             return t;
         }
 
         /** The next four positions moved by a fixed-point offset, split, without stepping. */
+        template <bool viaMemory = false>
         QL_LOOP_INLINE Taps4 offset (__m128i by) const noexcept
         {
-            return split (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
+            return split<viaMemory> (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
         }
 
         /** A position in the fixed point of the taps. */
