@@ -5,6 +5,7 @@
 #include "LaneGallery.h"
 #include "PatternGallery.h"
 #include "SequencerGallery.h"
+#include "TopBarGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -134,6 +135,8 @@ std::vector<Exhibit> widgetExhibits()
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : laneExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : topBarExhibits())
         exhibits.push_back (std::move (e));
     return exhibits;
 }
