@@ -369,14 +369,17 @@ inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float
     double pos = v.pos;
     int j = 0;
 #if QL_FRAME_READS_SSE2
+    // Locals the compiler can keep in registers across the output stores.
+    const float* const srcL = c.srcL;
+    const float* const srcR = c.srcR;
     for (; j + 4 <= n; j += 4)
     {
         const double p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
         pos = p3 + step;
         const __m128d p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
         const auto taps = simd::split (p01, p23);
-        const __m128 l = simd::interpolate (c.srcL, taps);
-        addFrames<stereoOut> (outL, outR, j, l, c.mono() ? l : simd::interpolate (c.srcR, taps), gain.four (j, p01, p23));
+        const __m128 l = simd::interpolate (srcL, taps);
+        addFrames<stereoOut> (outL, outR, j, l, srcR == srcL ? l : simd::interpolate (srcR, taps), gain.four (j, p01, p23));
     }
 #endif
     for (; j < n; ++j, pos += step)
