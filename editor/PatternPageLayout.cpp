@@ -105,9 +105,14 @@ void PatternPage::layoutEnvelope (juce::Rectangle<int> rest)
     const int x = rest.getX(), y = rest.getY(), wc = rest.getWidth(), r = rest.getHeight();
     envelopeTitle = box (x, y + 4, wc, 16);
 
-    const int k = std::min (r - 20, std::max (60, (r - 26) / 2));
+    // The graph and the knob row share the height; in a tall window the knobs keep a knob's
+    // height and the graph takes the rest, so captions stay near their dials.
+    constexpr int knobRowMax = 200;
+    int k = std::min (r - 20, std::max (60, (r - 26) / 2));
+    if (r - 26 - k > knobRowMax)
+        k = r - 26 - knobRowMax;
     auto row = box (x, y + 20, wc, k);
-    placeCaptioned (mixKnob.caption, mixKnob.slider, row.removeFromLeft (std::min (wc, 76)), 17);
+    placeCaptioned (mixKnob.caption, mixKnob.slider, row.removeFromLeft (std::min (wc, 76)).withHeight (std::min (k, knobRowMax)), 17);
     row.removeFromLeft (6);
     envelopeArea = row.reduced (0, 4).withHeight (std::max (0, k - 8));
 
