@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -79,7 +80,7 @@ public:
             thread.join();
     }
 
-    int handOvers = 0;
+    std::atomic<int> handOvers { 0 };
 
 private:
     int indexOf (const juce::String& id) const
@@ -259,6 +260,7 @@ void stress (Edition edition, Findings& f)
     juce::AudioBuffer<float> buffer (2, announcedBlock + 300);
     juce::MidiBuffer midi;
     MessageSide messages (p);
+    bool messagesStalled = false;
 
     for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
@@ -316,11 +318,20 @@ void stress (Edition edition, Findings& f)
             tailSamples = v.tailState != 0 ? tailSamples + n : 0;
             f.longestTailSeconds = std::max (f.longestTailSeconds, (double) tailSamples / rate);
             ++f.blocks;
+
+            // On a loaded machine the message side's short sleeps stretch to many milliseconds:
+            // the audio side waits for it to keep pace, so the two really overlap throughout.
+            // A message side that stalls is waited for once, 2 s at most: the count below then fails.
+            for (int waited = 0; ! messagesStalled && messages.handOvers.load() <= f.blocks / 100; ++waited)
+            {
+                messagesStalled = waited >= 2000;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
         }
     }
 
     messages.stop();
-    EXPECT_GT (messages.handOvers, 100);
+    EXPECT_GT (messages.handOvers.load(), 100);
 
     // All notes off: nothing stays held.
     buffer.setSize (2, 64, false, false, true);
