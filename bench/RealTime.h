@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -60,6 +61,9 @@ inline double spread (const std::vector<double>& values)
     repetition, `repetitions` repetitions, reported as median and spread. */
 inline benchmark::internal::Benchmark* realTime (benchmark::internal::Benchmark* b, int iterations, int repetitions = 9)
 {
+    // VELLICOR_BENCH_REPETITIONS=1 for a single pass, e.g. under callgrind.
+    if (const char* wanted = std::getenv ("VELLICOR_BENCH_REPETITIONS"); wanted != nullptr && std::atoi (wanted) > 0)
+        repetitions = std::atoi (wanted);
     return b->Unit (benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations (iterations)

@@ -5,6 +5,9 @@
 //   steady      every voice in the middle of a long sample: the common case of a dense build
 //   lifecycle   short windows with start and end fades, attack, decay and gate release, so the
 //               voices keep passing their edges and ending (ended voices restart between batches)
+// kernelVoices is the yardstick the modes are held against: the bare interpolating kernel, the
+// same 96 voices read at the same steps by a plain stereo linear-interpolation loop with a gain
+// and nothing else (no edges, no levels, no grains).
 
 #include "engine/Engine.h"
 #include "support/EngineTestAccess.h"
@@ -16,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -129,8 +133,68 @@ void voices (benchmark::State& state)
     static const char* names[] = { "Repitch", "Warp", "Formant" };
     state.SetLabel (std::string (names[mode]) + (lifecycle ? ", lifecycle" : ", steady"));
 }
+
+struct KernelReader
+{
+    const float* l;
+    const float* r;
+    double start, pos, step;
+    float gain;
+};
+
+/** One chunk of the bare kernel (out of line, so instruction counters can pick it out). */
+__attribute__ ((noinline)) void renderKernelChunk (std::vector<KernelReader>& readers, float* outL, float* outR)
+{
+    for (auto& k : readers)
+    {
+        double pos = k.pos;
+        for (int j = 0; j < ql::controlChunkSize; ++j, pos += k.step)
+        {
+            const auto i = (int) pos;
+            const auto f = (float) (pos - i);
+            outL[j] += (k.l[i] + (k.l[i + 1] - k.l[i]) * f) * k.gain;
+            outR[j] += (k.r[i] + (k.r[i + 1] - k.r[i]) * f) * k.gain;
+        }
+        k.pos = pos;
+    }
+}
+
+void kernelVoices (benchmark::State& state)
+{
+    VoiceRig rig (0, false);
+    rig.fillVoices();
+    std::vector<KernelReader> readers;
+    for (auto& v : ql::EngineTestAccess::voices (rig.engine))
+        readers.push_back ({ v.sample->audio.getReadPointer (0), v.sample->audio.getReadPointer (1), v.pos, v.pos,
+                             v.startRate * v.dir, v.amp });
+    const int chunks = (int) (rate / ql::controlChunkSize); // about one second of audio
+
+    double audioSeconds = 0.0, voiceSamples = 0.0, seconds = 0.0;
+    for (auto _ : state)
+    {
+        for (auto& k : readers)
+            k.pos = k.start;
+        const auto t0 = benchrt::Clock::now();
+        for (int c = 0; c < chunks; ++c)
+        {
+            rig.out.clear();
+            renderKernelChunk (readers, rig.out.getWritePointer (0), rig.out.getWritePointer (1));
+            benchmark::DoNotOptimize (rig.out.getReadPointer (0));
+        }
+        const double iteration = std::chrono::duration<double> (benchrt::Clock::now() - t0).count();
+        state.SetIterationTime (iteration);
+        seconds += iteration;
+        voiceSamples += (double) readers.size() * chunks * ql::controlChunkSize;
+        audioSeconds += chunks * ql::controlChunkSize / rate;
+    }
+
+    benchrt::reportRealTime (state, audioSeconds);
+    state.counters["ns_per_voice_sample"] = 1.0e9 * seconds / std::max (voiceSamples, 1.0);
+    state.SetLabel ("bare kernel, steady");
+}
 } // namespace
 
+BENCHMARK (kernelVoices)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });
 BENCHMARK (voices)
     ->Args ({ 0, 0 })->Args ({ 1, 0 })->Args ({ 2, 0 })
     ->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 2, 1 })

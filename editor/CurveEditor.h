@@ -250,6 +250,9 @@ public:
     /** DRAW mode: fills the samples between two positions. */
     void writeLine (juce::Point<float> a, juce::Point<float> b);
 
+    /** One step of a DRAW, STEP or LFO stroke to a position, as a press or a drag makes it. */
+    void strokeTo (juce::Point<float> p);
+
     /** Chop steps a click paints of an action kind with the current grid. */
     int chopCellLength (int kind) const;
 

@@ -118,6 +118,20 @@ void CurveEditor::valuesWritten (int lane)
     processor.laneValuesDrawn (lane);
 }
 
+void CurveEditor::strokeTo (juce::Point<float> p)
+{
+    if (mode == modeDraw)
+    {
+        writeLine (lastPos, p);
+        lastPos = p;
+    }
+    else
+    {
+        writeStep (p);
+    }
+    changed();
+}
+
 void CurveEditor::writeStep (juce::Point<float> p)
 {
     const double beats = lengthBeats();
@@ -423,16 +437,7 @@ void CurveEditor::pressPlot (const juce::MouseEvent& e)
     {
         processor.beginLaneEdit (lane);
         drag = dragDraw;
-        if (mode == modeDraw)
-        {
-            writeLine (lastPos, p);
-            lastPos = p;
-        }
-        else
-        {
-            writeStep (p);
-        }
-        changed();
+        strokeTo (p);
         return;
     }
 
@@ -536,16 +541,7 @@ void CurveEditor::mouseDrag (const juce::MouseEvent& e)
             break;
 
         case dragDraw:
-            if (mode == modeDraw)
-            {
-                writeLine (lastPos, p);
-                lastPos = p;
-            }
-            else
-            {
-                writeStep (p);
-            }
-            changed();
+            strokeTo (p);
             break;
 
         default:

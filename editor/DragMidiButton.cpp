@@ -1,24 +1,49 @@
 #include "editor/DragMidiButton.h"
 
+#include "processor/PluginProcessor.h"
 #include "ui/Fonts.h"
-#include "ui/Look.h"
+
+namespace
+{
+const juce::Colour gold (0xffffd23f);
+}
 
 DragMidiButton::DragMidiButton (QuillonAudioProcessor& p, bool pattern, const juce::String& text)
-    : processor (p), patternMode (pattern), label (text)
+    : startFileDrag ([] (const juce::File& file, juce::Component& source)
+                     {
+                         juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false,
+                                                                                      &source);
+                     }),
+      processor (p), patternMode (pattern), label (text)
 {
 }
 
 DragMidiButton::~DragMidiButton() = default;
 
+void DragMidiButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragStarted || juce::roundToInt (e.getDistanceFromDragStart()) < dragThreshold)
+        return;
+
+    dragStarted = true;
+    const auto file = processor.exportMidi (patternMode);
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && startFileDrag)
+        startFileDrag (file, *this);
+}
+
+void DragMidiButton::mouseUp (const juce::MouseEvent&)
+{
+    dragStarted = false;
+}
+
 void DragMidiButton::paint (juce::Graphics& g)
 {
-    const auto& theme = ui::themeOf (*this);
-    const auto area = getLocalBounds().toFloat().reduced (1.0f);
-    g.setColour (theme.panel2Colour());
-    g.fillRoundedRectangle (area, 4.0f);
-    g.setColour (theme.outlineColour());
-    g.drawRoundedRectangle (area, 4.0f, 1.0f);
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, true));
-    g.drawFittedText (label, getLocalBounds().reduced (4), juce::Justification::centred, 3);
+    const auto box = getLocalBounds().toFloat().reduced (1.0f);
+    g.setColour (gold.withAlpha ((juce::uint8) 0x40));
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (gold);
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    g.setFont (ui::title (11.0f));
+    g.drawFittedText (label, getLocalBounds().reduced (5, 3), juce::Justification::centred, getHeight() >= 41 ? 5 : 1,
+                      0.8f);
 }

@@ -1,14 +1,27 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/Combo.h"
+#include "ui/Knob.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QuillonAudioProcessor;
 
 /**
-    The FX page: the effect chain's controls, the two gain-reduction meters and the colour
-    theme. For now a titled panel with its meter strip.
+    The FX page: the effect chain's controls that the BUILD page does not hold (reverb type and
+    shape, echo type, time and filters, the three-band split with its per-band sends, stereo
+    width, tape stop, the Pitch line's bend range, compressor and limiter with their meters) and
+    the colour theme. In the effect edition its last section also decides how the build runs
+    over the track (input gain, start bar, run mode, Build On); the instrument keeps those
+    controls hidden but bound.
+
+    Every control but the theme choice is bound to its parameter; the page keeps no model. The
+    meters show what the editor's timer hands over. Message thread only.
 */
 class FxSetupPage : public juce::Component
 {
@@ -29,9 +42,49 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The bar colour of a gain-reduction meter (here and in the top bar): green below 1 dB,
+        the accent below `redAtDb`, red from there on. */
+    static juce::Colour meterColour (float db, float redAtDb, juce::Colour accent);
+
+    // Public for tests and the gallery: the controls as the user sees them.
+    ui::Knob reverbAmount, reverbDecay, reverbTone, reverbPreDelay;
+    ui::Knob echoAmount, echoFeedback, echoTone, echoLowCut, echoHighCut;
+    ui::Knob bandSplitLow, bandSplitHigh, widthKnob;
+    ui::Knob compThreshold, compRatio, limiterCeiling;
+    ui::Knob inputKnob, startBarKnob;
+    ui::Combo reverbType, echoType, echoTime, tapeStop, themeCombo, runMode, widthType;
+    ui::Knob bendRange;
+    std::array<juce::ToggleButton, 3> reverbSends, echoSends, widthBands;
+    juce::ToggleButton compToggle { "Compressor" }, limToggle { "Limiter" }, buildOnToggle { "Build On" };
+
+    /** Section areas in paint order: REVERB, ECHO, BANDS & WIDTH, TAPE STOP + PITCH, DYNAMICS and
+        the last one (LOOK, or ON YOUR TRACK in the effect edition). */
+    enum Section
+    {
+        reverbSection,
+        echoSection,
+        bandsSection,
+        tapeSection,
+        dynamicsSection,
+        lastSection,
+        numSections
+    };
+    juce::Rectangle<int> sectionArea (int section) const { return sections[(size_t) section]; }
+    juce::Rectangle<int> getMeterStrip() const noexcept { return meterStrip; }
+    juce::Rectangle<int> getCompMeterArea() const noexcept { return compMeterArea; }
+    juce::Rectangle<int> getLimitMeterArea() const noexcept { return limMeterArea; }
+
 private:
     QuillonAudioProcessor& processor;
-    juce::Rectangle<int> meterStrip;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> toggleAttachments;
+    std::array<juce::Rectangle<int>, numSections> sections;
+    juce::Rectangle<int> meterStrip, compMeterArea, limMeterArea;
+
+    void buildKnobs();
+    void buildCombos();
+    void buildToggles();
+    void addToggle (juce::ToggleButton& button, const juce::String& paramId);
+    void themeChosen();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxSetupPage)
 };

@@ -12,10 +12,14 @@ constexpr int barsRadioGroup = 31;
 constexpr int barsPerPage = 8;
 } // namespace
 
-PatternPage::PatternPage (QuillonAudioProcessor& p) : grid (p), processor (p), rateLane (p)
+PatternPage::PatternPage (QuillonAudioProcessor& p)
+    : grid (p), processor (p), rateLane (p), seq (p), dragMidi (p, false, "DRAG MIDI")
 {
     addAndMakeVisible (grid);
     addAndMakeVisible (rateLane);
+    addAndMakeVisible (seq);
+    dragMidi.setTooltip ("Drag the sequence into your DAW as a MIDI clip (root = C3)");
+    addAndMakeVisible (dragMidi);
     grid.onMenu = [this] { showPatternMenu(); };
 
     buildRateButtons();
@@ -146,4 +150,18 @@ void PatternPage::resized()
     toolButton.setBounds (controls.removeFromTop (24).withTrimmedLeft (70).reduced (2, 0));
     controls.removeFromTop (8);
     flatButton.setBounds (controls.removeFromTop (24).reduced (2, 0));
+
+    // The sequencer: its header row right-aligned after the section title (BIG 52 px, then
+    // DRAG MIDI), its control column on the left of the roll.
+    auto header = juce::Rectangle<int> (sequencerArea.getX() + 12, sequencerArea.getY() + 4,
+                                        std::max (0, sequencerArea.getWidth() - 24), 20);
+    header.removeFromLeft (std::min (sequencerArea.getWidth() / 2, 330));
+    header.removeFromRight (52 + 4);
+    dragMidi.setBounds (header.removeFromRight (78).reduced (1, 0));
+
+    auto seqInner = juce::Rectangle<int> (sequencerArea.getX() + 10, sequencerArea.getY() + 28,
+                                          std::max (0, sequencerArea.getWidth() - 20), std::max (0, sequencerArea.getHeight() - 34));
+    seqInner.removeFromLeft (std::min (124, seqInner.getWidth()) + 6);
+    seq.setBounds (seqInner);
+    seq.snap = 0.25;
 }

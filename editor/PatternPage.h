@@ -1,7 +1,9 @@
 #pragma once
 
+#include "editor/DragMidiButton.h"
 #include "editor/HitGrid.h"
 #include "editor/RateLane.h"
+#include "editor/SeqEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +14,8 @@ class QuillonAudioProcessor;
 
 /**
     The PATTERN page: the build's hits, the hit tools and the step sequencer. Built so far: the
-    hit grid with its eight-bar pages and the Hit Rate lane with its buttons; the pattern column
-    and the sequencer are titled panels for now.
+    hit grid with its eight-bar pages, the Hit Rate lane with its buttons, and the sequencer's
+    roll with its DRAG MIDI button; the pattern column is a titled panel for now.
 */
 class PatternPage : public juce::Component
 {
@@ -33,6 +35,8 @@ public:
     /** The grid the editor repaints when only the hits or the drop gap changed. */
     HitGrid& getHitGrid() noexcept { return grid; }
     RateLane& getRateLane() noexcept { return rateLane; }
+    SeqEditor& getSeqEditor() noexcept { return seq; }
+    DragMidiButton& getDragMidi() noexcept { return dragMidi; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -43,6 +47,8 @@ private:
     HitGrid grid;
     QuillonAudioProcessor& processor;
     RateLane rateLane;
+    SeqEditor seq;
+    DragMidiButton dragMidi;
 
     // The Hit Rate lane's buttons and the grid's bar pages.
     juce::TextButton useRateButton { "USE RATE PATTERN" }, toolButton { "POINTS" }, flatButton { "FLAT 1/8" };

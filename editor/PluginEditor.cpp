@@ -58,6 +58,11 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
         if (processorRef.redo())
             refreshAll();
     };
+    presetBar.onLocks = [this]
+    {
+        refreshKnobStyles();
+        sampleSlots.refresh();
+    };
 
     static constexpr const char* tabNames[numPages] { "BUILD", "PATTERN", "LFO", "MOD", "FX", "SIDECHAIN", "SETUP" };
     for (int i = 0; i < numPages; ++i)
@@ -119,22 +124,4 @@ void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String
         combo.attachment.reset();
         combo.attachment = ui::attach<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, paramId, combo.box);
     }
-}
-
-void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    const auto& theme = look.theme();
-    g.fillAll (theme.windowColour());
-
-    // The product name left of the preset bar.
-    const auto nameArea = juce::Rectangle<int> (16, 16, juce::jmax (0, presetBar.getX() - 24), juce::jmin (42, getHeight()));
-    g.setColour (theme.accentColour());
-    g.setFont (ui::brand (18.0f));
-    g.drawFittedText (processorRef.isEffectEdition() ? "VELLICOR FX" : "VELLICOR", nameArea, juce::Justification::centredLeft, 1);
-
-    if (! bomberArea.isEmpty() && laneBar.isVisible())
-        ui::drawSection (g, theme, bomberArea, "BOMBER", ui::laneColour (ql::laneBomber), "one knob pushes them all");
-
-    g.setColour (theme.panelColour());
-    g.fillRoundedRectangle (meterArea.toFloat(), 6.0f);
 }

@@ -163,6 +163,9 @@ private:
     void buildControls();
     void wireCallbacks();
 
+    // The BUILD and LFO pages' BOMBER panel and lane-knob frame (EditorPaint.cpp).
+    void paintBomberPanel (juce::Graphics&);
+
     // Layout pieces (EditorLayout.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
     void layoutUpperBand (juce::Rectangle<int> band, int pageHeight);

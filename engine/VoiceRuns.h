@@ -415,6 +415,79 @@ QL_LOOP_INLINE void weightedGrainReads (const VoicePlan& c, __m128d p01, __m128d
         wr = c.mono() ? wl : _mm_mul_ps (w, simd::interpolate (c.srcR, taps));
     }
 }
+
+/** Four samples of one grain read at the stepped positions and weighted by its window w. */
+QL_LOOP_INLINE void weightedTapReads (const float* srcL, const float* srcR, const simd::Taps4& taps, __m128 w, __m128& wl,
+                                      __m128& wr) noexcept
+{
+    wl = _mm_mul_ps (w, simd::interpolate (srcL, taps));
+    wr = srcR == srcL ? wl : _mm_mul_ps (w, simd::interpolate (srcR, taps));
+}
+
+QL_LOOP_INLINE void steppedGrainReads (const float* srcL, const float* srcR, simd::SteppedTaps& stepped, __m128i fourSteps,
+                                       __m128 w, __m128& wl, __m128& wr) noexcept
+{
+    weightedTapReads (srcL, srcR, stepped.next (fourSteps), w, wl, wr);
+}
+
+/** The offsets of four samples' phases from the first's, in float. */
+inline __m128 warpPhaseRamp (double phaseStep) noexcept
+{
+    return _mm_mul_ps (_mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f), _mm_set1_ps ((float) phaseStep));
+}
+
+/** Warp's common case, groups of four samples in which both grains read inside the window and
+    neither wraps, from sample j on for as long as that lasts: the position and both phases step as
+    in the one-sample path (the phases side by side), the read positions step in fixed point
+    (simd::SteppedTaps) and the windows come from a float ramp of the phases. Returns where it
+    stopped: at the first group in which a grain wraps, untouched, or at the last whole group. */
+template <bool stereoOut, typename Gains>
+inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float* outR, int j, int n, double& position,
+                            double* phase, const double* anchor, bool halfApart) noexcept
+{
+    const float* const srcL = c.srcL;
+    const float* const srcR = c.srcR;
+    const double step = c.signedStep;
+    const __m128d phaseSteps = _mm_set1_pd (c.warpPhaseStep), ones = _mm_set1_pd (1.0), halves = _mm_set1_pd (0.5);
+    const __m128 ramp = warpPhaseRamp (c.warpPhaseStep);
+    const auto positionStep = simd::SteppedTaps::fixedStep (c.warpPhaseStep * c.warpReach);
+    const __m128i fourSteps = _mm_set1_epi64x (4 * positionStep);
+
+    __m128d phases = _mm_set_pd (phase[1], phase[0]);
+    // Both grains step alike, so the second reads at a fixed offset from the first.
+    simd::SteppedTaps a;
+    const double fromA = anchor[0] + phase[0] * c.warpReach;
+    a.start (fromA, positionStep);
+    const __m128i toB = _mm_set1_epi64x (simd::SteppedTaps::fixed (anchor[1] + phase[1] * c.warpReach)
+                                         - simd::SteppedTaps::fixed (fromA));
+    double pos = position;
+
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
+        const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
+        if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
+            break;
+
+        const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+        pos = q3 + step;
+        const __m128 u = _mm_cvtpd_ps (_mm_sub_pd (phases, halves));
+        phases = f4;
+        const __m128 w0 = grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (0, 0, 0, 0)), ramp));
+        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
+                                    : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
+        __m128 la, ra, lb, rb;
+        weightedTapReads (srcL, srcR, a.offset (toB), w1, lb, rb);
+        weightedTapReads (srcL, srcR, a.next (fourSteps), w0, la, ra);
+        addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
+                              gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
+    }
+
+    position = pos;
+    phase[0] = _mm_cvtsd_f64 (phases);
+    phase[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (phases, phases));
+    return j;
+}
 #endif
 
 template <bool stereoOut, typename Gains>
@@ -451,25 +524,43 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     const double gap = std::abs (phase[1] - phase[0]);
     const bool halfApart = std::abs (gap - 0.5) < 1.0e-9;
 
+    // A grain that reads inside the window without a wrap steps its read positions in fixed point
+    // (simd::SteppedTaps), set up again from its phase after every wrap or masked stretch, and
+    // takes its window over the four samples from a ramp of the phase in float.
+    const __m128 ramp = warpPhaseRamp (phaseStep);
+    const auto positionStep = simd::SteppedTaps::fixedStep (phaseStep * c.warpReach);
+    const __m128i fourSteps = _mm_set1_epi64x (4 * positionStep);
+
     for (; j + 4 <= n; j += 4)
     {
+        if (inside[0] && inside[1])
+        {
+            j = warpPlainGroups<stereoOut> (c, gain, outL, outR, j, n, pos, phase, anchor, halfApart);
+            if (j + 4 > n)
+                break;
+        }
+
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
         pos = q3 + step;
 
+        // Grain g over the four samples: its first phase, and whether it reads plainly (no wrap,
+        // inside the window); otherwise its per-lane phases and anchors for the masked reads.
         __m128d ph01[2], ph23[2], an01[2], an23[2];
+        double first[2];
         bool plain[2];
         for (int g = 0; g < 2; ++g)
         {
             const double f0 = phase[g], f1 = f0 + phaseStep, f2 = f1 + phaseStep, f3 = f2 + phaseStep;
             const double f4 = f3 + phaseStep;
+            first[g] = f0;
             if (f4 < 1.0)
             {
                 // No wrap within the four samples (the phase only rises).
+                plain[g] = inside[g];
                 ph01[g] = _mm_set_pd (f1, f0);
                 ph23[g] = _mm_set_pd (f3, f2);
                 an01[g] = an23[g] = _mm_set1_pd (anchor[g]);
                 phase[g] = f4;
-                plain[g] = inside[g];
             }
             else
             {
@@ -487,23 +578,33 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
             }
         }
 
-        const __m128 w0 = grainWindow4 (ph01[0], ph23[0]);
-        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0) : grainWindow4 (ph01[1], ph23[1]);
-        __m128 l = _mm_setzero_ps(), r = _mm_setzero_ps();
-        for (int g = 0; g < 2; ++g)
+        const auto windowOf = [&] (int g)
         {
-            const __m128 w = g == 0 ? w0 : w1;
-            const __m128d p01 = _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach));
-            const __m128d p23 = _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach));
-            __m128 wl, wr;
+            return plain[g] ? grainWindowAround4 (_mm_add_ps (_mm_set1_ps ((float) (first[g] - 0.5)), ramp))
+                            : grainWindow4 (ph01[g], ph23[g]);
+        };
+        const auto read = [&] (int g, __m128 w, __m128& wl, __m128& wr)
+        {
             if (plain[g])
-                weightedGrainReads<false> (c, p01, p23, w, wl, wr);
+            {
+                simd::SteppedTaps stepped;
+                stepped.start (anchor[g] + first[g] * c.warpReach, positionStep);
+                steppedGrainReads (c.srcL, c.srcR, stepped, fourSteps, w, wl, wr);
+            }
             else
-                weightedGrainReads<true> (c, p01, p23, w, wl, wr);
-            l = _mm_add_ps (l, wl);
-            r = _mm_add_ps (r, wr);
-        }
-        addFrames<stereoOut> (outL, outR, j, l, r, gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
+            {
+                weightedGrainReads<true> (c, _mm_add_pd (an01[g], _mm_mul_pd (ph01[g], reach)),
+                                          _mm_add_pd (an23[g], _mm_mul_pd (ph23[g], reach)), w, wl, wr);
+            }
+        };
+
+        const __m128 w0 = windowOf (0);
+        const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0) : windowOf (1);
+        __m128 la, ra, lb, rb;
+        read (0, w0, la, ra);
+        read (1, w1, lb, rb);
+        addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
+                              gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
     }
 #endif
     for (; j < n; ++j, pos += step)
@@ -602,17 +703,37 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         // The sample's window table holds the same windows, when it reaches this far.
         const float* tabled = s.age + (double) (4 * groups) <= (double) c.windowAges ? c.windowByAge + (int) s.age : nullptr;
 
-        for (int g = 0; g < groups; ++g, j += 4)
+        const auto windowAt = [&] (int g)
         {
-            const __m128 w = tabled != nullptr ? _mm_loadu_ps (tabled + 4 * g)
-                                               : grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half));
-            if (inside)
-                addGrainFour<false> (c, anchor, forward, t01, t23, w, b, j);
-            else
-                addGrainFour<true> (c, anchor, forward, t01, t23, w, b, j);
-            t01 = _mm_add_pd (t01, fourSteps);
-            t23 = _mm_add_pd (t23, fourSteps);
-            ages = _mm_add_ps (ages, fourAges);
+            return tabled != nullptr ? _mm_loadu_ps (tabled + 4 * g)
+                                     : grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half));
+        };
+        if (inside)
+        {
+            // Wholly inside the window: the reads step in fixed point (simd::SteppedTaps).
+            const auto fixedRate = simd::SteppedTaps::fixedStep (baseRate);
+            const auto stepFixed = forward ? fixedRate : -fixedRate;
+            const __m128i fourFixed = _mm_set1_epi64x (4 * stepFixed);
+            simd::SteppedTaps stepped;
+            stepped.start (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate, stepFixed);
+            for (int g = 0; g < groups; ++g, j += 4)
+            {
+                __m128 wl, wr;
+                steppedGrainReads (c.srcL, c.srcR, stepped, fourFixed, windowAt (g), wl, wr);
+                _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
+                _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
+                ages = _mm_add_ps (ages, fourAges);
+            }
+        }
+        else
+        {
+            for (int g = 0; g < groups; ++g, j += 4)
+            {
+                addGrainFour<true> (c, anchor, forward, t01, t23, windowAt (g), b, j);
+                t01 = _mm_add_pd (t01, fourSteps);
+                t23 = _mm_add_pd (t23, fourSteps);
+                ages = _mm_add_ps (ages, fourAges);
+            }
         }
     }
 #endif

@@ -34,18 +34,19 @@ void fadeOutTail (juce::AudioBuffer<float>& audio, int end, juce::int64 tailLeng
         audio.applyGainRamp (ch, end - fade, fade, 1.0f, 0.0f); // 1, 1 - 1/fade, ... 1/fade
 }
 
-juce::File numberedFile (const juce::File& folder, const juce::String& base, int number)
+juce::File numberedFile (const juce::File& folder, const juce::String& base, int number, const juce::String& extension)
 {
     // Joined by hand, since the framework reads a name starting with "~" as a home folder.
     const auto name = number <= 1 ? base : base + "(" + juce::String (number) + ")";
-    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + ".wav");
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + name + extension);
 }
 
-bool commitUnderFreeName (SafeFileWrite& write, const juce::File& folder, const juce::String& base, int& number)
+bool commitUnderFreeName (SafeFileWrite& write, const juce::File& folder, const juce::String& base, int& number,
+                          const juce::String& extension)
 {
     for (;; ++number)
     {
-        const auto moved = write.commitAs (numberedFile (folder, base, number), SafeFileWrite::Commit::keepExisting);
+        const auto moved = write.commitAs (numberedFile (folder, base, number, extension), SafeFileWrite::Commit::keepExisting);
         if (moved != SafeFileWrite::Moved::nameTaken)
             return moved == SafeFileWrite::Moved::done;
     }

@@ -31,11 +31,13 @@ juce::int64 trimmedEnd (const juce::AudioBuffer<float>& audio, juce::int64 audio
 void fadeOutTail (juce::AudioBuffer<float>& audio, int end, juce::int64 tailLength, double sampleRate);
 
 /** The file `number` (1 = none) of a base name in a folder: "name.wav", "name(2).wav", ... */
-juce::File numberedFile (const juce::File& folder, const juce::String& base, int number);
+juce::File numberedFile (const juce::File& folder, const juce::String& base, int number,
+                         const juce::String& extension = ".wav");
 
 /** Moves a finished file into place under the first of base's numbered names from `number` on
     that nothing holds at the moment of the move; never replaces anything. Leaves `number` at the
     name it took, or at the one whose move failed for another reason (then false). */
-bool commitUnderFreeName (SafeFileWrite& write, const juce::File& folder, const juce::String& base, int& number);
+bool commitUnderFreeName (SafeFileWrite& write, const juce::File& folder, const juce::String& base, int& number,
+                          const juce::String& extension = ".wav");
 
 } // namespace ql::bounceRules

@@ -141,6 +141,17 @@ void QuillonAudioProcessor::applySeqPattern (int preset)
     ++lanesCounter;
 }
 
+void QuillonAudioProcessor::setSeqStep (int step, int semitones)
+{
+    if (step < 0 || step >= numSeqSteps)
+        return;
+
+    const auto held = lockState();
+    model.seqSteps[(size_t) step].exchange (std::clamp (semitones, -maxNoteSemitones, maxNoteSemitones));
+    model.seqPatternIndex = -1;
+    ++lanesCounter;
+}
+
 void QuillonAudioProcessor::setNotes (const ql::NotePattern& pattern)
 {
     const auto held = lockState();

@@ -327,6 +327,11 @@ public:
         for any preset but "Off". */
     void applySeqPattern (int preset);
 
+    /** Sets one step of the step sequence (0..15; others change nothing) to a value clamped to
+        -24..24 semitones, as the roll edits it: the steps no longer match a preset, and
+        lanesCounter rises. Any thread may read the step at once. */
+    void setSeqStep (int step, int semitones);
+
     /** Stores an edited note pattern: 1..8 bars, notes inside the loop, at least 1/32 beat long,
         within two octaves of the root, sorted by start. */
     void setNotes (const ql::NotePattern& pattern);
@@ -523,6 +528,12 @@ public:
         brackets is added). The live engines and the audio callback are not disturbed.
         Takes as long as the render. */
     BounceResult renderBuild() const;
+
+    /** Writes the build's hits (patternMode) or the sequencer's steps or notes as a MIDI clip
+        file (see ql::midiClip) into the library's "MIDI" folder, named after the preset, under
+        a name nothing holds yet: an existing file is never replaced. The empty file when the
+        folder or the file could not be written. */
+    juce::File exportMidi (bool patternMode) const;
 
     /** The same into another folder, created when missing. */
     BounceResult renderBuildInto (const juce::File& folder) const;

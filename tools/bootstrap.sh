@@ -36,6 +36,8 @@ PACKAGES=(
     lilv-utils lv2-dev sordi ardour
     xvfb xauth
     lame
+    # An independent reader of the MIDI clip files the plug-in writes (skipped when missing).
+    midicsv
     # JACK for the Standalone apps (headers only: JUCE opens libjack at run time) and
     # the server the JACK device test starts with its dummy back end.
     libjack-jackd2-dev jackd2

@@ -1,27 +1,250 @@
 #include "ui/PresetBar.h"
 
+#include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "state/FactoryPresets.h"
+#include "ui/Fonts.h"
 #include "ui/Look.h"
-#include "ui/NameDialog.h"
-#include "ui/Section.h"
+#include "ui/Modifiers.h"
+#include "ui/ShortcutPanel.h"
 
 namespace ui
 {
+namespace
+{
+constexpr int sideColumn = 64, toolColumn = 46, randomWidth = 38, arrowWidth = 26, gap = 4;
+constexpr int maxRandomDraws = 50;
+constexpr int narrowPanel = 160;
+constexpr juce::uint8 activeAlpha = 0xD9;
+
+/** A button in the top or bottom half of a column, inset 1 px at its top and bottom. */
+void placeHalf (juce::Component& button, juce::Rectangle<int> column, bool top)
+{
+    const int h = column.getHeight(), half = h / 2;
+    if (top)
+        button.setBounds (column.getX(), column.getY() + 1, column.getWidth(), std::max (0, half - 2));
+    else
+        button.setBounds (column.getX(), column.getY() + half + 1, column.getWidth(), std::max (0, h - half - 2));
+}
+
+/** Either side of a column cut from the left or right, never more than is left. */
+juce::Rectangle<int> cutLeft (juce::Rectangle<int>& area, int width)
+{
+    return area.removeFromLeft (std::min (width, area.getWidth()));
+}
+
+juce::Rectangle<int> cutRight (juce::Rectangle<int>& area, int width)
+{
+    return area.removeFromRight (std::min (width, area.getWidth()));
+}
+} // namespace
 
 PresetBar::PresetBar (QuillonAudioProcessor& p) : processor (p)
 {
+    seams.askToSave = [] (const juce::String& presetName, std::function<void (int)> answer)
+    {
+        // The window deletes itself once answered; the answer checks that the bar still exists.
+        auto* question = makeSaveQuestion (presetName).release();
+        question->enterModalState (true, juce::ModalCallbackFunction::create (std::move (answer)), true);
+    };
+    seams.askName = [] (const juce::String& title, const juce::String& message, const juce::String& name,
+                        const juce::StringArray& categories, const juce::String& category, NameCallback onSave)
+    { ui::askName (title, message, name, categories, category, std::move (onSave)); };
+    seams.showMenu = [] (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
+    {
+        auto shown = menu;
+        shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), std::move (answer));
+    };
+    seams.reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+
+    presetsButton.setTooltip ("Every preset: factory + yours (saved in Music / Vellicor / Presets)");
+    saveButton.setTooltip (shortcutText ("Save as your own preset (Cmd + S)"));
+    randomButton.setTooltip ("Random preset (locked parts stay)");
+    lockButton.setTooltip ("Keep parts (length, pattern, sounds...) while you change presets or roll RND");
+    helpButton.setTooltip ("Shortcuts");
+    undoButton.setTooltip (shortcutText ("Undo (Cmd + Z)"));
+    redoButton.setTooltip (shortcutText ("Redo (Cmd + Shift + Z)"));
+
+    presetsButton.onClick = [this] { showList(); };
+    saveButton.onClick = [this] { savePreset ({}); };
+    prevPresetButton.onClick = [this] { step (-1); };
+    nextPresetButton.onClick = [this] { step (1); };
+    randomButton.onClick = [this] { randomPreset(); };
+    lockButton.onClick = [this] { showLocks(); };
+    helpButton.onClick = [this] { showShortcuts (&helpButton); };
+    undoButton.onClick = [this]
+    {
+        if (onUndo != nullptr)
+            onUndo();
+    };
+    redoButton.onClick = [this]
+    {
+        if (onRedo != nullptr)
+            onRedo();
+    };
+
+    for (auto* button : { &presetsButton, &saveButton, &prevPresetButton, &nextPresetButton, &randomButton, &lockButton,
+                          &helpButton, &undoButton, &redoButton })
+        addAndMakeVisible (*button);
+
+    refresh();
 }
 
 PresetBar::~PresetBar() = default;
 
+void PresetBar::resized()
+{
+    const int h = getHeight();
+    auto rest = getLocalBounds();
+
+    const auto left = cutLeft (rest, sideColumn);
+    placeHalf (presetsButton, left, true);
+    placeHalf (saveButton, left, false);
+    cutLeft (rest, gap);
+
+    const auto undoColumn = cutRight (rest, toolColumn);
+    placeHalf (undoButton, undoColumn, true);
+    placeHalf (redoButton, undoColumn, false);
+    cutRight (rest, gap);
+    const auto lockColumn = cutRight (rest, toolColumn);
+    placeHalf (lockButton, lockColumn, true);
+    placeHalf (helpButton, lockColumn, false);
+    cutRight (rest, gap);
+    randomButton.setBounds (cutRight (rest, randomWidth).withHeight (h));
+    cutRight (rest, gap);
+    nextPresetButton.setBounds (cutRight (rest, arrowWidth).withHeight (h));
+
+    prevPresetButton.setBounds (cutLeft (rest, arrowWidth).withHeight (h));
+}
+
+juce::Rectangle<int> PresetBar::nameClickArea() const
+{
+    const int right = std::max (getWidth() - 94, 168) - 74;
+    return { 94, 0, std::max (0, right - 94), getHeight() };
+}
+
+void PresetBar::mouseUp (const juce::MouseEvent& e)
+{
+    if (nameClickArea().contains (e.getPosition()))
+        showList();
+}
+
+juce::String PresetBar::titleText() const
+{
+    return processor.getCurrentPresetName() + (modified ? " *" : "");
+}
+
+juce::String PresetBar::subtitleText() const
+{
+    const auto lock = processor.lockState();
+    const int index = processor.presetIndex;
+    if (index < 0 || index >= (int) processor.presetList.size())
+        return juce::String ("User").toUpperCase();
+
+    const auto& row = processor.presetList[(size_t) index];
+    if (row.kind == QuillonAudioProcessor::userPresetKind)
+        return "MY PRESET  -  " + row.category.toUpperCase();
+    if (row.kind == QuillonAudioProcessor::initPresetKind)
+        return "FLAT  -  NO EFFECT  -  START HERE";
+
+    const auto category = row.category.toUpperCase();
+    if (category == "CLASSIC")
+        return category + "  -  NO BUILD";
+
+    const auto& factory = ql::presets();
+    const int bars = row.kind < (int) factory.size() ? ql::barsFromLengthIndex (factory[(size_t) row.kind].length) : 0;
+    return category + "  -  " + juce::String (bars) + " BARS";
+}
+
 void PresetBar::paint (juce::Graphics& g)
 {
-    const auto& theme = ui::themeOf (*this);
-    ui::drawSection (g, theme, getLocalBounds(), "PRESETS", theme.accentColour(), {});
+    const auto& theme = themeOf (*this);
+    const int w = getWidth(), h = getHeight();
+    const int panelWidth = std::max (w - 266, 0);
+
+    const juce::Rectangle<float> panel (96.0f, 0.0f, (float) panelWidth, (float) h);
+    g.setColour (theme.panelColour());
+    g.fillRoundedRectangle (panel, 6.0f);
+    g.setColour (theme.outlineColour());
+    g.drawRoundedRectangle (panel, 6.0f, 1.0f);
+
+    const bool narrow = panelWidth < narrowPanel;
+    const int margin = narrow ? 6 : 24;
+    const int x = 96 + margin;
+    const int textWidth = std::max (std::max (panelWidth - 2 * margin, 0) - (narrow ? 8 : 0), 0);
+
+    if (narrow)
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (title (12.5f));
+        g.drawFittedText (titleText(), { x, 0, textWidth, h }, juce::Justification::centred, 2, 0.6f);
+    }
+    else
+    {
+        const float subtitleHeight = std::min ((float) h, 0.42f * (float) h);
+        g.setColour (theme.accentColour());
+        g.setFont (text (10.0f, true));
+        g.drawText (subtitleText(), juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, subtitleHeight),
+                    juce::Justification::centredBottom, true);
+
+        g.setColour (juce::Colours::white);
+        g.setFont (title (18.0f));
+        const int top = juce::roundToInt (subtitleHeight);
+        g.drawFittedText (titleText(), { x, top, textWidth, std::max (0, h - top) }, juce::Justification::centredTop, 1, 0.7f);
+    }
+
+    // The menu mark, 8 px inside the panel's right edge. Drawn as a small triangle: the
+    // embedded font has no glyph for it.
+    if (panelWidth > 16)
+    {
+        const float right = 104.0f + (float) (panelWidth - 16), cy = (float) h * 0.5f;
+        juce::Path mark;
+        mark.addTriangle (right - 7.0f, cy - 2.0f, right, cy - 2.0f, right - 3.5f, cy + 2.0f);
+        g.setColour (theme.dimTextColour());
+        g.fillPath (mark);
+    }
+}
+
+void PresetBar::lookAndFeelChanged()
+{
+    restyle();
+}
+
+bool PresetBar::hasUnsavedChanges() const
+{
+    const auto lock = processor.lockState();
+    return processor.savedKey.isNotEmpty() && processor.compareKey() != processor.savedKey;
+}
+
+void PresetBar::restyle()
+{
+    const auto& theme = themeOf (*this);
+    bool anyLock = false;
+    bool canUndo = false, canRedo = false;
+    {
+        const auto lock = processor.lockState();
+        for (bool on : processor.locks)
+            anyLock = anyLock || on;
+        canUndo = ! processor.undoStack.empty();
+        canRedo = ! processor.redoStack.empty();
+    }
+
+    const auto style = [&theme] (juce::TextButton& button, bool active)
+    {
+        button.setColour (juce::TextButton::buttonColourId,
+                          active ? theme.accentColour().withAlpha (activeAlpha) : theme.panelColour());
+        button.setColour (juce::TextButton::textColourOffId, active ? juce::Colours::black : juce::Colours::white);
+    };
+    style (saveButton, modified);
+    style (lockButton, anyLock);
+    undoButton.setEnabled (canUndo);
+    redoButton.setEnabled (canRedo);
 }
 
 void PresetBar::refresh()
 {
+    modified = hasUnsavedChanges();
+    restyle();
     repaint();
 }
 
@@ -36,15 +259,92 @@ int PresetBar::stepTarget (int current, int dir, int count)
 
 void PresetBar::step (int dir)
 {
-    int target = -1;
+    juce::Component::SafePointer<PresetBar> alive (this);
+    confirmThen ([alive, dir]
+                 {
+                     if (alive == nullptr)
+                         return;
+                     auto& p = alive->processor;
+                     int target = -1;
+                     {
+                         const auto lock = p.lockState();
+                         target = stepTarget (p.presetIndex, dir, (int) p.presetList.size());
+                     }
+                     if (target >= 0 && p.applyPreset (target))
+                         alive->refresh();
+                 });
+}
+
+int PresetBar::randomTarget (juce::Random& random) const
+{
+    const auto lock = processor.lockState();
+    const auto& list = processor.presetList;
+    const int current = processor.presetIndex;
+    const auto isInit = [&list] (int i)
+    { return i >= 0 && i < (int) list.size() && list[(size_t) i].kind == QuillonAudioProcessor::initPresetKind; };
+
+    int index = current;
+    for (int draws = 0; draws < maxRandomDraws && (index == current || isInit (index)); ++draws)
     {
-        const auto lock = processor.lockState();
-        if (processor.savedKey.isNotEmpty() && processor.compareKey() != processor.savedKey)
-            return;
-        target = stepTarget (processor.presetIndex, dir, (int) processor.presetList.size());
+        if (list.empty())
+            return -1;
+        index = random.nextInt ((int) list.size());
     }
-    if (target >= 0 && processor.applyPreset (target))
-        refresh();
+    return index;
+}
+
+void PresetBar::randomPreset()
+{
+    juce::Component::SafePointer<PresetBar> alive (this);
+    confirmThen ([alive]
+                 {
+                     if (alive == nullptr)
+                         return;
+                     juce::Random random; // seeded from the clock
+                     const int target = alive->randomTarget (random);
+                     if (target >= 0 && alive->processor.applyPreset (target))
+                         alive->refresh();
+                 });
+}
+
+void PresetBar::confirmThen (std::function<void()> fn)
+{
+    if (! hasUnsavedChanges())
+    {
+        if (fn != nullptr)
+            fn();
+        return;
+    }
+
+    juce::Component::SafePointer<PresetBar> alive (this);
+    seams.askToSave (processor.getCurrentPresetName(), [alive, fn] (int result)
+                     {
+                         if (alive != nullptr)
+                             alive->answerQuestion (result, fn);
+                     });
+}
+
+void PresetBar::answerQuestion (int result, std::function<void()> fn)
+{
+    if (result == 2)
+    {
+        if (fn != nullptr)
+            fn();
+    }
+    else if (result == 1)
+    {
+        savePreset (std::move (fn));
+    }
+}
+
+std::unique_ptr<juce::AlertWindow> PresetBar::makeSaveQuestion (const juce::String& presetName)
+{
+    auto question = std::make_unique<juce::AlertWindow> ("Save your changes?", "\"" + presetName + "\" was changed.",
+                                                         juce::MessageBoxIconType::QuestionIcon, nullptr);
+    question->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    question->addButton ("Don't save", 2);
+    question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return question;
 }
 
 PresetBar::SaveDefaults PresetBar::saveDefaults() const
@@ -74,25 +374,30 @@ PresetBar::SaveDefaults PresetBar::saveDefaults() const
     return d;
 }
 
-void PresetBar::answerSave (const juce::String& name, const juce::String& category, const std::function<void()>& then)
+bool PresetBar::answerSave (const juce::String& name, const juce::String& category, const std::function<void()>& then)
 {
     if (! processor.savePreset (name, category.isEmpty() ? juce::String ("User") : category))
-        return;
+    {
+        refresh();
+        return false;
+    }
     refresh();
     if (then != nullptr)
         then();
+    return true;
 }
 
 void PresetBar::savePreset (std::function<void()> then)
 {
     const auto d = saveDefaults();
     juce::Component::SafePointer<PresetBar> alive (this);
-    askName ("Save preset", "Your presets: Music / Vellicor / Presets / <category>", d.name, d.categories, d.category,
-             [alive, then] (juce::String name, juce::String category)
-             {
-                 if (alive != nullptr)
-                     alive->answerSave (name, category, then);
-             });
+    seams.askName ("Save preset", "Your presets: Music / Vellicor / Presets / <category>", d.name, d.categories,
+                   d.category,
+                   [alive, then = std::move (then)] (juce::String name, juce::String category)
+                   {
+                       if (alive != nullptr)
+                           alive->answerSave (name, category, then);
+                   });
 }
 
 } // namespace ui

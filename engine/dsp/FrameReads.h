@@ -45,6 +45,15 @@ namespace simd
         __m128 frac;
     };
 
+    /** Two whole numbers held in the low 64 bits of a vector, as array indices: one move out of
+        the vector for both (cheaper than a shuffle and a move for each). */
+    QL_LOOP_INLINE void indexPair (__m128i pair, std::int64_t& first, std::int64_t& second) noexcept
+    {
+        const auto both = _mm_cvtsi128_si64 (pair);
+        first = (std::int32_t) both;
+        second = both >> 32;
+    }
+
     /** Splits four positions held in two pairs (p0, p1) and (p2, p3). */
     QL_LOOP_INLINE Taps4 split (__m128d p01, __m128d p23) noexcept
     {
@@ -54,10 +63,8 @@ namespace simd
         t.frac = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
                                 _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
         // The same integers moved out of the vector lanes (a cheaper way than truncating again).
-        t.index[0] = _mm_cvtsi128_si32 (i01);
-        t.index[1] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, _MM_SHUFFLE (1, 1, 1, 1)));
-        t.index[2] = _mm_cvtsi128_si32 (i23);
-        t.index[3] = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, _MM_SHUFFLE (1, 1, 1, 1)));
+        indexPair (i01, t.index[0], t.index[1]);
+        indexPair (i23, t.index[2], t.index[3]);
         return t;
     }
 
@@ -76,6 +83,60 @@ namespace simd
         const __m128 b = _mm_shuffle_ps (t01, t23, _MM_SHUFFLE (3, 1, 3, 1));
         return _mm_add_ps (a, _mm_mul_ps (_mm_sub_ps (b, a), t.frac));
     }
+
+    /** Read positions that advance by a fixed step, four samples at a time, held in 32.32 fixed
+        point. Splitting them into whole frames and fractions then takes two shuffles instead of
+        the conversions split() needs, which matters where several grains read at once. The
+        positions drift from the double sums by about 2^-32 of a frame per sample and the fractions
+        keep 24 bits, so reads agree with readAt to about 1e-8 of the signal: for paths that are
+        not held to the bit. Positions must lie in [0, 2^31). */
+    struct SteppedTaps
+    {
+        __m128i p01 {}, p23 {};
+
+        /** A step in the fixed point of the positions. */
+        static std::int64_t fixedStep (double step) noexcept { return (std::int64_t) (step * 4294967296.0); }
+
+        /** Positions p, p + step, p + 2 step, ... (step from fixedStep). */
+        QL_LOOP_INLINE void start (double p, std::int64_t step) noexcept
+        {
+            const auto b = fixed (p);
+            p01 = _mm_set_epi64x (b + step, b);
+            p23 = _mm_set_epi64x (b + 3 * step, b + 2 * step);
+        }
+
+        /** Splits four fixed-point positions held in two pairs. */
+        static QL_LOOP_INLINE Taps4 split (__m128i p01, __m128i p23) noexcept
+        {
+            const __m128 a = _mm_castsi128_ps (p01), b = _mm_castsi128_ps (p23);
+            const __m128i whole = _mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+            // The fraction's top 31 bits, as a non-negative integer the conversion can take.
+            const __m128i fraction = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 1);
+            Taps4 t;
+            t.frac = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (1.0f / 2147483648.0f));
+            indexPair (whole, t.index[0], t.index[1]);
+            indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+            return t;
+        }
+
+        /** The next four positions, split; then steps by step4 (four steps, in each lane). */
+        QL_LOOP_INLINE Taps4 next (__m128i step4) noexcept
+        {
+            const Taps4 t = split (p01, p23);
+            p01 = _mm_add_epi64 (p01, step4);
+            p23 = _mm_add_epi64 (p23, step4);
+            return t;
+        }
+
+        /** The next four positions moved by a fixed-point offset, split, without stepping. */
+        QL_LOOP_INLINE Taps4 offset (__m128i by) const noexcept
+        {
+            return split (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
+        }
+
+        /** A position in the fixed point of the taps. */
+        static std::int64_t fixed (double p) noexcept { return (std::int64_t) (p * 4294967296.0); }
+    };
 
     /** Two double comparison masks (p0, p1) and (p2, p3) as one four-lane float mask. */
     QL_LOOP_INLINE __m128 mask4 (__m128d m01, __m128d m23) noexcept

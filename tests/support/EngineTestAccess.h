@@ -24,8 +24,14 @@ struct EngineTestAccess
         return e.startVoice (sample, hit, offset, pitchSemis, hitPitch, gate, amp, beatsPerSample, slot);
     }
 
-    /** The voice renderer and the global LFO on their own, for the benchmarks of those stages. */
-    static void renderVoices (Engine& e, ChunkContext& ctx) { e.renderVoices (ctx); }
+    /** The voice renderer and the global LFO on their own, for the benchmarks of those stages.
+        Each renderVoices call is one chunk: like process(), it lets the voices fill one more
+        grain window table. */
+    static void renderVoices (Engine& e, ChunkContext& ctx)
+    {
+        e.grainWindowFillAllowed = true;
+        e.renderVoices (ctx);
+    }
     static void computeGlobalLfo (Engine& e, ChunkContext& ctx) { e.computeGlobalLfo (ctx); }
 
     /** The voices, for the steps that set one up or steal one, and the checks voice by voice. */

@@ -2,6 +2,7 @@
 #include "BuildGallery.h"
 #include "ModulationGallery.h"
 #include "SidechainGallery.h"
+#include "TopBarGallery.h"
 
 #include "editor/PluginEditor.h"
 #include "ui/Themes.h"
@@ -54,6 +55,7 @@ std::vector<EditorExhibit> editorExhibits()
     addSidechainExhibits (exhibits);
     addBuildExhibits (exhibits);
     addModulationExhibits (exhibits);
+    addTopBarExhibits (exhibits);
     return exhibits;
 }
 

@@ -4,6 +4,8 @@
 #include "GalleryLayout.h"
 #include "LaneGallery.h"
 #include "PatternGallery.h"
+#include "SequencerGallery.h"
+#include "TopBarGallery.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/Caption.h"
@@ -128,9 +130,13 @@ std::vector<Exhibit> widgetExhibits()
 
     for (auto& e : patternExhibits())
         exhibits.push_back (std::move (e));
+    for (auto& e : sequencerExhibits())
+        exhibits.push_back (std::move (e));
     for (auto& e : bandExhibits())
         exhibits.push_back (std::move (e));
     for (auto& e : laneExhibits())
+        exhibits.push_back (std::move (e));
+    for (auto& e : topBarExhibits())
         exhibits.push_back (std::move (e));
     return exhibits;
 }

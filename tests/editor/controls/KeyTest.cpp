@@ -19,6 +19,8 @@ TEST (EditorKeys, WhichKeysAreConsumed)
 {
     EditorFixture f;
     auto& e = f.editor();
+    // The edits below make the arrows ask about unsaved changes: no question on screen here.
+    EditorTestAccess::presetBar (e).seams.askToSave = [] (const juce::String&, std::function<void (int)>) {};
 
     struct Case
     {
@@ -162,7 +164,7 @@ TEST (EditorKeys, MasterLineAndTheSelectedLanesSwitch)
     EXPECT_EQ (Access::lineShapeSeen (e), -3);
 }
 
-TEST (EditorKeys, ArrowsStepThroughThePresetsUnlessThereAreUnsavedChanges)
+TEST (EditorKeys, ArrowsStepThroughThePresetsAskingAboutUnsavedChanges)
 {
     EditorFixture f;
     auto& e = f.editor();
@@ -190,10 +192,15 @@ TEST (EditorKeys, ArrowsStepThroughThePresetsUnlessThereAreUnsavedChanges)
     e.keyPressed (key (K::rightKey));
     EXPECT_EQ (index(), 0);
 
-    // With unsaved changes nothing moves (no edit is dropped unasked).
+    // With unsaved changes the step asks first; nothing moves until the answer.
+    std::function<void (int)> answer;
+    EditorTestAccess::presetBar (e).seams.askToSave = [&] (const juce::String&, std::function<void (int)> a) { answer = a; };
     f.setParameter ("reverb", p.apvts.getRawParameterValue ("reverb")->load() > 0.5f ? 0.1f : 0.9f);
     e.keyPressed (key (K::downKey));
     EXPECT_EQ (index(), 0);
+    ASSERT_TRUE (answer != nullptr);
+    answer (2);
+    EXPECT_EQ (index(), 1) << "Don't save";
 
     // The row a step lands on, also from outside the list.
     const std::tuple<int, int, int, int> steps[] = {

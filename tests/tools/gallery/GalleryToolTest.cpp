@@ -19,9 +19,11 @@ using testpixels::over;
 
 const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
                                 "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
+                                "seq-roll-steps", "seq-roll-notes", "gate-roll",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
                                 "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
-                                "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx" };
+                                "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx",
+                                "preset-bar-long-narrow", "preset-bar-long-wide" };
 
 // Pictured in the first theme only: the lane editor on every lane and with its shape picker open.
 const char* const firstThemeWidgets[] = { "lane-editor-shapes", "lane-editor-build", "lane-editor-pitch", "lane-editor-hp",
@@ -121,6 +123,12 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
                                        std::pair { "1200x760", juce::Point<int> { 1200, 760 } },
                                        std::pair { "1920x1300", juce::Point<int> { 1920, 1300 } } })
                 pictures.push_back ({ juce::String ("instrument-sidechain-") + name, size });
+        if (juce::String (e.edition) == "fx")
+            pictures.push_back ({ "fx-fx-1200x760", { 1200, 760 } });
+        if (juce::String (e.edition) == "instrument")
+            for (auto [name, size] : { std::pair { "fx-1920x1300", juce::Point<int> { 1920, 1300 } },
+                                       std::pair { "fx-meters", juce::Point<int> { 1280, 800 } } })
+                pictures.push_back ({ juce::String ("instrument-") + name, size });
         if (juce::String (e.edition) == "instrument")
             for (const auto* name : gallery::buildExhibitNames)
                 pictures.push_back ({ name, { 1280, 800 } });

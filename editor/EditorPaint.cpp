@@ -1,0 +1,148 @@
+// What the window paints itself, under its children: the background, the product name, the logo,
+// the tempo, the two gain-reduction meters of the top bar and, on the BUILD and LFO pages, the
+// BOMBER panel with the frame around the selected lane's knob.
+
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+#include "ui/ColourTables.h"
+#include "ui/Fonts.h"
+
+#include <BinaryData.h>
+
+#include <cmath>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+const juce::Colour bomberBlue { 0xff3fd1ff };
+
+constexpr int meterWidth = 70;
+constexpr float meterFullDb = 12.0f;
+
+/** The logo, decoded once per process and kept. */
+const juce::Image& logo()
+{
+    static const juce::Image image = juce::ImageCache::getFromMemory (BinaryData::vellicorlogo_png,
+                                                                      BinaryData::vellicorlogo_pngSize);
+    return image;
+}
+
+/** A number as short as it can be written with up to six significant digits ("-18", "-12.5"),
+    whatever the C++ locale. */
+juce::String shortNumber (double value)
+{
+    std::ostringstream out;
+    out.imbue (std::locale::classic());
+    out << value;
+    return out.str();
+}
+
+/** One top-bar meter beside its slider: caption and value, level bar, reduction text. */
+void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider,
+                   const juce::String& caption, const juce::String& valueText, float db, float redAtDb)
+{
+    db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
+    const int x = slider.getRight() + 4;
+    int y = area.getY() + 4;
+    int room = std::max (0, area.getHeight() - 8);
+
+    const int captionHeight = std::min (16, room);
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (10.0f, true));
+    g.drawFittedText (caption + " " + valueText, { x, y, meterWidth, captionHeight }, juce::Justification::centredLeft, 1, 0.8f);
+    y += captionHeight;
+    room -= captionHeight;
+
+    const int barHeight = std::min (8, room);
+    g.setColour (theme.outlineColour());
+    g.fillRoundedRectangle ((float) x, (float) y, (float) meterWidth, (float) barHeight, 3.0f);
+    g.setColour (FxSetupPage::meterColour (db, redAtDb, theme.accentColour()));
+    g.fillRoundedRectangle ((float) x, (float) y, std::max (0.0f, std::min (db / meterFullDb, 1.0f) * meterWidth),
+                            (float) barHeight, 3.0f);
+    y += barHeight;
+    room -= barHeight;
+
+    g.setColour (theme.dimTextColour().withAlpha ((juce::uint8) 0xcc));
+    g.setFont (ui::text (9.0f, false));
+    g.drawText ("GR " + juce::String (db, 1) + " dB", Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
+}
+} // namespace
+
+void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto& theme = look.theme();
+    const int w = getWidth(), h = getHeight();
+    g.fillAll (theme.windowColour());
+
+    g.setColour (juce::Colours::white);
+    g.setFont (ui::brand (17.0f));
+    g.drawText ("VELLICOR", Rect (18, 0, std::max (0, w - 36), std::max (std::min (h, 58), 24) - 24),
+                juce::Justification::centredLeft, true);
+
+    if (const auto& image = logo(); image.getWidth() >= 1 && image.getHeight() >= 1)
+    {
+        const float logoWidth = 26.0f * (float) image.getWidth() / (float) image.getHeight();
+        g.drawImage (image, { 18.0f, 31.0f, logoWidth, 26.0f }, juce::RectanglePlacement::stretchToFit);
+    }
+
+    const double bpm = processorRef.hostBpm.load();
+    const int shownBpm = std::isfinite (bpm) ? juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, bpm)) : 0;
+    g.setColour (theme.accentColour());
+    g.setFont (ui::text (10.0f, true));
+    g.drawText (juce::String (shownBpm) + " BPM" + (processorRef.isPlaying.load() ? " >" : ""), Rect (18, 31, 160, 26),
+                juce::Justification::centredRight, true);
+
+    drawTopMeter (g, theme, meterArea, compThreshKnob, "COMP", shortNumber (compThreshKnob.getValue()) + " dB", compHold, 8.0f);
+    drawTopMeter (g, theme, meterArea, ceilingKnob, "LIMIT", juce::String (ceilingKnob.getValue(), 1) + " dB",
+                  limiterHold, 3.0f);
+
+    if (currentPage == pageBuild || currentPage == pageLfo)
+        paintBomberPanel (g);
+}
+
+void QuillonAudioProcessorEditor::paintBomberPanel (juce::Graphics& g)
+{
+    const auto& theme = look.theme();
+    int selected = -1;
+    {
+        const auto lock = processorRef.lockState();
+        selected = processorRef.selectedLane;
+    }
+    const bool bomberSelected = selected == ql::laneBomber;
+    const auto b = bomberArea.toFloat();
+
+    g.setColour (theme.panelColour());
+    g.fillRoundedRectangle (b, 8.0f);
+    g.setColour (bomberBlue.withAlpha ((juce::uint8) (bomberSelected ? 0xe6 : 0x59)));
+    g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, std::max (0.0f, b.getWidth() - 1.0f),
+                              std::max (0.0f, b.getHeight() - 1.0f) },
+                            8.0f, bomberSelected ? 1.6f : 1.0f);
+
+    const Rect titleRow (bomberArea.getX() + 12, bomberArea.getY() + 6, std::max (0, bomberArea.getWidth() - 24),
+                         std::min (std::max (0, bomberArea.getHeight() - 12), 22));
+    g.setColour (bomberBlue);
+    g.setFont (ui::title (22.0f));
+    g.drawText ("BOMBER", titleRow, juce::Justification::topLeft, true);
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (10.0f, false));
+    g.drawText ("pushes the ticked targets up to their limits", titleRow, juce::Justification::topRight, true);
+
+    for (const auto& knob : laneKnobs)
+    {
+        if (knob->lane < 0 || knob->lane != selected || ! knob->slider.isVisible())
+            continue;
+        const auto dial = knob->slider.getBounds(), caption = knob->caption.getBounds();
+        const auto r = dial.isEmpty() ? caption : (caption.isEmpty() ? dial : dial.getUnion (caption));
+        const juce::Rectangle<float> frame ((float) r.getX() - 2.0f, (float) r.getY() - 3.0f,
+                                            (float) std::max (0, r.getWidth() + 4), (float) std::max (0, r.getHeight() + 6));
+        const auto colour = ui::laneColour (knob->lane);
+        g.setColour (colour.withAlpha ((juce::uint8) 0x1a));
+        g.fillRoundedRectangle (frame, 6.0f);
+        g.setColour (colour.withAlpha ((juce::uint8) 0x99));
+        g.drawRoundedRectangle (frame, 6.0f, 1.0f);
+    }
+}
