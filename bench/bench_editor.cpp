@@ -1,7 +1,8 @@
 // The editor's cost on the message thread: one 33 ms timer tick while the build plays (every
 // twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
 // between checkpoints and the checkpoint are also measured alone), a full paint of the window
-// with the software renderer at the starting size and at the largest, and the lane editor's
+// with the software renderer at the starting size and at the largest (also on the FX page, and
+// the top strip alone, which every tick repaints), and the lane editor's
 // paint on its own at the size the starting window gives it and at the largest window's width,
 // on a plain lane and on the LFO Depth lane with the global LFO and the lane's own LFO drawn
 // (each a few thousand laneAt calls); and the lane editor with its rows at their busiest: a
@@ -94,6 +95,36 @@ void fullPaint (benchmark::State& state)
     }
 }
 BENCHMARK (fullPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
+
+/** The whole window on the FX page, with both meters reducing. */
+void fxPagePaint (benchmark::State& state)
+{
+    PlayingEditor e ((int) state.range (0), (int) state.range (1));
+    e.editor->showPage (QuillonAudioProcessorEditor::pageFx);
+    e.processor.compReduction = 5.0f;
+    e.processor.limiterReduction = 4.0f;
+    e.editor->timerCallback();
+    for (auto _ : state)
+    {
+        auto image = e.editor->createComponentSnapshot (e.editor->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+}
+BENCHMARK (fxPagePaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
+
+/** The top strip every tick repaints: name, logo, tempo, preset bar, meters and tabs. */
+void topStripPaint (benchmark::State& state)
+{
+    PlayingEditor e ((int) state.range (0), (int) state.range (1));
+    e.processor.limiterReduction = 4.0f;
+    e.editor->timerCallback();
+    for (auto _ : state)
+    {
+        auto image = e.editor->createComponentSnapshot ({ 0, 0, e.editor->getWidth(), 58 }, true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+}
+BENCHMARK (topStripPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMicrosecond);
 
 /** Paints a lane editor of the processor's at the benchmark's size, once per iteration. */
 template <typename Setup>

@@ -1,15 +1,39 @@
 #include "editor/PatternPage.h"
 
+#include "editor/ChopBigWindow.h"
+#include "editor/HitEnvelope.h"
+#include "editor/HitMenu.h"
+#include "engine/ChoiceTables.h"
 #include "engine/Records.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Attach.h"
+#include "ui/Bar.h"
+#include "ui/Caption.h"
 #include "ui/ColourTables.h"
 #include "ui/Look.h"
+#include "ui/PercentText.h"
 #include "ui/Section.h"
 
 namespace
 {
 constexpr int barsRadioGroup = 31;
 constexpr int barsPerPage = 8;
+constexpr int defaultPaintItem = 2; // "1/16", the grid's first step
+const juce::Colour envelopeBlue (0xff60a5fa);
+const juce::Colour sequencerGold (0xffffd23f);
+
+using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
+
+template <size_t N>
+juce::StringArray namesOf (const std::array<const char*, N>& names)
+{
+    juce::StringArray out;
+    for (const auto* n : names)
+        out.add (n);
+    return out;
+}
 } // namespace
 
 PatternPage::PatternPage (QuillonAudioProcessor& p)
@@ -20,17 +44,190 @@ PatternPage::PatternPage (QuillonAudioProcessor& p)
     addAndMakeVisible (seq);
     dragMidi.setTooltip ("Drag the sequence into your DAW as a MIDI clip (root = C3)");
     addAndMakeVisible (dragMidi);
-    grid.onMenu = [this] { showPatternMenu(); };
 
-    buildRateButtons();
+    buildPatternTools();
+    buildSequencerControls();
+    buildRateControls();
+    buildEnvelopeKnobs();
+
+    grid.onMenu = [this] { showPatternMenu (&grid); };
+    rateLane.onExpand = [this] { openBig(); };
+    seq.onChange = [this] { refreshSeqControls(); };
+
     buildBarsButtons();
+
+    // A capture left running while no editor was open is picked up here: its state shows and a
+    // finished one is converted at the first tick.
+    captureWatch.tick = [this] { captureTick(); };
+    if (const int state = processor.captureState.load(); state != 0)
+    {
+        showCaptureText (state == 2 ? "RECORDING..." : "PLAY CLIP...");
+        captureButton.setToggleState (true, juce::dontSendNotification);
+        captureWatch.startTimer (100);
+    }
+
     refresh();
 }
 
-PatternPage::~PatternPage() = default;
-
-void PatternPage::buildRateButtons()
+PatternPage::~PatternPage()
 {
+    captureWatch.stopTimer();
+}
+
+void PatternPage::lookAndFeelChanged()
+{
+    swingBar.setColour (juce::Slider::trackColourId, ui::themeOf (*this).accentColour().withAlpha ((juce::uint8) 0x66));
+}
+
+//==============================================================================
+void PatternPage::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items, const char* paramId)
+{
+    combo.box.addItemList (items, 1);
+    ui::styleCaption (combo.caption, caption);
+    combo.caption.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (combo.box);
+    addAndMakeVisible (combo.caption);
+    if (paramId != nullptr)
+        combo.attachment = ui::attach<ComboBoxAttachment> (processor.apvts, paramId, combo.box);
+}
+
+void PatternPage::buildPatternTools()
+{
+    addCombo (patternCombo, "Pattern", namesOf (ql::patternNames), "pattern");
+    addCombo (lengthCombo, "Length", namesOf (ql::lengthNames), "length");
+
+    juce::StringArray paintItems;
+    for (const auto* name : paintNames)
+        paintItems.add (name);
+    addCombo (paintCombo, "Click / drag paints", paintItems, nullptr);
+    paintCombo.box.setSelectedItemIndex (defaultPaintItem, juce::dontSendNotification);
+    paintCombo.box.onChange = [this]
+    {
+        grid.step = paintSteps[std::clamp (paintCombo.box.getSelectedItemIndex(), 0, numPaintSteps - 1)];
+        grid.repaint();
+    };
+
+    for (auto [toggle, group] : { std::pair { &patternLock, (int) QuillonAudioProcessor::lockPatternAndSequence },
+                                  std::pair { &lengthLock, (int) QuillonAudioProcessor::lockLength } })
+    {
+        toggle->setTooltip ("Keep this when presets change / RND");
+        toggle->onClick = [this, toggle = toggle, group = group] { processor.setLock (group, toggle->getToggleState()); };
+        addAndMakeVisible (*toggle);
+    }
+
+    ui::makeBar (swingBar, ui::themeOf (*this).accentColour().withAlpha ((juce::uint8) 0x66));
+    swingBar.setTooltip ("Swing: the off-beat hits move late (drag up / down)");
+    swingGridBox.addItem ("1/16", 1);
+    swingGridBox.addItem ("1/8", 2);
+    swingAttachment = ui::attach<SliderAttachment> (processor.apvts, "swing", swingBar);
+    swingGridAttachment = ui::attach<ComboBoxAttachment> (processor.apvts, "swingGrid", swingGridBox);
+    ui::percentText (swingBar, 1.0f, "%", "Swing ");
+    swingBar.onValueChange = [this] { grid.repaint(); };
+    addAndMakeVisible (swingBar);
+    addAndMakeVisible (swingGridBox);
+
+    myPatternsButton.setTooltip ("Patterns: presets, save yours, load yours (also: right click on an empty cell)");
+    myPatternsButton.onClick = [this] { showPatternMenu (&myPatternsButton); };
+
+    longHitButton.setTooltip ("One hit held for the whole build: a long pad plays through, then chop it (Afro Chop etc.)");
+    longHitButton.onClick = [this]
+    {
+        processor.oneLongHit();
+        grid.repaint();
+        seq.repaint();
+    };
+
+    fillButton.setTooltip ("Fill the whole build with hits at the paint grid");
+    fillButton.onClick = [this]
+    {
+        const auto s = processor.makeSettings();
+        processor.paintHits (0.0, 4.0 * s.bars - 0.001, grid.step, true);
+        grid.repaint();
+    };
+
+    resetButton.setTooltip ("Back to the pattern as it comes (your edits go)");
+    resetButton.onClick = [this]
+    {
+        bool edited = false;
+        {
+            const auto lock = processor.lockState();
+            edited = processor.customPattern != nullptr;
+        }
+        if (edited)
+            processor.setCustomPattern (nullptr);
+        grid.repaint();
+    };
+
+    for (auto* b : { &myPatternsButton, &longHitButton, &fillButton, &resetButton })
+        addAndMakeVisible (*b);
+}
+
+void PatternPage::buildEnvelopeKnobs()
+{
+    struct Row
+    {
+        ui::Knob* knob;
+        const char* paramId;
+        const char* caption;
+        bool percent;
+    };
+    const Row rows[] { { &mixKnob, "gateMix", "Dry/Wet", true },
+                       { &attackKnob, "gateA", "Attack", false },
+                       { &decayKnob, "gateD", "Decay", false },
+                       { &sustainKnob, "gateS", "Sustain", true },
+                       { &releaseKnob, "gateR", "Release", false } };
+
+    const bool shown = ! processor.isEffectEdition();
+    for (const auto& row : rows)
+    {
+        ui::setupKnob (*this, *row.knob, processor.apvts, row.paramId, row.caption, -1);
+        auto& slider = row.knob->slider;
+        if (row.percent)
+            ui::percentText (slider, 1.0f, "%", {});
+        else
+        {
+            slider.textFromValueFunction = [] (double ms) { return HitEnvelope::timeText (ms); };
+            slider.updateText();
+        }
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 14);
+        slider.setColour (juce::Slider::rotarySliderFillColourId, envelopeBlue);
+        slider.onValueChange = [this] { repaint (envelopeArea); };
+        slider.setVisible (shown);
+        row.knob->caption.setVisible (shown);
+    }
+    mixKnob.slider.setTooltip ("Dry / wet of the pattern envelope: 0% = the hits play as they are, up = attack / decay / sustain / release on every hit");
+}
+
+void PatternPage::buildRateControls()
+{
+    for (auto [knob, id, caption] : { std::tuple { &rateFromKnob, "hitFrom", "Rate From" },
+                                      std::tuple { &rateToKnob, "hitTo", "Rate To" } })
+    {
+        ui::setupKnob (*this, *knob, processor.apvts, id, caption, ql::laneHitRate);
+        knob->slider.textFromValueFunction = [this] (double v)
+        {
+            const auto* sync = processor.apvts.getRawParameterValue ("hitSync");
+            return RateLane::valueText (v, sync != nullptr && sync->load() > 0.5f);
+        };
+        knob->slider.onValueChange = [this]
+        {
+            rateLane.repaint();
+            grid.repaint();
+        };
+        knob->slider.updateText();
+        // The lane itself shows the rate range: these stay bound but hidden.
+        knob->slider.setVisible (false);
+        knob->caption.setVisible (false);
+    }
+
+    syncAttachment = ui::attach<ButtonAttachment> (processor.apvts, "hitSync", syncToggle);
+    syncToggle.onClick = [this]
+    {
+        updateRateTexts();
+        rateLane.repaint();
+    };
+    addAndMakeVisible (syncToggle);
+
     useRateButton.setClickingTogglesState (true);
     useRateButton.setTooltip ("Hits come from the Hit Rate line: draw it below, synced divisions or free speed");
     useRateButton.onClick = [this]
@@ -59,6 +256,12 @@ void PatternPage::buildRateButtons()
         addAndMakeVisible (*b);
 }
 
+void PatternPage::updateRateTexts()
+{
+    rateFromKnob.slider.updateText();
+    rateToKnob.slider.updateText();
+}
+
 void PatternPage::buildBarsButtons()
 {
     for (int i = 0; i < numBarPages; ++i)
@@ -80,8 +283,18 @@ void PatternPage::buildBarsButtons()
     barsButtons[0].setToggleState (true, juce::dontSendNotification);
 }
 
+//==============================================================================
 void PatternPage::refresh()
 {
+    if (bigWindow != nullptr && bigWindow->view != nullptr)
+        bigWindow->view->syncControls();
+
+    {
+        const auto lock = processor.lockState();
+        patternLock.setToggleState (processor.locks[QuillonAudioProcessor::lockPatternAndSequence], juce::dontSendNotification);
+        lengthLock.setToggleState (processor.locks[QuillonAudioProcessor::lockLength], juce::dontSendNotification);
+    }
+
     const auto s = processor.makeSettings();
     const int pages = (std::max (1, s.bars) + barsPerPage - 1) / barsPerPage;
 
@@ -95,73 +308,91 @@ void PatternPage::refresh()
     }
 
     useRateButton.setToggleState (s.pattern == ql::ratePatternIndex, juce::dontSendNotification);
+    refreshSeqControls();
+    updateRateTexts();
 
     grid.repaint();
     rateLane.repaint();
-    repaint();
+    seq.repaint();
 }
 
-void PatternPage::showPatternMenu() {}
+void PatternPage::showPatternMenu (juce::Component* target)
+{
+    juce::Component::SafePointer<PatternPage> safe (this);
+    hitMenu (processor, target, grid.step, [safe]
+    {
+        if (safe != nullptr)
+            safe->refresh();
+    });
+}
 
+//==============================================================================
+void PatternPage::openBig()
+{
+    if (bigWindow != nullptr)
+    {
+        bigWindow->toFront (true);
+        return;
+    }
+
+    const auto title = processor.isEffectEdition() ? "Vellicor FX - big editor" : "Vellicor - big editor";
+    auto window = std::make_unique<ChopBigWindow> (title, ui::themeOf (*this).windowColour());
+    window->setLookAndFeel (&getLookAndFeel());
+
+    auto view = std::make_unique<ChopBigView> (processor);
+    juce::Component::SafePointer<PatternPage> safe (this);
+    view->onChange = [safe]
+    {
+        if (safe != nullptr)
+            safe->refresh();
+    };
+    view->startTimer (33);
+    window->view = view.get();
+
+    window->setUsingNativeTitleBar (true);
+    window->setContentOwned (view.release(), false);
+    window->setResizable (true, true);
+    window->setResizeLimits (800, 480, 4000, 2400);
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto size = ChopBigWindow::openingSize (display != nullptr ? &display->userArea : nullptr);
+    window->centreWithSize (size.x, size.y);
+
+    window->onClose = [safe]
+    {
+        if (safe != nullptr)
+            safe->closeBig();
+    };
+    window->setAlwaysOnTop (true);
+    window->setVisible (true);
+    window->toFront (true);
+    bigWindow = std::move (window);
+}
+
+void PatternPage::closeBig() { bigWindow.reset(); }
+
+//==============================================================================
 void PatternPage::paint (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
     ui::drawSection (g, theme, patternColumn, "PATTERN", theme.accentColour(), {});
     ui::drawSection (g, theme, hitsArea, "HITS", theme.accentColour(),
                      "left: add  -  right: delete (hold: erase)  -  drag a right edge: length  -  right click on empty: patterns");
-    ui::drawSection (g, theme, rateArea, "RATE PATTERN", ui::laneColour (ql::laneHitRate), "hits drawn like an LFO");
-    ui::drawSection (g, theme, sequencerArea, "RHYTHMIC SEQUENCER", juce::Colour (0xFFFFD23F), {});
+    ui::drawSection (g, theme, rateArea, "RATE PATTERN", envelopeBlue, "hits drawn like an LFO");
+    ui::drawSection (g, theme, sequencerArea, "RHYTHMIC SEQUENCER", sequencerGold, {});
+    paintEnvelope (g);
 }
 
-void PatternPage::resized()
+void PatternPage::paintEnvelope (juce::Graphics& g) const
 {
-    const int w = getWidth(), h = getHeight();
+    if (processor.isEffectEdition())
+        return;
 
-    // Four sections: the pattern column, the hits above the Hit Rate lane and the sequencer.
-    patternColumn = { 0, 0, std::min (250, w), h };
-    const int right = std::max (0, w - patternColumn.getWidth() - 10);
-    const int hitsHeight = (int) ((float) h * 0.56f);
-    const int rateWidth = (int) ((float) right * 0.42f);
-    hitsArea = { patternColumn.getWidth() + 10, 0, right, hitsHeight };
-    rateArea = { hitsArea.getX(), hitsHeight + 10, rateWidth, std::max (0, h - hitsHeight - 10) };
-    sequencerArea = { rateArea.getRight() + 10, rateArea.getY(), std::max (0, right - rateWidth - 10), rateArea.getHeight() };
-
-    // USE RATE PATTERN sits where the pattern column's tool buttons end.
-    const auto column = patternColumn.reduced (14, 8).withTrimmedTop (24);
-    useRateButton.setBounds (column.withTrimmedTop (312).withHeight (26));
-
-    // The BARS row: its first 60 px keep the section title free.
-    auto barsRow = juce::Rectangle<int> (hitsArea.getX() + 12, hitsArea.getY() + 5,
-                                         std::min (std::max (hitsArea.getWidth() - 24, 60), 444), 20)
-                       .withTrimmedLeft (60);
-    for (auto& b : barsButtons)
-        b.setBounds (barsRow.removeFromLeft (94).reduced (1, 0));
-
-    grid.setBounds (hitsArea.getX() + 10, hitsArea.getY() + 28, std::max (0, hitsArea.getWidth() - 20),
-                    std::max (0, hitsArea.getHeight() - 34));
-
-    auto inner = juce::Rectangle<int> (rateArea.getX() + 10, rateArea.getY() + 28, std::max (0, rateArea.getWidth() - 20),
-                                       std::max (0, rateArea.getHeight() - 34));
-    auto controls = inner.removeFromLeft (std::min (150, inner.getWidth()));
-    inner.removeFromLeft (8);
-    rateLane.setBounds (inner);
-
-    // "Sync" takes the left 70 px of the first row.
-    toolButton.setBounds (controls.removeFromTop (24).withTrimmedLeft (70).reduced (2, 0));
-    controls.removeFromTop (8);
-    flatButton.setBounds (controls.removeFromTop (24).reduced (2, 0));
-
-    // The sequencer: its header row right-aligned after the section title (BIG 52 px, then
-    // DRAG MIDI), its control column on the left of the roll.
-    auto header = juce::Rectangle<int> (sequencerArea.getX() + 12, sequencerArea.getY() + 4,
-                                        std::max (0, sequencerArea.getWidth() - 24), 20);
-    header.removeFromLeft (std::min (sequencerArea.getWidth() / 2, 330));
-    header.removeFromRight (52 + 4);
-    dragMidi.setBounds (header.removeFromRight (78).reduced (1, 0));
-
-    auto seqInner = juce::Rectangle<int> (sequencerArea.getX() + 10, sequencerArea.getY() + 28,
-                                          std::max (0, sequencerArea.getWidth() - 20), std::max (0, sequencerArea.getHeight() - 34));
-    seqInner.removeFromLeft (std::min (124, seqInner.getWidth()) + 6);
-    seq.setBounds (seqInner);
-    seq.snap = 0.25;
+    const auto value = [this] (const char* id)
+    {
+        const auto* v = processor.apvts.getRawParameterValue (id);
+        return v != nullptr ? v->load() : 0.0f;
+    };
+    HitEnvelope::paint (g, envelopeArea, envelopeTitle, ui::themeOf (*this).windowColour(), value ("gateA"), value ("gateD"),
+                        value ("gateS"), value ("gateR"));
 }

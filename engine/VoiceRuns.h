@@ -13,6 +13,7 @@
 #include "engine/VoiceReads.h"
 
 #include <limits>
+#include <type_traits>
 
 namespace ql::voicerender
 {
@@ -368,14 +369,17 @@ inline void repitchRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float
     double pos = v.pos;
     int j = 0;
 #if QL_FRAME_READS_SSE2
+    // Locals the compiler can keep in registers across the output stores.
+    const float* const srcL = c.srcL;
+    const float* const srcR = c.srcR;
     for (; j + 4 <= n; j += 4)
     {
         const double p0 = pos, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
         pos = p3 + step;
         const __m128d p01 = _mm_set_pd (p1, p0), p23 = _mm_set_pd (p3, p2);
         const auto taps = simd::split (p01, p23);
-        const __m128 l = simd::interpolate (c.srcL, taps);
-        addFrames<stereoOut> (outL, outR, j, l, c.mono() ? l : simd::interpolate (c.srcR, taps), gain.four (j, p01, p23));
+        const __m128 l = simd::interpolate (srcL, taps);
+        addFrames<stereoOut> (outL, outR, j, l, srcR == srcL ? l : simd::interpolate (srcR, taps), gain.four (j, p01, p23));
     }
 #endif
     for (; j < n; ++j, pos += step)
@@ -477,8 +481,9 @@ inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float*
         const __m128 w1 = halfApart ? _mm_sub_ps (_mm_set1_ps (1.0f), w0)
                                     : grainWindowAround4 (_mm_add_ps (_mm_shuffle_ps (u, u, _MM_SHUFFLE (1, 1, 1, 1)), ramp));
         __m128 la, ra, lb, rb;
-        weightedTapReads (srcL, srcR, a.offset (toB), w1, lb, rb);
-        weightedTapReads (srcL, srcR, a.next (fourSteps), w0, la, ra);
+        // (Indices through memory: this loop has more values than registers.)
+        weightedTapReads (srcL, srcR, a.offset<true> (toB), w1, lb, rb);
+        weightedTapReads (srcL, srcR, a.next<true> (fourSteps), w0, la, ra);
         addFrames<stereoOut> (outL, outR, j, _mm_add_ps (la, lb), _mm_add_ps (ra, rb),
                               gain.four (j, _mm_set_pd (q1, q0), _mm_set_pd (q3, q2)));
     }
@@ -657,25 +662,65 @@ struct GrainSegment
     double age, anchor;
 };
 
+/** Where a Formant run's grains add up: the run's own sums (l and r), or `direct`ly into the
+    output, each window scaled by the grain gain times the run's one gain (a one-channel output
+    takes the mean of the two reads). */
+template <bool direct, bool stereoOut>
+struct GrainSums
+{
+    float* l;
+    float* r;
+    float scale;
+
+    QL_LOOP_INLINE float weight (float w) const noexcept { return direct ? w * scale : w; }
+    QL_LOOP_INLINE void add (int j, float wl, float wr) const noexcept
+    {
+        if constexpr (direct && ! stereoOut)
+        {
+            l[j] += 0.5f * (wl + wr);
+        }
+        else
+        {
+            l[j] += wl;
+            r[j] += wr;
+        }
+    }
 #if QL_FRAME_READS_SSE2
-/** Four samples of a grain at travels t01, t23 added into the run's sums at j; `masked` for a
+    QL_LOOP_INLINE __m128 weight (__m128 w) const noexcept { return direct ? _mm_mul_ps (w, _mm_set1_ps (scale)) : w; }
+    QL_LOOP_INLINE void add (int j, __m128 wl, __m128 wr) const noexcept
+    {
+        if constexpr (direct && ! stereoOut)
+        {
+            _mm_storeu_ps (l + j, _mm_add_ps (_mm_loadu_ps (l + j), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (wl, wr))));
+        }
+        else
+        {
+            _mm_storeu_ps (l + j, _mm_add_ps (_mm_loadu_ps (l + j), wl));
+            _mm_storeu_ps (r + j, _mm_add_ps (_mm_loadu_ps (r + j), wr));
+        }
+    }
+#endif
+};
+
+#if QL_FRAME_READS_SSE2
+/** Four samples of a grain at travels t01, t23 added into the sums at j; `masked` for a
     stretch that may read outside the window, whose lanes there read the sample's first frame
     instead and count for nothing. */
-template <bool masked>
+template <bool masked, typename Sums>
 QL_LOOP_INLINE void addGrainFour (const VoicePlan& c, __m128d anchor, bool forward, __m128d t01, __m128d t23, __m128 w,
-                          RunBuffers& b, int j) noexcept
+                                  const Sums& sums, int j) noexcept
 {
     const __m128d p01 = forward ? _mm_add_pd (anchor, t01) : _mm_sub_pd (anchor, t01);
     const __m128d p23 = forward ? _mm_add_pd (anchor, t23) : _mm_sub_pd (anchor, t23);
     __m128 wl, wr;
-    weightedGrainReads<masked> (c, p01, p23, w, wl, wr);
-    _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
-    _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
+    weightedGrainReads<masked> (c, p01, p23, sums.weight (w), wl, wr);
+    sums.add (j, wl, wr);
 }
 #endif
 
-/** Adds one grain segment into the run's sums. */
-inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const GrainSegment& s, RunBuffers& b) noexcept
+/** Adds one grain segment into the sums. */
+template <typename Sums>
+inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const GrainSegment& s, const Sums& sums) noexcept
 {
     const bool forward = v.dir > 0.0;
     const double baseRate = v.baseRate;
@@ -716,20 +761,33 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
             const __m128i fourFixed = _mm_set1_epi64x (4 * stepFixed);
             simd::SteppedTaps stepped;
             stepped.start (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate, stepFixed);
-            for (int g = 0; g < groups; ++g, j += 4)
+            // Locals the compiler can keep in registers across the stores into the sums.
+            const float* const srcL = c.srcL;
+            const float* const srcR = c.srcR;
+            const Sums at { sums.l + j, sums.r + j, sums.scale };
+            const auto add = [&] (int g, __m128 w)
             {
                 __m128 wl, wr;
-                steppedGrainReads (c.srcL, c.srcR, stepped, fourFixed, windowAt (g), wl, wr);
-                _mm_storeu_ps (b.l + j, _mm_add_ps (_mm_loadu_ps (b.l + j), wl));
-                _mm_storeu_ps (b.r + j, _mm_add_ps (_mm_loadu_ps (b.r + j), wr));
-                ages = _mm_add_ps (ages, fourAges);
+                steppedGrainReads (srcL, srcR, stepped, fourFixed, at.weight (w), wl, wr);
+                at.add (4 * g, wl, wr);
+            };
+            if (tabled != nullptr)
+            {
+                for (int g = 0; g < groups; ++g)
+                    add (g, _mm_loadu_ps (tabled + 4 * g));
             }
+            else
+            {
+                for (int g = 0; g < groups; ++g, ages = _mm_add_ps (ages, fourAges))
+                    add (g, grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half)));
+            }
+            j += 4 * groups;
         }
         else
         {
             for (int g = 0; g < groups; ++g, j += 4)
             {
-                addGrainFour<true> (c, anchor, forward, t01, t23, windowAt (g), b, j);
+                addGrainFour<true> (c, anchor, forward, t01, t23, windowAt (g), sums, j);
                 t01 = _mm_add_pd (t01, fourSteps);
                 t23 = _mm_add_pd (t23, fourSteps);
                 ages = _mm_add_ps (ages, fourAges);
@@ -743,10 +801,9 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
         const double p = forward ? s.anchor + travel : s.anchor - travel;
         if (c.window.contains (p))
         {
-            const float w = grainWindow (travel * c.perTwoPeriods);
+            const float w = sums.weight (grainWindow (travel * c.perTwoPeriods));
             const float gl = readAt (c.srcL, p);
-            b.l[j] += w * gl;
-            b.r[j] += w * (c.mono() ? gl : readAt (c.srcR, p));
+            sums.add (j, w * gl, w * (c.mono() ? gl : readAt (c.srcR, p)));
         }
     }
 }
@@ -851,23 +908,40 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
         }
         j = event + 1;
     }
+    if constexpr (! Gains::usesPosition)
+    {
+        // The rest of the run's steps, four to a round (the same additions in the same order).
+        for (; posAt + 4 <= n; posAt += 4)
+            pos = (((pos + step) + step) + step) + step;
+    }
     for (; posAt < n; ++posAt)
         advance();
     v.pos = pos;
     v.pulseCountdown = countdown;
 
+    const auto addSegments = [&] (const auto& sums)
+    {
+        for (int s = 0; s < numSegments; ++s)
+        {
+            const auto& segment = segments[s];
+            addGrainSegment (v, c, segment, sums);
+            // The grain's age after the run (only a grain still playing keeps it).
+            if (segment.end == n)
+                v.pulseAge[(size_t) segment.slot] = segment.age + (double) (n - segment.start);
+        }
+    };
+
+    if constexpr (std::is_same_v<Gains, ConstantGains>)
+    {
+        // One gain for the whole run: the grains add straight into the output.
+        addSegments (GrainSums<true, stereoOut> { outL, outR, c.grainGain * gain.gain });
+        return;
+    }
+
     // The whole arrays, a fixed size the compiler clears with a few vector stores.
     std::fill_n (b.l, controlChunkSize, 0.0f);
     std::fill_n (b.r, controlChunkSize, 0.0f);
-
-    for (int s = 0; s < numSegments; ++s)
-    {
-        const auto& segment = segments[s];
-        addGrainSegment (v, c, segment, b);
-        // The grain's age after the run (only a grain still playing keeps it).
-        if (segment.end == n)
-            v.pulseAge[(size_t) segment.slot] = segment.age + (double) (n - segment.start);
-    }
+    addSegments (GrainSums<false, true> { b.l, b.r, 1.0f });
 
     // Positions are kept only for gains that read them.
     const auto positionAt = [&b] (int k) { return Gains::usesPosition ? b.position[k] : 0.0; };

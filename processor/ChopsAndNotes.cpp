@@ -159,6 +159,14 @@ void QuillonAudioProcessor::setNotes (const ql::NotePattern& pattern)
     setNotePattern (editedNotes (pattern));
 }
 
+void QuillonAudioProcessor::applyMelody (int index)
+{
+    const auto row = juce::isPositiveAndBelow (index, ql::numMelodies) ? index : ql::numMelodies - 1;
+    const auto held = lockState();
+    model.melodyIndex = row;
+    setNotePattern (std::make_shared<const ql::NotePattern> (ql::midiMelody (row)));
+}
+
 std::shared_ptr<const ql::NotePattern> QuillonAudioProcessor::editedNotes (const ql::NotePattern& pattern)
 {
     auto notes = std::make_shared<ql::NotePattern>();

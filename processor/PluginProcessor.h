@@ -336,6 +336,10 @@ public:
         within two octaves of the root, sorted by start. */
     void setNotes (const ql::NotePattern& pattern);
 
+    /** Makes built-in melody `index` the note pattern as it is written (an index outside the
+        list gives the last melody) and records it as the current melody. */
+    void applyMelody (int index);
+
     /** The record setNotes publishes. */
     static std::shared_ptr<const ql::NotePattern> editedNotes (const ql::NotePattern& pattern);
 

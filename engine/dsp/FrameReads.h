@@ -41,17 +41,38 @@ namespace simd
     /** Four read positions split as readAt splits them: integer parts and fractions. */
     struct Taps4
     {
-        std::int64_t index[4];
+        alignas (16) std::int32_t index[4];
         __m128 frac;
     };
 
     /** Two whole numbers held in the low 64 bits of a vector, as array indices: one move out of
         the vector for both (cheaper than a shuffle and a move for each). */
-    QL_LOOP_INLINE void indexPair (__m128i pair, std::int64_t& first, std::int64_t& second) noexcept
+    QL_LOOP_INLINE void indexPair (__m128i pair, std::int32_t& first, std::int32_t& second) noexcept
     {
         const auto both = _mm_cvtsi128_si64 (pair);
         first = (std::int32_t) both;
-        second = both >> 32;
+        second = (std::int32_t) (both >> 32);
+    }
+
+    /** Sets the four integer parts from one vector, moved out of it (indexPair), or `viaMemory`
+        stored: each read then loads its index as part of its address, which pays where a loop
+        has more values than registers (the empty asm keeps the compiler from turning the store
+        back into moves). */
+    template <bool viaMemory>
+    QL_LOOP_INLINE void setIndices (Taps4& t, __m128i whole) noexcept
+    {
+        if constexpr (viaMemory)
+        {
+            _mm_store_si128 (reinterpret_cast<__m128i*> (t.index), whole);
+#if defined(__GNUC__) || defined(__clang__)
+            asm ("" : "+m" (t.index));
+#endif
+        }
+        else
+        {
+            indexPair (whole, t.index[0], t.index[1]);
+            indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+        }
     }
 
     /** Splits four positions held in two pairs (p0, p1) and (p2, p3). */
@@ -69,7 +90,7 @@ namespace simd
     }
 
     /** data[i] and data[i + 1] in the low half of a register. */
-    QL_LOOP_INLINE __m128 tapPair (const float* data, std::int64_t i) noexcept
+    QL_LOOP_INLINE __m128 tapPair (const float* data, std::int32_t i) noexcept
     {
         return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
     }
@@ -105,7 +126,8 @@ namespace simd
             p23 = _mm_set_epi64x (b + 3 * step, b + 2 * step);
         }
 
-        /** Splits four fixed-point positions held in two pairs. */
+        /** Splits four fixed-point positions held in two pairs (see setIndices for viaMemory). */
+        template <bool viaMemory = false>
         static QL_LOOP_INLINE Taps4 split (__m128i p01, __m128i p23) noexcept
         {
             const __m128 a = _mm_castsi128_ps (p01), b = _mm_castsi128_ps (p23);
@@ -114,24 +136,25 @@ namespace simd
             const __m128i fraction = _mm_srli_epi32 (_mm_castps_si128 (_mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0))), 1);
             Taps4 t;
             t.frac = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (1.0f / 2147483648.0f));
-            indexPair (whole, t.index[0], t.index[1]);
-            indexPair (_mm_unpackhi_epi64 (whole, whole), t.index[2], t.index[3]);
+            setIndices<viaMemory> (t, whole);
             return t;
         }
 
         /** The next four positions, split; then steps by step4 (four steps, in each lane). */
+        template <bool viaMemory = false>
         QL_LOOP_INLINE Taps4 next (__m128i step4) noexcept
         {
-            const Taps4 t = split (p01, p23);
+            const Taps4 t = split<viaMemory> (p01, p23);
             p01 = _mm_add_epi64 (p01, step4);
             p23 = _mm_add_epi64 (p23, step4);
             return t;
         }
 
         /** The next four positions moved by a fixed-point offset, split, without stepping. */
+        template <bool viaMemory = false>
         QL_LOOP_INLINE Taps4 offset (__m128i by) const noexcept
         {
-            return split (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
+            return split<viaMemory> (_mm_add_epi64 (p01, by), _mm_add_epi64 (p23, by));
         }
 
         /** A position in the fixed point of the taps. */

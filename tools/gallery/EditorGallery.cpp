@@ -52,6 +52,20 @@ std::vector<EditorExhibit> editorExhibits()
         exhibits.push_back ({ "instrument-pattern-" + juce::String (w) + "x" + juce::String (h), Edition::instrument, w, h,
                               showing (QuillonAudioProcessorEditor::pagePattern) });
 
+    // The sequencer in MIDI mode with a melody and an armed capture, the envelope shaped.
+    exhibits.push_back ({ "instrument-pattern-midi", Edition::instrument, 1280, 800,
+                          [] (QuillonAudioProcessor& p, QuillonAudioProcessorEditor& editor)
+                          {
+                              for (auto [id, value] : { std::pair { "seqMode", 1.0f }, std::pair { "seqOn", 1.0f },
+                                                        std::pair { "gateMix", 0.7f }, std::pair { "gateA", 30.0f },
+                                                        std::pair { "gateD", 180.0f }, std::pair { "gateS", 0.45f },
+                                                        std::pair { "gateR", 250.0f } })
+                                  if (auto* parameter = p.apvts.getParameter (id))
+                                      parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                              p.applyMelody (3);
+                              editor.showPage (QuillonAudioProcessorEditor::pagePattern);
+                          } });
+
     addSidechainExhibits (exhibits);
     addBuildExhibits (exhibits);
     addModulationExhibits (exhibits);

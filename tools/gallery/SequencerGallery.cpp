@@ -1,6 +1,7 @@
 // Gallery pictures of the sequencer's roll (steps, notes) and of the gate roll.
 #include "SequencerGallery.h"
 
+#include "editor/ChopBigWindow.h"
 #include "editor/GateRoll.h"
 #include "editor/SeqEditor.h"
 #include "engine/Records.h"
@@ -95,6 +96,34 @@ private:
     QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
     GateRoll roll { processor };
 };
+/** The big editor's content at the size it opens with on a 1440 x 900 screen: a two-bar build
+    of held and cut notes, a melody in MIDI mode, playing in bar 2. */
+class BigEditorExhibit : public juce::Component
+{
+public:
+    BigEditorExhibit()
+    {
+        setPlain (processor, "length", 1.0f);
+        setPlain (processor, "dropGap", 0.0f);
+        setPlain (processor, "seqMode", 1.0f);
+        setPlain (processor, "seqOn", 1.0f);
+        processor.setHits ({ hit (0.0, 1.0), hit (1.0), hit (1.5), hit (2.0, 0.75), hit (3.0, 2.5), hit (4.0), hit (4.5),
+                             hit (5.0, 0.25), hit (5.5, 0.25), hit (6.0), hit (6.5), hit (7.0, 1.0) });
+        processor.setNotes ({ 2, { { 0.0, 0.5, 0 }, { 0.5, 0.5, 3 }, { 1.0, 1.0, 7 }, { 2.0, 0.25, 12 }, { 2.5, 1.5, 10 },
+                                   { 4.0, 0.75, 5 }, { 5.0, 0.5, -5 }, { 6.0, 2.0, 0 } } });
+        processor.playPosition = 5.6;
+        processor.isPlaying = true;
+        view.syncControls();
+        addAndMakeVisible (view);
+        setSize (1380, 840);
+    }
+
+    void resized() override { view.setBounds (getLocalBounds()); }
+
+private:
+    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
+    ChopBigView view { processor };
+};
 } // namespace
 
 std::vector<Exhibit> sequencerExhibits()
@@ -103,6 +132,7 @@ std::vector<Exhibit> sequencerExhibits()
         { "seq-roll-steps", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<SeqRollExhibit> (false); } },
         { "seq-roll-notes", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<SeqRollExhibit> (true); } },
         { "gate-roll", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<GateRollExhibit>(); } },
+        { "big-editor", [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<BigEditorExhibit>(); } },
     };
 }
 

@@ -370,6 +370,7 @@ TEST (SeqEditorAudible, ANoteAddedInTheRollSoundsAtItsPitchInTheNextLoop)
     const auto latency = p.getLatencySamples();
     const int total = 8 * 24000 + latency + 8192;
     juce::AudioBuffer<float> song (2, total);
+    song.clear(); // the blocks do not reach its last partial block
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     bool edited = false;

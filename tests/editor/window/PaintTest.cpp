@@ -176,6 +176,9 @@ TEST (EditorPaint, TwoEditorsKeepTheirOwnThemeAndTheColourChoiceRestylesOne)
     auto& e = a.editor();
     e.showPage (QuillonAudioProcessorEditor::pageFx);
     auto& page = Access::fxPage (e);
+    auto& bar = Access::presetBar (e);
+    a.setParameter ("reverb", 0.37f); // an edit: SAVE wears the accent
+    bar.refresh();
     page.themeCombo.box.setSelectedItemIndex (5, juce::sendNotificationSync);
     {
         const auto lock = a.processor().lockState();
@@ -189,6 +192,8 @@ TEST (EditorPaint, TwoEditorsKeepTheirOwnThemeAndTheColourChoiceRestylesOne)
         << "accent knobs take the new accent";
     EXPECT_EQ (page.reverbAmount.slider.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xffa78bfa))
         << "fixed colours stay";
+    EXPECT_EQ (bar.saveButton.findColour (juce::TextButton::buttonColourId), mono.accentColour().withAlpha ((juce::uint8) 0xD9))
+        << "the preset bar restyles too";
     EXPECT_LE (distance (tempoColour (b), ui::themes[2].accentColour()), 2) << "the other editor keeps its theme";
 }
 } // namespace

@@ -19,7 +19,7 @@ using testpixels::over;
 
 const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off", "bar", "section", "caption",
                                 "hit-grid", "hit-grid-bars-9-16", "rate-lane-drawn", "rate-lane-stepped",
-                                "seq-roll-steps", "seq-roll-notes", "gate-roll",
+                                "seq-roll-steps", "seq-roll-notes", "gate-roll", "big-editor",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
                                 "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
                                 "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx",
@@ -115,8 +115,11 @@ TEST_F (GalleryRun, WritesTheWholeWindowOfEachEditionOnEachPage)
         pictures.push_back ({ juce::String (e.edition) + "-build-1200x760", { 1200, 760 } });
         pictures.push_back ({ juce::String (e.edition) + "-build-1920x1300", { 1920, 1300 } });
         if (juce::String (e.edition) == "instrument")
+        {
             for (auto size : { juce::Point<int> { 1200, 760 }, juce::Point<int> { 1920, 1300 } })
                 pictures.push_back ({ "instrument-pattern-" + juce::String (size.x) + "x" + juce::String (size.y), size });
+            pictures.push_back ({ "instrument-pattern-midi", { 1280, 800 } });
+        }
         if (juce::String (e.edition) == "instrument")
             for (auto [name, size] : { std::pair { "classic", juce::Point<int> { 1280, 800 } },
                                        std::pair { "drawn", juce::Point<int> { 1280, 800 } },
