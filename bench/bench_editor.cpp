@@ -2,7 +2,8 @@
 // twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
 // between checkpoints and the checkpoint are also measured alone), a full paint of the window
 // with the software renderer at the starting size and at the largest (also on the FX page, and
-// the top strip alone, which every tick repaints), and the lane editor's
+// the top strip alone, which every tick repaints, and the PATTERN page alone, which every tick
+// repaints while the build plays), and the lane editor's
 // paint on its own at the size the starting window gives it and at the largest window's width,
 // on a plain lane and on the LFO Depth lane with the global LFO and the lane's own LFO drawn
 // (each a few thousand laneAt calls); and the lane editor with its rows at their busiest: a
@@ -111,6 +112,33 @@ void fxPagePaint (benchmark::State& state)
     }
 }
 BENCHMARK (fxPagePaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
+
+/** The PATTERN page alone, as every tick repaints it while the build plays: the hit grid, the
+    Hit Rate lane, the envelope panel and the sequencer's roll (MIDI mode, with a melody). */
+void patternPagePaint (benchmark::State& state)
+{
+    PlayingEditor e ((int) state.range (0), (int) state.range (1));
+    auto* mode = e.processor.apvts.getParameter ("seqMode");
+    mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f));
+    e.processor.applyMelody (3);
+    e.editor->showPage (QuillonAudioProcessorEditor::pagePattern);
+    e.editor->timerCallback();
+    PatternPage* page = nullptr;
+    for (auto* child : e.editor->getChildren())
+        if (auto* found = dynamic_cast<PatternPage*> (child))
+            page = found;
+    if (page == nullptr || ! page->isVisible())
+    {
+        state.SkipWithError ("no PATTERN page shown");
+        return;
+    }
+    for (auto _ : state)
+    {
+        auto image = page->createComponentSnapshot (page->getLocalBounds(), true, 1.0f);
+        benchmark::DoNotOptimize (image);
+    }
+}
+BENCHMARK (patternPagePaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
 
 /** The top strip every tick repaints: name, logo, tempo, preset bar, meters and tabs. */
 void topStripPaint (benchmark::State& state)

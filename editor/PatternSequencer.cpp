@@ -88,6 +88,7 @@ void PatternPage::buildSequencerControls()
     barsCombo.box.onChange = [this] { loopBarsChosen(); };
 
     ui::setupKnob (*this, stepsKnob, processor.apvts, "seqLen", "Steps", ql::lanePitch);
+    stepsKnob.slider.onValueChange = [this] { seq.repaint(); }; // the roll shows the steps in use
 
     for (auto* c : std::initializer_list<juce::Component*> { &seqOnToggle, &stepsButton, &midiButton, &earlierButton, &laterButton,
                                                             &importButton, &bigButton })

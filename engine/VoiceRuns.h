@@ -7,7 +7,8 @@
 // serial parts (levels, position, grain phases and grain starts) step sample by sample, the reads
 // and the gains run as vectors. Positions, grain phases and the timing of grain starts and ends
 // follow the one-sample path to the bit; Repitch runs give its output bit for bit, while Warp and
-// Formant runs take shortcuts in the grain windows and the grain sums that keep each output
+// Formant runs take shortcuts in the grain windows, the grains' read positions (fixed point
+// where a grain stays inside the window) and the order of the grain sums that keep each output
 // sample within about 1e-6 of it.
 
 #include "engine/VoiceReads.h"

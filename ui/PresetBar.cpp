@@ -199,7 +199,8 @@ void PresetBar::paint (juce::Graphics& g)
     {
         const float right = 104.0f + (float) (panelWidth - 16), cy = (float) h * 0.5f;
         juce::Path mark;
-        mark.addTriangle (right - 7.0f, cy - 2.0f, right, cy - 2.0f, right - 3.5f, cy + 2.0f);
+        // 5 px wide, as the glyph at 9.5 px: it stays in the 8 px a narrow bar keeps free.
+        mark.addTriangle (right - 5.0f, cy - 1.5f, right, cy - 1.5f, right - 2.5f, cy + 1.5f);
         g.setColour (theme.dimTextColour());
         g.fillPath (mark);
     }

@@ -3,6 +3,7 @@
 // Linear interpolation of sample frames and table values, one position at a time and four at a
 // time. The four-wide form computes exactly what the one-wide form computes for each position
 // (the same operations in the same precision, lane by lane), so the two can be mixed freely.
+// simd::SteppedTaps, positions stepped in fixed point, is the one exception: close, not exact.
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-// The big pattern editor as a real window: opened from the PATTERN page, always on top, one per
-// page, following the page, and closed through its close button without deleting itself inside
-// its own handler.
+// The PATTERN page's windows as the user meets them: the big pattern editor (opened from the
+// page, always on top, one per page, following the page, and closed through its close button
+// without deleting itself inside its own handler) and IMPORT's real file chooser.
 
 #include "support/DisplayEnvironment.h"
 #include "support/TempHome.h"
@@ -83,5 +83,38 @@ TEST (BigEditorWindow, EffectEditionTitle)
     EXPECT_EQ (page.getBigWindow()->getName(), "Vellicor FX - big editor");
     page.closeBig();
     EXPECT_EQ (page.getBigWindow(), nullptr);
+}
+
+TEST (ImportChooser, OpensARealChooserAndACancelChangesNothing)
+{
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
+    ui::Look look;
+    PatternPage page (processor);
+    page.setLookAndFeel (&look);
+    page.setSize (1248, 716);
+    std::shared_ptr<const ql::NotePattern> before;
+    {
+        const auto lock = processor.lockState();
+        before = processor.notePattern;
+    }
+    const float mode = processor.apvts.getRawParameterValue ("seqMode")->load();
+
+    page.importButton.triggerClick();
+    ASSERT_TRUE (testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    ASSERT_NE (page.getImportChooser(), nullptr);
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_NE (dynamic_cast<juce::FileChooserDialogBox*> (dialog), nullptr);
+
+    dialog->exitModalState (0);
+    testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    {
+        const auto lock = processor.lockState();
+        EXPECT_EQ (processor.notePattern, before);
+    }
+    EXPECT_EQ (processor.apvts.getRawParameterValue ("seqMode")->load(), mode);
+    page.setLookAndFeel (nullptr);
 }
 } // namespace
