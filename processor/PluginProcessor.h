@@ -7,6 +7,7 @@
 #include "processor/OperationResults.h"
 #include "processor/PendingMidi.h"
 #include "processor/ProcessorModel.h"
+#include "state/StateText.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -724,6 +725,12 @@ private:
     juce::String snapshotNow() const;
     void readSampleSlots (const juce::XmlElement& document);
     mutable std::recursive_mutex stateMutex;
+
+    // The texts of the lane lines and shaper curves last written or read, under the state lock:
+    // the comparison key is written after every load and often between, mostly of lines that
+    // have not changed.
+    mutable std::array<ql::stateText::FloatListText, numLanes> laneTexts;
+    mutable std::array<ql::stateText::FloatListText, ql::numBands> shaperTexts;
 
     // What learned controllers set on the audio thread, announced from the message thread.
     // Declared after the state lock and the parameter state, so it stops first.

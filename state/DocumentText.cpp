@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ql::stateDocument
 {
@@ -124,7 +127,248 @@ bool holdsText (const juce::XmlElement& e)
             return true;
     return false;
 }
+//==============================================================================
+bool isNameCharacter (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+           || c == '.';
+}
+
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void appendUtf8 (std::string& out, juce::uint32 c)
+{
+    if (c < 0x80)
+    {
+        out += (char) c;
+    }
+    else if (c < 0x800)
+    {
+        out += (char) (0xc0 | (c >> 6));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+    else if (c < 0x10000)
+    {
+        out += (char) (0xe0 | (c >> 12));
+        out += (char) (0x80 | ((c >> 6) & 0x3f));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+    else
+    {
+        out += (char) (0xf0 | (c >> 18));
+        out += (char) (0x80 | ((c >> 12) & 0x3f));
+        out += (char) (0x80 | ((c >> 6) & 0x3f));
+        out += (char) (0x80 | (c & 0x3f));
+    }
+}
+
+/** Reads the single-line form; every method returns false at the first thing outside it. */
+class SingleLineReader
+{
+public:
+    SingleLineReader (const char* text, size_t numBytes, int maxElements, int maxAttributes) noexcept
+        : at (text), end (text + numBytes), elementsLeft (maxElements), attributesAllowed (maxAttributes)
+    {
+    }
+
+    std::unique_ptr<juce::XmlElement> read()
+    {
+        static constexpr std::string_view header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        skipSpace();
+        if ((size_t) (end - at) >= header.size() && std::string_view (at, header.size()) == header)
+            at += header.size();
+        skipSpace();
+
+        std::string_view rootName;
+        if (! openTag (rootName))
+            return nullptr;
+
+        auto root = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (rootName.data(), (int) rootName.size()));
+        bool closed = false;
+        if (! readAttributes (*root, closed))
+            return nullptr;
+
+        if (! closed)
+        {
+            // Children are self-closing elements side by side; prepended last to first at the end,
+            // as appending walks the whole list each time.
+            std::vector<std::unique_ptr<juce::XmlElement>> children;
+            while (! (end - at >= 2 && at[0] == '<' && at[1] == '/'))
+            {
+                std::string_view name;
+                if (! openTag (name))
+                    return nullptr;
+
+                children.push_back (std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name.data(), (int) name.size())));
+                bool childClosed = false;
+                if (! readAttributes (*children.back(), childClosed) || ! childClosed)
+                    return nullptr;
+            }
+
+            at += 2;
+            if ((size_t) (end - at) <= rootName.size() || std::string_view (at, rootName.size()) != rootName
+                || at[rootName.size()] != '>')
+                return nullptr;
+            at += rootName.size() + 1;
+
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                root->prependChildElement (child->release());
+        }
+
+        skipSpace();
+        if (at != end)
+            return nullptr;
+        return root;
+    }
+
+private:
+    void skipSpace() noexcept
+    {
+        while (at != end && isSpace (*at))
+            ++at;
+    }
+
+    std::string_view readName() noexcept
+    {
+        const auto* start = at;
+        while (at != end && isNameCharacter (*at))
+            ++at;
+        return { start, (size_t) (at - start) };
+    }
+
+    /** "<" and a name, within the element count. */
+    bool openTag (std::string_view& name) noexcept
+    {
+        if (at == end || *at != '<' || --elementsLeft < 0)
+            return false;
+        ++at;
+        name = readName();
+        return ! name.empty();
+    }
+
+    /** ' name="value"' pairs up to ">" (closed false) or "/>" (closed true). */
+    bool readAttributes (juce::XmlElement& element, bool& closed)
+    {
+        for (int count = 0;; ++count)
+        {
+            if (end - at >= 2 && at[0] == '/' && at[1] == '>')
+            {
+                at += 2;
+                closed = true;
+                return true;
+            }
+            if (at != end && *at == '>')
+            {
+                ++at;
+                closed = false;
+                return true;
+            }
+
+            if (count >= attributesAllowed || at == end || *at != ' ')
+                return false;
+            ++at;
+
+            const auto name = readName();
+            if (name.empty() || end - at < 2 || at[0] != '=' || at[1] != '"')
+                return false;
+            at += 2;
+
+            juce::String value;
+            if (! readValue (value))
+                return false;
+
+            // A repeated name would replace the first value; the library's parser keeps both.
+            const int before = element.getNumAttributes();
+            element.setAttribute (juce::Identifier (juce::CharPointer_UTF8 (name.data()),
+                                                    juce::CharPointer_UTF8 (name.data() + name.size())),
+                                  value);
+            if (element.getNumAttributes() == before)
+                return false;
+        }
+    }
+
+    static bool isPlainValueByte (char c) noexcept
+    {
+        const auto u = (unsigned char) c;
+        return u >= 0x20 && u < 0x7f && c != '"' && c != '&' && c != '<';
+    }
+
+    /** Up to the closing quote, decoding the entities the writer uses. */
+    bool readValue (juce::String& value)
+    {
+        const auto* start = at;
+        while (at != end && isPlainValueByte (*at))
+            ++at;
+
+        if (at != end && *at == '"')
+        {
+            value = juce::String::fromUTF8 (start, (int) (at - start));
+            ++at;
+            return true;
+        }
+
+        std::string decoded (start, at);
+        while (at != end && *at != '"')
+        {
+            if (isPlainValueByte (*at))
+            {
+                decoded += *at++;
+                continue;
+            }
+            if (*at != '&')
+                return false;
+
+            const std::string_view rest (at, (size_t) (end - at));
+            bool named = false;
+            for (const auto& [entity, character] : { std::pair<std::string_view, char> { "&amp;", '&' },
+                                                     { "&quot;", '"' }, { "&apos;", '\'' }, { "&lt;", '<' }, { "&gt;", '>' } })
+                if (rest.substr (0, entity.size()) == entity)
+                {
+                    decoded += character;
+                    at += entity.size();
+                    named = true;
+                    break;
+                }
+            if (named)
+                continue;
+
+            // "&#" and up to seven decimal digits of a character other than zero or a surrogate.
+            if (rest.size() < 4 || rest[1] != '#')
+                return false;
+            juce::uint32 code = 0;
+            size_t i = 2;
+            for (; i < rest.size() && i < 9 && rest[i] >= '0' && rest[i] <= '9'; ++i)
+                code = code * 10 + (juce::uint32) (rest[i] - '0');
+            if (i == 2 || i >= rest.size() || rest[i] != ';' || code == 0 || code > 0x10ffff
+                || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            appendUtf8 (decoded, code);
+            at += i + 1;
+        }
+
+        if (at == end)
+            return false;
+        ++at;
+        value = juce::String::fromUTF8 (decoded.data(), (int) decoded.size());
+        return true;
+    }
+
+    const char* at;
+    const char* const end;
+    int elementsLeft;
+    const int attributesAllowed;
+};
 } // namespace
+
+std::unique_ptr<juce::XmlElement> readSingleLineText (const char* utf8, size_t numBytes, int maxElements, int maxAttributes)
+{
+    if (utf8 == nullptr)
+        return nullptr;
+    return SingleLineReader (utf8, numBytes, maxElements, maxAttributes).read();
+}
 
 std::string singleLineText (const juce::XmlElement& element, bool withHeader)
 {

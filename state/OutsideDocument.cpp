@@ -7,6 +7,8 @@
 
 #include "state/OutsideDocument.h"
 
+#include "state/DocumentText.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -236,11 +238,19 @@ bool isParsableOutsideText (const char* utf8, size_t numBytes) noexcept
 
 std::unique_ptr<juce::XmlElement> parseOutsideText (const char* utf8, size_t numBytes)
 {
-    if (! isParsableOutsideText (utf8, numBytes))
+    if (utf8 == nullptr || numBytes > maxOutsideTextBytes)
         return nullptr;
 
     if (const auto* zero = std::memchr (utf8, 0, numBytes))
         numBytes = (size_t) (static_cast<const char*> (zero) - utf8);
+
+    // Text in the form the program writes is read by its own reader, which gives the same
+    // element as the library's parser and cannot recurse; anything else goes the checked way.
+    if (auto element = readSingleLineText (utf8, numBytes, maxOutsideElements, maxOutsideAttributes))
+        return element;
+
+    if (! isParsableOutsideText (utf8, numBytes))
+        return nullptr;
 
     if (numBytes == 0)
         return nullptr;

@@ -14,6 +14,7 @@
 #include "state/ThemeIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -22,10 +23,37 @@ using namespace ql::stateDocument;
 
 namespace
 {
+/** A list of exactly as many values as `list` holds, each clamped to 0..1, into `list`; false,
+    with the list untouched, for any other count. When the values need no clamping and the text is
+    what the writer gives for them, `kept` keeps it, so the next save need not write it again. */
+template <size_t N>
+bool readFullList (std::array<LaneValue, N>& list, const juce::String& attribute, text::FloatListText& kept)
+{
+    bool asWritten = false;
+    const auto values = text::textToFloats (attribute, asWritten);
+    if (values.size() != N)
+        return false;
+
+    bool clamped = false;
+    for (size_t j = 0; j < N; ++j)
+    {
+        const float v = ql::clampUnit (values[j]);
+        clamped = clamped || std::memcmp (&v, &values[j], sizeof (v)) != 0;
+        list[j].store (v);
+    }
+
+    if (asWritten && ! clamped)
+        kept.keep (values.data(), (int) N, attribute);
+    return true;
+}
+
 /** A lane attribute's line stretched over the lane's points, each value repeated as often as
     needed; false, with the lane untouched, for fewer than two values. */
-bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::String& attribute)
+bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::String& attribute, text::FloatListText& kept)
 {
+    if (readFullList (lane, attribute, kept))
+        return true;
+
     const auto values = text::textToFloats (attribute);
     const auto n = (std::int64_t) values.size();
     if (n < 2)
@@ -99,7 +127,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
         const auto name = lane == ql::laneBuild && ! doc.hasAttribute ("lane_build") ? juce::String ("curve")
                                                                                        : "lane_" + id;
 
-        if (! readLine (model.laneCurve[l], doc.getStringAttribute (name)))
+        if (! readLine (model.laneCurve[l], doc.getStringAttribute (name), laneTexts[l]))
             if (const float flat = flatValueOf (lane); flat >= 0.0f)
                 for (auto& v : model.laneCurve[l])
                     v.store (flat);
@@ -182,12 +210,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     model.melodyIndex = std::clamp (integerAttribute (doc, "midiMelody", 0), -1, ql::numMelodies - 1);
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
-    {
-        const auto values = text::textToFloats (doc.getStringAttribute ("sc" + juce::String ((int) band)));
-        if (values.size() == (size_t) ql::shaperResolution)
-            for (size_t i = 0; i < values.size(); ++i)
-                model.shaperCurve[band][i].store (ql::clampUnit (values[i]));
-    }
+        readFullList (model.shaperCurve[band], doc.getStringAttribute ("sc" + juce::String ((int) band)), shaperTexts[band]);
 
     model.shaperIndex = std::clamp (integerAttribute (doc, "shaper", 0), -1, (int) ql::shaperPresets().size() - 1);
     ++lanesCounter;

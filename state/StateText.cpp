@@ -4,6 +4,7 @@
 #include "engine/Melodies.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ql::stateText
 {
@@ -19,13 +21,38 @@ namespace
 /** The ramp target a lane LFO item of six parts reads as. */
 constexpr float shortItemTo = 5.0f / 9.0f;
 
+/** Exact powers of ten for the plain number paths: every one up to 10^22 is a double. */
+constexpr double exactPowers[] { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+/** The float nearest whole / 10^decimals (whole below 2^53, decimals at most 22), through the
+    quotient of the two exact doubles: that is the double nearest the exact value, and rounding it
+    to a float goes the same way as rounding the exact value unless it lies exactly halfway between
+    two floats. False there, and beyond the normal floats, where only the general reader decides. */
+bool quotientAsFloat (std::uint64_t whole, int decimals, float& result) noexcept
+{
+    const double quotient = (double) whole / exactPowers[decimals];
+    if (quotient < (double) std::numeric_limits<float>::min() || quotient > (double) std::numeric_limits<float>::max())
+        return false;
+
+    // A double carries 29 bits more than a float; halfway between two floats they read 1000...0.
+    std::uint64_t bits;
+    std::memcpy (&bits, &quotient, sizeof (bits));
+    constexpr std::uint64_t belowFloat = (std::uint64_t (1) << 29) - 1;
+    if ((bits & belowFloat) == std::uint64_t (1) << 28)
+        return false;
+
+    result = (float) quotient;
+    return true;
+}
+
 //==============================================================================
 // Everything below works on the UTF-8 bytes of the text: every separator and digit is ASCII, and
 // string views over one buffer read a long list without a string per item.
 
 std::string_view view (const juce::String& text) noexcept
 {
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    return text.toRawUTF8(); // a library string ends at its first zero byte
 }
 
 juce::String toString (const std::string& text)
@@ -96,8 +123,75 @@ double decimalOf (std::string_view text) noexcept
     return negative ? -value : value;
 }
 
+/** A plain "[-]digits[.digits]" item: its digits as one whole number and where the point sits. */
+struct PlainNumber
+{
+    std::uint64_t whole = 0;  // every digit, the point left out; below 2^53
+    int decimals = 0;         // digits after the point, at most 22
+    int integerDigits = 0;    // digits before the point, at least one
+    bool negative = false;
+    bool point = false;
+    char firstDigit = 0, lastDigit = 0;
+};
+
+/** Scans a plain item; false for any other text (signs other than one leading "-", exponents,
+    blanks, other characters, no digit before the point) and for more digits than an exact double
+    division takes. */
+bool scanPlain (std::string_view text, PlainNumber& number) noexcept
+{
+    const auto isDigit = [] (char c) { return (unsigned) (c - '0') < 10u; };
+    const char* at = text.data();
+    const char* const end = at + text.size();
+
+    number.negative = at != end && *at == '-';
+    if (number.negative)
+        ++at;
+
+    // Up to 19 digits cannot overflow the 64 bits; more are refused after the scan.
+    const char* const begin = at;
+    std::uint64_t whole = 0;
+    for (; at != end && isDigit (*at); ++at)
+        whole = whole * 10 + (std::uint64_t) (*at - '0');
+    number.integerDigits = (int) (at - begin);
+
+    number.point = at != end && *at == '.';
+    const char* const fractionBegin = number.point ? ++at : at;
+    for (; at != end && isDigit (*at); ++at)
+        whole = whole * 10 + (std::uint64_t) (*at - '0');
+    number.decimals = (int) (at - fractionBegin);
+
+    if (at != end || number.integerDigits == 0 || number.integerDigits + number.decimals > 19
+        || number.decimals >= (int) std::size (exactPowers) || whole >= (std::uint64_t (1) << 53))
+        return false;
+
+    number.whole = whole;
+    number.firstDigit = *begin;
+    number.lastDigit = at[-1];
+    return true;
+}
+
+/** A plain item as the float nearest to it (quotientAsFloat); false where that declines. */
+bool plainFloatOf (const PlainNumber& number, float& result) noexcept
+{
+    if (number.whole == 0)
+    {
+        result = number.negative ? -0.0f : 0.0f;
+        return true;
+    }
+
+    if (! quotientAsFloat (number.whole, number.decimals, result))
+        return false;
+
+    result = number.negative ? -result : result;
+    return true;
+}
+
 float floatOf (std::string_view text) noexcept
 {
+    if (PlainNumber number; scanPlain (text, number))
+        if (float plain; plainFloatOf (number, plain))
+            return plain;
+
     // Read as a float directly: a number written as the shortest text of a float reads back as
     // exactly that float (through a double it could, rarely, round twice).
     const auto body = skipBlanks (text);
@@ -225,6 +319,144 @@ void appendDecimal (std::string& out, double value, int decimals)
         out.append (text);
 }
 
+/** How `whole` / 10^decimals reads as a float: 1 when it reads as `target`, 0 when it reads as
+    another float, -1 when only the general reader can tell. */
+int readsAs (std::uint64_t whole, int decimals, float target) noexcept
+{
+    float read = 0.0f;
+    if (! quotientAsFloat (whole, decimals, read))
+        return -1;
+    return read == target ? 1 : 0;
+}
+
+/** The whole number nearest magnitude * 10^decimals, or false when that is 2^32 or more, or lies
+    so near a half that the double product cannot tell which side (below 2^32 its error is below
+    2^-21). */
+bool nearestScaled (double magnitude, int decimals, std::uint64_t& whole) noexcept
+{
+    const double product = magnitude * exactPowers[decimals];
+    if (! (product < 4294967296.0))
+        return false;
+    const double below = std::floor (product);
+    const double fraction = product - below;
+    if (std::abs (fraction - 0.5) < 1.0 / 524288.0)
+        return false;
+    whole = (std::uint64_t) below + (fraction > 0.5 ? 1 : 0);
+    return true;
+}
+
+/** The shortest fixed text of a float of magnitude in [2^-40, 2^10) with at least `decimals`
+    (at most 4) digits after the point, as the general conversion writes it: the fewest digits
+    that read back as the float, and of those the value nearest it. Candidates are checked by
+    reading them back through one exact division. False, with nothing appended, where only the
+    general conversion can decide: other magnitudes, a product or quotient too near a half, and
+    powers of two, whose lower neighbour is nearer than the upper, beyond the shortcut below.
+
+    Below 2^10 a float's step is under 0.0001, so at most one decimal with `decimals` digits
+    reads back as it, and any shorter one padded to `decimals` digits is that one. Otherwise the
+    float needs more digits: nine significant ones always read back, and with fewer the nearest
+    decimal is the only one that can (the range that reads back lies evenly around the float), so
+    digits are dropped from nine until the nearest no longer reads back. */
+bool appendShortestFloat (std::string& out, float value, int decimals)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    const int biased = (int) ((bits >> 23) & 0xff);
+    const int binaryMagnitude = biased - 127; // 2^binaryMagnitude <= |value| < 2^(binaryMagnitude + 1)
+    if (biased == 0 || binaryMagnitude < -40 || binaryMagnitude > 9 || decimals < 0 || decimals > 4)
+        return false;
+
+    const float target = std::abs (value);
+    const double magnitude = target;
+    std::uint64_t whole = 0;
+    int d = decimals;
+
+    const auto readBack = [&] (int places, std::uint64_t& n) -> int
+    {
+        if (! nearestScaled (magnitude, places, n))
+            return -1;
+        return readsAs (n, places, target);
+    };
+
+    int fits = readBack (d, whole);
+    if (fits < 0)
+        return false;
+
+    if (fits == 0)
+    {
+        if ((bits & 0x7fffff) == 0)
+            return false; // a power of two: the nearest is not the only candidate
+
+        // Nine significant digits: 10^8 <= |value| * 10^d < 10^9, d from the binary magnitude
+        // (floor (m * log10 (2)), which the estimate may miss by one), then corrected.
+        const int decimalMagnitude = (binaryMagnitude * 78913) >> 18;
+        d = std::clamp (8 - decimalMagnitude, decimals + 1, 22);
+        if (magnitude * exactPowers[d] >= 1.0e9 && d > decimals + 1)
+            --d;
+        else if (magnitude * exactPowers[d] < 1.0e8 && d < 22)
+            ++d;
+
+        if (readBack (d, whole) != 1)
+            return false;
+
+        for (std::uint64_t shorter = 0; d > decimals + 1; --d, whole = shorter)
+        {
+            const int next = readBack (d - 1, shorter);
+            if (next < 0)
+                return false;
+            if (next == 0)
+                break;
+        }
+    }
+
+    // The digits of `whole` with a point before the last d of them.
+    char text[48];
+    char* const end = text + sizeof (text);
+    char* at = end;
+    for (int i = 0; i < d; ++i, whole /= 10)
+        *--at = (char) ('0' + whole % 10);
+    if (d > 0)
+        *--at = '.';
+    do
+        *--at = (char) ('0' + whole % 10);
+    while ((whole /= 10) > 0);
+    if (bits >> 31)
+        *--at = '-';
+    out.append (at, end);
+    return true;
+}
+
+/** Whether the list writer gives `value`, read from the plain item `number`, back as exactly that
+    item: at least three decimals, no leading zero, no sign on zero, and beyond three decimals the
+    nearest decimal with that many digits when none with one digit fewer reads back as the value
+    (appendShortestFloat's reasoning, run backwards). False wherever that is not certain. */
+bool writesAs (const PlainNumber& number, float value) noexcept
+{
+    if (! number.point || number.decimals < 3 || (number.integerDigits > 1 && number.firstDigit == '0'))
+        return false;
+
+    if (value == 0.0f)
+        return ! number.negative && number.integerDigits == 1 && number.decimals == 3;
+
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof (bits));
+    const int biased = (int) ((bits >> 23) & 0xff);
+    const int binaryMagnitude = biased - 127;
+    if (biased == 0 || binaryMagnitude < -40 || binaryMagnitude > 9)
+        return false;
+
+    if (number.decimals == 3)
+        return true;
+
+    if (number.lastDigit == '0' || (bits & 0x7fffff) == 0)
+        return false;
+
+    const float target = std::abs (value);
+    std::uint64_t nearest = 0, shorter = 0;
+    return nearestScaled (target, number.decimals, nearest) && nearest == number.whole
+           && nearestScaled (target, number.decimals - 1, shorter) && readsAs (shorter, number.decimals - 1, target) == 0;
+}
+
 /** `value` as the shortest fixed text that reads back as exactly this value (a float or a
     double), with at least `decimals` digits after the point: values that need no more are
     written as before, "0.500"; others with every digit they need, "0.41234567". Built in a
@@ -234,6 +466,17 @@ void appendExact (std::string& out, Number value, int decimals)
 {
     if (! std::isfinite (value))
         value = 0;
+
+    if constexpr (std::is_same_v<Number, float>)
+    {
+        if (value == 0.0f && decimals == 3)
+        {
+            out += "0.000";
+            return;
+        }
+        if (appendShortestFloat (out, value, decimals))
+            return;
+    }
 
     decimals = std::clamp (decimals, 0, 16);
     char buffer[std::numeric_limits<double>::max_exponent10 + std::numeric_limits<double>::max_digits10 + 32];
@@ -345,15 +588,56 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
 
 std::vector<float> textToFloats (const juce::String& text)
 {
+    bool asWritten = false;
+    return textToFloats (text, asWritten);
+}
+
+std::vector<float> textToFloats (const juce::String& text, bool& asWritten)
+{
     std::vector<float> values;
     const auto all = view (text);
     values.reserve (std::min ((size_t) maxFloats, (size_t) std::count (all.begin(), all.end(), ',') + 1));
-    forEachItem (all, ',', [&values] (std::string_view item)
+
+    bool written = ! all.empty();
+    forEachItem (all, ',', [&values, &written] (std::string_view item)
     {
-        values.push_back (floatOf (item));
+        PlainNumber number;
+        float value = 0.0f;
+        if (scanPlain (item, number) && plainFloatOf (number, value))
+        {
+            written = written && writesAs (number, value);
+        }
+        else
+        {
+            value = floatOf (item);
+            written = false;
+        }
+
+        values.push_back (value);
         return values.size() < (size_t) maxFloats;
     });
+
+    asWritten = written && values.size() < (size_t) maxFloats;
     return values;
+}
+
+juce::String FloatListText::textOf (const float* values, int count)
+{
+    if (count < 1 || values == nullptr)
+        return {};
+
+    if (kept.size() == (size_t) count && std::memcmp (kept.data(), values, (size_t) count * sizeof (float)) == 0)
+        return keptText;
+
+    auto text = floatsToText ([values] (int i) { return values[i]; }, count);
+    keep (values, count, text);
+    return text;
+}
+
+void FloatListText::keep (const float* values, int count, const juce::String& text)
+{
+    kept.assign (values, values + std::max (0, count));
+    keptText = text;
 }
 
 //==============================================================================

@@ -83,6 +83,27 @@ juce::String floatsToText (const std::function<float (int)>& valueAt, int count)
     maxFloats values. */
 std::vector<float> textToFloats (const juce::String& text);
 
+/** textToFloats, also telling whether floatsToText of the values read gives back exactly `text`.
+    A yes is certain; a no may be given for text that would come back after all (any item not in
+    the writer's plain form, or whose value needs the general conversions to tell). */
+std::vector<float> textToFloats (const juce::String& text, bool& asWritten);
+
+/** One float list's text kept with the values it is the text of, so that writing the same values
+    again costs a comparison instead of the conversion. Not synchronised: its owner guards it. */
+class FloatListText
+{
+public:
+    /** floatsToText of the values, or the kept text when they are bit for bit the kept values. */
+    juce::String textOf (const float* values, int count);
+
+    /** Keeps `text` for the values; it must be floatsToText of them (textToFloats tells). */
+    void keep (const float* values, int count, const juce::String& text);
+
+private:
+    std::vector<float> kept;
+    juce::String keptText;
+};
+
 //==============================================================================
 // Hit lists: "0.0000,0.5000:0.2500" (time, and ":" duration for long hits; at least four decimals)
 

@@ -6,6 +6,10 @@
 #include "state/StateDocument.h"
 #include "state/StateText.h"
 
+#include <array>
+#include <tuple>
+#include <type_traits>
+
 namespace text = ql::stateText;
 
 namespace
@@ -35,12 +39,19 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     xml->setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
     xml->setAttribute ("laneModel", ql::stateDocument::currentLaneModel);
 
+    // The lists as plain floats, to compare with the values their kept texts were written from.
+    const auto listText = [] (const auto& list, ql::stateText::FloatListText& kept)
+    {
+        std::array<float, std::tuple_size_v<std::decay_t<decltype (list)>>> values;
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = list[i].load();
+        return kept.textOf (values.data(), (int) values.size());
+    };
+
     for (size_t lane = 0; lane < (size_t) numLanes; ++lane)
     {
         const juce::String id (ql::laneId[lane]);
-        const auto& line = model.laneCurve[lane];
-        xml->setAttribute ("lane_" + id, text::floatsToText ([&line] (int i) { return line[(size_t) i].load(); },
-                                                             ql::laneResolution));
+        xml->setAttribute ("lane_" + id, listText (model.laneCurve[lane], laneTexts[lane]));
         xml->setAttribute ("custom_" + id, flag (lane == (size_t) ql::laneBuild || model.laneDrawn[lane].load()));
         xml->setAttribute ("on_" + id, flag (model.laneOnRef[lane].isOn()));
     }
@@ -73,10 +84,7 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
 
     for (size_t band = 0; band < (size_t) ql::numBands; ++band)
     {
-        const auto& curve = model.shaperCurve[band];
-        xml->setAttribute ("sc" + juce::String ((int) band),
-                           text::floatsToText ([&curve] (int i) { return curve[(size_t) i].load(); },
-                                               ql::shaperResolution));
+        xml->setAttribute ("sc" + juce::String ((int) band), listText (model.shaperCurve[band], shaperTexts[band]));
     }
 
     xml->setAttribute ("shaper", model.shaperIndex);

@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace st = ql::stateText;
 
@@ -674,4 +678,150 @@ TEST (StateTextLocale, NumbersKeepAFullStopUnderADecimalCommaLocale)
     EXPECT_EQ (st::textToChops ("1;2;3;0:1:0.500")->steps[0].threshold, 0.5f);
     EXPECT_EQ (st::textToNotes ("1;0.5000:1.2500:-3")->notes[0].length, 1.25);
     EXPECT_EQ (st::textToLaneLfos ("pitch:1:1:0:0.3333:0.5000")[1]->rate, 0.3333f);
+}
+
+//==============================================================================
+namespace
+{
+/** The general conversion's shortest fixed text, padded to three decimals, zero without a sign. */
+std::string generalListText (float v)
+{
+    char buffer[128];
+    const auto end = std::to_chars (buffer, buffer + sizeof (buffer), v, std::chars_format::fixed).ptr;
+    std::string text (buffer, end);
+    const auto point = text.find ('.');
+    if (point == std::string::npos)
+        text += '.';
+    text.append ((size_t) std::max (0, 3 - (int) (text.size() - text.find ('.') - 1)), '0');
+    if (text[0] == '-' && text.find_first_not_of ("-0.") == std::string::npos)
+        text.erase (0, 1);
+    return text;
+}
+
+/** Floats over every magnitude the lists hold and beyond, with the awkward ones: powers of two,
+    their neighbours, values on three-decimal steps and halfway between them. */
+std::vector<float> listFloats()
+{
+    std::vector<float> values { 0.0f, -0.0f, 1.0f, 0.5f, 0.0625f, 0.0005f, 0.9995f, 1023.9999f, 1024.0f, 1.0e-13f,
+                                9.0e-13f, 3.0e-39f, 1.0e30f, std::numeric_limits<float>::min(), 0.1f, 0.3f, 0.7f };
+    for (int e = -45; e <= 12; ++e)
+    {
+        const float p = std::ldexp (1.0f, e);
+        values.insert (values.end(), { p, std::nextafter (p, 0.0f), std::nextafter (p, 1.0e9f), -p });
+    }
+    for (int k = 0; k <= 2000; ++k)
+        values.insert (values.end(), { (float) k / 1000.0f, ((float) k + 0.5f) / 1000.0f, (float) k / 1023.0f });
+
+    std::uint32_t x = 77;
+    for (int i = 0; i < 200000; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        const float unit = (float) ((double) (x >> 8) / 16777216.0);
+        const int magnitude = (int) (x % 52) - 42;
+        values.push_back ((x & 1 ? -1.0f : 1.0f) * std::ldexp (0.5f + unit * 0.5f, magnitude));
+    }
+    return values;
+}
+} // namespace
+
+TEST (FloatList, WritesWhatTheGeneralConversionWrites)
+{
+    for (const float v : listFloats())
+        ASSERT_EQ (st::floatsToText ([v] (int) { return v; }, 1).toStdString(), generalListText (v)) << v;
+}
+
+TEST (FloatList, PlainItemsReadAsTheGeneralReaderReadsThem)
+{
+    for (const float v : listFloats())
+    {
+        char buffer[64];
+        for (const int decimals : { 3, 9, 17 })
+        {
+            const auto end = std::to_chars (buffer, buffer + sizeof (buffer), (double) v * 1.0000003, std::chars_format::fixed,
+                                            decimals).ptr;
+            const std::string text (buffer, end);
+            float expected = 0.0f;
+            const auto* digits = buffer + (buffer[0] == '-' ? 1 : 0);
+            const auto result = std::from_chars (digits, end, expected);
+            if (result.ec != std::errc())
+                expected = 0.0f; // out of a float's range reads as 0
+            if (buffer[0] == '-')
+                expected = -expected;
+
+            const auto read = st::textToFloats (juce::String (text));
+            ASSERT_EQ (read.size(), 1u);
+            ASSERT_EQ (std::memcmp (&read[0], &expected, sizeof (float)), 0) << text;
+        }
+    }
+}
+
+TEST (FloatList, TellsOnlyOfTextTheWriterGivesBack)
+{
+    // Whenever the reader says the text is as written, writing the values gives it back; the
+    // writer's own text of ordinary values is recognised.
+    const auto values = listFloats();
+    int recognised = 0, ordinary = 0;
+    for (size_t i = 0; i < values.size(); i += 3)
+    {
+        const float v = values[i];
+        char buffer[64];
+        const auto end = std::to_chars (buffer, buffer + sizeof (buffer), (double) v, std::chars_format::fixed, 10).ptr;
+        const auto written = st::floatsToText ([v] (int) { return v; }, 1);
+        for (const auto& text : { written, written + "0", written.dropLastCharacters (1), "0" + written,
+                                  juce::String (std::string (buffer, end)) })
+        {
+            bool asWritten = false;
+            const auto read = st::textToFloats (text, asWritten);
+            ASSERT_EQ (read.size(), 1u);
+            if (asWritten)
+                ASSERT_EQ (st::floatsToText ([&read] (int) { return read[0]; }, 1), text) << text;
+        }
+
+        bool asWritten = false;
+        st::textToFloats (written, asWritten);
+        int exponent = 0;
+        const float size = std::abs (v);
+        if (size >= 1.0e-6f && size < 1000.0f && std::frexp (size, &exponent) != 0.5f)
+        {
+            ++ordinary;
+            recognised += asWritten ? 1 : 0;
+        }
+    }
+    EXPECT_GE (recognised, ordinary - ordinary / 1000); // a few lie too near a rounding step to tell
+
+    // Lists: every item must be in the writer's form, and a list cut short never is.
+    const auto line = st::floatsToText ([] (int i) { return (float) i / 1023.0f; }, 1024);
+    const std::pair<juce::String, bool> lists[] = {
+        { line, true },
+        { line + ",", false },
+        { line.replace (",", ", "), false },
+        { "0.5,0.250", false },
+        { "0.500,0.250", true },
+        { "0.500,-0.000", false },
+        { "0.500,+0.250", false },
+        { "0.500,0.25e0", false },
+        { "", false },
+        { st::floatsToText ([] (int) { return 0.25f; }, st::maxFloats + 1), false },
+    };
+    for (const auto& [text, expected] : lists)
+    {
+        bool asWritten = ! expected;
+        st::textToFloats (text, asWritten);
+        EXPECT_EQ (asWritten, expected) << text.substring (0, 60);
+    }
+}
+
+TEST (FloatList, KeptTextIsGivenOnlyForTheSameValues)
+{
+    std::vector<float> values (8, 0.25f);
+    st::FloatListText kept;
+    kept.keep (values.data(), 8, "kept");
+    EXPECT_EQ (kept.textOf (values.data(), 8), "kept");
+    EXPECT_EQ (kept.textOf (values.data(), 7), st::floatsToText ([] (int) { return 0.25f; }, 7));
+
+    values[5] = -0.0f; // equal to 0 but not the same bits
+    kept.keep (values.data(), 8, "kept");
+    values[5] = 0.0f;
+    EXPECT_EQ (kept.textOf (values.data(), 8), st::floatsToText ([&values] (int i) { return values[(size_t) i]; }, 8));
+    EXPECT_EQ (kept.textOf (nullptr, 8), juce::String());
 }

@@ -2,12 +2,16 @@
 // hold, and the same host block.
 
 #include "state/DocumentText.h"
+#include "state/OutsideDocument.h"
 
 #include "support/JuceEnvironment.h"
 
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
 
 namespace
 {
@@ -71,4 +75,151 @@ TEST (DocumentText, HostBlocksMatchTheLibrarysAndReadBack)
     const auto read = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
     ASSERT_NE (read, nullptr);
     EXPECT_EQ (ql::stateDocument::singleLineText (*read, false), ql::stateDocument::singleLineText (*p.stateXml (false), false));
+}
+
+//==============================================================================
+namespace
+{
+constexpr int manyElements = 4096;
+constexpr int manyAttributes = 1024;
+
+std::unique_ptr<juce::XmlElement> readOwn (const std::string& text)
+{
+    return ql::stateDocument::readSingleLineText (text.data(), text.size(), manyElements, manyAttributes);
+}
+
+/** The same tag, attributes (names, values, order) and children as the library's parse. */
+void expectSameAsLibrary (const juce::XmlElement& ours, const std::string& text)
+{
+    const auto library = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    ASSERT_NE (library, nullptr) << text.substr (0, 200);
+    EXPECT_TRUE (ours.isEquivalentTo (library.get(), false)) << text.substr (0, 200);
+    EXPECT_EQ (ql::stateDocument::singleLineText (ours, false), ql::stateDocument::singleLineText (*library, false));
+}
+
+std::string processorText()
+{
+    QuillonAudioProcessor p (QuillonAudioProcessor::Edition::instrument);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return std::string (static_cast<const char*> (block.getData()) + 8, block.getSize() - 9);
+}
+} // namespace
+
+TEST (DocumentText, OwnReaderGivesTheLibrarysElementForTheWrittenForm)
+{
+    auto doc = awkwardDocument();
+    doc->deleteAllChildElementsWithTagName ("DEEP"); // nesting below the children is not the written form
+    doc->createNewChildElement ("PARAM")->setAttribute ("path", "/tmp/a b/\xc3\xa9.wav");
+
+    const std::string written[] = {
+        processorText(),
+        ql::stateDocument::singleLineText (*doc, true),
+        ql::stateDocument::singleLineText (*doc, false),
+        " \n\t" + ql::stateDocument::singleLineText (*doc, true) + " \r\n",
+        "<A/>",
+        "<A x=\"1\"></A>",
+        "<A x=\"&#233;&#10;&#128512;&apos;&amp;&quot;&lt;&gt;\"><B/><B y=\"\"/></A>",
+        "<A x=\"a > b\"/>",
+    };
+    for (const auto& text : written)
+    {
+        const auto ours = readOwn (text);
+        ASSERT_NE (ours, nullptr) << text.substr (0, 200);
+        expectSameAsLibrary (*ours, text);
+    }
+}
+
+TEST (DocumentText, OwnReaderLeavesEveryOtherFormToTheLibrary)
+{
+    const std::string others[] = {
+        "",
+        "   ",
+        "<!-- c --><A/>",
+        "<A/><!-- after -->",
+        "<A>text</A>",
+        "<A><B/> <B/></A>",
+        "<A><B><C/></B></A>",
+        "<A><B></B></A>",
+        "<A x=\"1\" x=\"2\"/>",
+        "<A x='1'/>",
+        "<A x = \"1\"/>",
+        "<A  x=\"1\"/>",
+        "<A x=\"1\"y=\"2\"/>",
+        "<A x=\"caf\xc3\xa9\"/>",
+        "<A x=\"tab\there\"/>",
+        "<A x=\"a < b\"/>",
+        "<A x=\"&nbsp;\"/>",
+        "<A x=\"&AMP;\"/>",
+        "<A x=\"&#x41;\"/>",
+        "<A x=\"&#0;\"/>",
+        "<A x=\"&#55296;\"/>",
+        "<A x=\"&#1114112;\"/>",
+        "<A x=\"&#12345678;\"/>",
+        "<A x=\"&#65\"/>",
+        "<A x=\"&\"/>",
+        "<A></B>",
+        "<A></AB>",
+        "<A/>trailing",
+        "<A/><B/>",
+        "<A x=\"1\"",
+        "<A x=\"1",
+        "<A><B/>",
+        "<A><B",
+        "<?xml version=\"1.0\"?><A/>",
+        "<!DOCTYPE A><A/>",
+        "< A/>",
+        "<A x=\"1\"/ >",
+    };
+    for (const auto& text : others)
+        EXPECT_EQ (readOwn (text), nullptr) << text;
+
+    // Counts beyond the bounds; exactly at them the text is read.
+    std::string children = "<A>";
+    for (int i = 1; i < manyElements; ++i)
+        children += "<B/>";
+    EXPECT_NE (readOwn (children + "</A>"), nullptr);
+    EXPECT_EQ (readOwn (children + "<B/></A>"), nullptr);
+
+    std::string attributes = "<A";
+    for (int i = 0; i < manyAttributes; ++i)
+        attributes += " a" + std::to_string (i) + "=\"\"";
+    EXPECT_NE (readOwn (attributes + "/>"), nullptr);
+    EXPECT_EQ (readOwn (attributes + " z=\"\"/>"), nullptr);
+}
+
+TEST (DocumentText, OwnReaderNeverDiffersFromTheCheckedLibraryPath)
+{
+    // Damaged copies of a real block: whatever the own reader accepts, the outside-text check
+    // accepts too and the library reads the same.
+    const auto original = processorText();
+    std::uint32_t x = 2024;
+    const auto next = [&x] { return x = x * 1664525u + 1013904223u; };
+    const char replacements[] = { '"', '<', '>', '/', '&', ' ', '=', 'x', '\0', '\n', ';', '#', '9' };
+
+    int accepted = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        auto text = original;
+        for (int edits = 1 + (int) (next() % 3); --edits >= 0 && ! text.empty();)
+        {
+            const auto at = (size_t) (next() % text.size());
+            switch (next() % 3)
+            {
+                case 0:  text[at] = replacements[next() % sizeof (replacements)]; break;
+                case 1:  text.erase (at, 1 + next() % 4); break;
+                default: text.resize (at); break;
+            }
+        }
+
+        const auto zero = text.find ('\0');
+        const auto ours = readOwn (text.substr (0, zero));
+        if (ours == nullptr)
+            continue;
+
+        ++accepted;
+        EXPECT_TRUE (ql::stateDocument::isParsableOutsideText (text.data(), text.size()));
+        expectSameAsLibrary (*ours, text.substr (0, zero));
+    }
+    EXPECT_GT (accepted, 30); // edits inside values keep the form
 }

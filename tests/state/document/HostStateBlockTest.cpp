@@ -7,12 +7,16 @@
 #include "support/TempHome.h"
 
 #include "state/OutsideDocument.h"
+#include "engine/Numbers.h"
+#include "state/StateText.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -148,6 +152,52 @@ TEST_F (HostStateBlock, RoundTripsTheStateAndTheLearnMap)
         entry.store (-1);
     restore (copy, blockOf (p));
     EXPECT_TRUE (learnedOf (copy).empty());
+}
+
+TEST_F (HostStateBlock, ListsInOtherFormsAreSavedAgainInTheWritersForm)
+{
+    // The same values in texts the writer would not give: the next save and the comparison key
+    // carry the writer's own text of the values read, never the text that came in.
+    namespace text = ql::stateText;
+    auto doc = p.stateXml (false);
+    const auto items = [] (int n, const std::function<juce::String (int)>& at)
+    {
+        juce::StringArray list;
+        for (int i = 0; i < n; ++i)
+            list.add (at (i));
+        return list.joinIntoString (",");
+    };
+    const juce::String forms[] = { "0.5", "0.25000", "00.125", "0.1000000001", "1", "-0.000", "1.5", "0.333333343267" };
+    doc->setAttribute ("lane_vol", items (ql::laneResolution, [&forms] (int i) { return forms[i % 8]; }));
+    doc->setAttribute ("lane_lp", items (ql::laneResolution, [] (int i) { return juce::String ((float) i / 1023.0f, 9); }));
+    doc->setAttribute ("lane_hp", items (ql::laneResolution, [] (int i)
+                       { return text::floatsToText ([i] (int) { return ((float) i + 1.0f) / 1024.5f; }, 1) + "00001"; }));
+    doc->setAttribute ("sc1", items (ql::shaperResolution, [] (int i) { return juce::String ((float) i / 255.0f, 2); }));
+    const juce::String canonical = items (ql::laneResolution, [] (int i) { return text::floatsToText ([i] (int) { return (float) i / 1023.0f; }, 1); });
+    doc->setAttribute ("lane_pan", canonical);
+
+    QuillonAudioProcessor copy (Edition::instrument);
+    restore (copy, blockOfDocument (*doc));
+    const auto saved = juce::AudioProcessor::getXmlFromBinary (blockOf (copy).getData(), (int) blockOf (copy).getSize());
+    ASSERT_NE (saved, nullptr);
+
+    for (const auto* name : { "lane_vol", "lane_lp", "lane_hp", "sc1", "lane_pan" })
+    {
+        std::vector<float> read;
+        for (const float v : text::textToFloats (doc->getStringAttribute (name)))
+            read.push_back (ql::clampUnit (v));
+        const auto expected = text::floatsToText ([&read] (int i) { return read[(size_t) i]; }, (int) read.size());
+        EXPECT_TRUE (saved->getStringAttribute (name) == expected) << name;
+        EXPECT_TRUE (copy.compareKey().contains (juce::String (name) + "=\"" + expected + "\"")) << name;
+    }
+    EXPECT_TRUE (saved->getStringAttribute ("lane_pan") == canonical);
+    EXPECT_TRUE (copy.savedKey == copy.compareKey());
+
+    // Edited after the load, a list is written from its new values.
+    copy.storeLaneValue (ql::lanePan, 3, 0.75f);
+    const auto start = text::floatsToText ([] (int i) { return (float) i / 1023.0f; }, 3) + ",0.750,";
+    EXPECT_TRUE (copy.stateXml (false)->getStringAttribute ("lane_pan").startsWith (start));
+    EXPECT_FALSE (copy.savedKey == copy.compareKey());
 }
 
 TEST_F (HostStateBlock, LearnMapEntriesAreReadByTheirRules)
