@@ -134,20 +134,17 @@ struct PlainNumber
     char firstDigit = 0, lastDigit = 0;
 };
 
-/** Scans a plain item; false for any other text (signs other than one leading "-", exponents,
-    blanks, other characters, no digit before the point) and for more digits than an exact double
-    division takes. */
-bool scanPlain (std::string_view text, PlainNumber& number) noexcept
+/** Scans the longest "[-]digits[.digits]" start of [at, end) into `number` and returns where it
+    stopped. The start is a plain item of its own only when plainNumberEnds says so there. */
+const char* scanPlainStart (const char* at, const char* const end, PlainNumber& number) noexcept
 {
     const auto isDigit = [] (char c) { return (unsigned) (c - '0') < 10u; };
-    const char* at = text.data();
-    const char* const end = at + text.size();
 
     number.negative = at != end && *at == '-';
     if (number.negative)
         ++at;
 
-    // Up to 19 digits cannot overflow the 64 bits; more are refused after the scan.
+    // Up to 19 digits cannot overflow the 64 bits; more are refused by plainNumberEnds.
     const char* const begin = at;
     std::uint64_t whole = 0;
     for (; at != end && isDigit (*at); ++at)
@@ -160,14 +157,27 @@ bool scanPlain (std::string_view text, PlainNumber& number) noexcept
         whole = whole * 10 + (std::uint64_t) (*at - '0');
     number.decimals = (int) (at - fractionBegin);
 
-    if (at != end || number.integerDigits == 0 || number.integerDigits + number.decimals > 19
-        || number.decimals >= (int) std::size (exactPowers) || whole >= (std::uint64_t (1) << 53))
-        return false;
-
     number.whole = whole;
-    number.firstDigit = *begin;
-    number.lastDigit = at[-1];
-    return true;
+    number.firstDigit = number.integerDigits > 0 ? *begin : 0;
+    number.lastDigit = at != begin ? at[-1] : 0;
+    return at;
+}
+
+/** Whether a scanned start is a whole plain item: nothing but digits and one point, a digit
+    before the point, and no more digits than an exact double division takes. */
+bool isPlainNumber (const PlainNumber& number) noexcept
+{
+    return number.integerDigits > 0 && number.integerDigits + number.decimals <= 19
+           && number.decimals < (int) std::size (exactPowers) && number.whole < (std::uint64_t (1) << 53);
+}
+
+/** Scans a plain item; false for any other text (signs other than one leading "-", exponents,
+    blanks, other characters, no digit before the point) and for more digits than an exact double
+    division takes. */
+bool scanPlain (std::string_view text, PlainNumber& number) noexcept
+{
+    const char* const end = text.data() + text.size();
+    return scanPlainStart (text.data(), end, number) == end && isPlainNumber (number);
 }
 
 /** A plain item as the float nearest to it (quotientAsFloat); false where that declines. */
@@ -596,26 +606,62 @@ std::vector<float> textToFloats (const juce::String& text, bool& asWritten)
 {
     std::vector<float> values;
     const auto all = view (text);
-    values.reserve (std::min ((size_t) maxFloats, (size_t) std::count (all.begin(), all.end(), ',') + 1));
-
-    bool written = ! all.empty();
-    forEachItem (all, ',', [&values, &written] (std::string_view item)
+    if (all.empty())
     {
-        PlainNumber number;
-        float value = 0.0f;
-        if (scanPlain (item, number) && plainFloatOf (number, value))
+        asWritten = false;
+        return values;
+    }
+
+    // A guess, not a bound: the writer's shortest items are "0.500,".
+    values.reserve (std::min ((size_t) maxFloats, all.size() / 6 + 1));
+
+    // One pass: each item is scanned as a plain number up to its comma; anything else is cut at
+    // its comma and read by the general reader. An item with the same bytes as the one before
+    // (flat stretches of a line) reads as that one did.
+    const char* at = all.data();
+    const char* const end = at + all.size();
+    const char* previous = nullptr;
+    size_t previousBytes = 0;
+    float previousValue = 0.0f;
+    bool previousWritten = false;
+    bool written = true;
+
+    for (;;)
+    {
+        const char* const item = at;
+        const auto remaining = (size_t) (end - at);
+        if (previous != nullptr && remaining >= previousBytes && std::memcmp (at, previous, previousBytes) == 0
+            && (remaining == previousBytes || at[previousBytes] == ','))
         {
-            written = written && writesAs (number, value);
+            at += previousBytes;
         }
         else
         {
-            value = floatOf (item);
-            written = false;
+            PlainNumber number;
+            at = scanPlainStart (at, end, number);
+            float value = 0.0f;
+            if ((at == end || *at == ',') && isPlainNumber (number) && plainFloatOf (number, value))
+            {
+                previousWritten = writesAs (number, value);
+            }
+            else
+            {
+                at = std::find (at, end, ',');
+                value = floatOf ({ item, (size_t) (at - item) });
+                previousWritten = false;
+            }
+
+            previous = item;
+            previousBytes = (size_t) (at - item);
+            previousValue = value;
         }
 
-        values.push_back (value);
-        return values.size() < (size_t) maxFloats;
-    });
+        written = written && previousWritten;
+        values.push_back (previousValue);
+        if (at == end || values.size() >= (size_t) maxFloats)
+            break;
+        ++at; // the comma
+    }
 
     asWritten = written && values.size() < (size_t) maxFloats;
     return values;
