@@ -31,7 +31,8 @@ constexpr double exactPowers[] { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
     two floats. False there, and beyond the normal floats, where only the general reader decides. */
 bool quotientAsFloat (std::uint64_t whole, int decimals, float& result) noexcept
 {
-    const double quotient = (double) whole / exactPowers[decimals];
+    // Below 2^53 the signed conversion is exact, and cheaper than the unsigned one.
+    const double quotient = (double) (std::int64_t) whole / exactPowers[decimals];
     if (quotient < (double) std::numeric_limits<float>::min() || quotient > (double) std::numeric_limits<float>::max())
         return false;
 
@@ -134,9 +135,37 @@ struct PlainNumber
     char firstDigit = 0, lastDigit = 0;
 };
 
+/** Adds the digits of [at, end) to `whole` eight at a time while the text has eight in a row,
+    and returns where it stopped: a lane value's fraction is usually eight or nine digits. */
+const char* scanEightDigits (const char* at, const char* const end, std::uint64_t& whole) noexcept
+{
+#if JUCE_LITTLE_ENDIAN
+    constexpr std::uint64_t nibbles = 0xf0f0f0f0f0f0f0f0u;
+    while (end - at >= 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, at, sizeof (word));
+
+        // Every byte '0'..'9': its high nibble is 3, and still is with 6 added.
+        if (((word & nibbles) | (((word + 0x0606060606060606u) & nibbles) >> 4)) != 0x3333333333333333u)
+            break;
+
+        // Pairs, then fours, then all eight, the first byte (the lowest) the most significant.
+        word = ((word & 0x0f0f0f0f0f0f0f0fu) * (10 * 256 + 1)) >> 8;
+        word = ((word & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
+        word = ((word & 0x0000ffff0000ffffu) * ((std::uint64_t) 10000 << 32 | 1)) >> 32;
+        whole = whole * 100000000u + word;
+        at += 8;
+    }
+#else
+    juce::ignoreUnused (end, whole);
+#endif
+    return at;
+}
+
 /** Scans the longest "[-]digits[.digits]" start of [at, end) into `number` and returns where it
     stopped. The start is a plain item of its own only when plainNumberEnds says so there. */
-const char* scanPlainStart (const char* at, const char* const end, PlainNumber& number) noexcept
+forcedinline const char* scanPlainStart (const char* at, const char* const end, PlainNumber& number) noexcept
 {
     const auto isDigit = [] (char c) { return (unsigned) (c - '0') < 10u; };
 
@@ -153,6 +182,7 @@ const char* scanPlainStart (const char* at, const char* const end, PlainNumber& 
 
     number.point = at != end && *at == '.';
     const char* const fractionBegin = number.point ? ++at : at;
+    at = scanEightDigits (at, end, whole);
     for (; at != end && isDigit (*at); ++at)
         whole = whole * 10 + (std::uint64_t) (*at - '0');
     number.decimals = (int) (at - fractionBegin);
@@ -339,19 +369,19 @@ int readsAs (std::uint64_t whole, int decimals, float target) noexcept
     return read == target ? 1 : 0;
 }
 
-/** The whole number nearest magnitude * 10^decimals, or false when that is 2^32 or more, or lies
+/** The whole number nearest magnitude * 10^decimals, or false when that is negative, 2^32 or more, or lies
     so near a half that the double product cannot tell which side (below 2^32 its error is below
     2^-21). */
 bool nearestScaled (double magnitude, int decimals, std::uint64_t& whole) noexcept
 {
     const double product = magnitude * exactPowers[decimals];
-    if (! (product < 4294967296.0))
+    if (! (product >= 0.0 && product < 4294967296.0))
         return false;
-    const double below = std::floor (product);
-    const double fraction = product - below;
+    const auto floor = (std::int64_t) product; // in range, truncation is the floor
+    const double fraction = product - (double) floor;
     if (std::abs (fraction - 0.5) < 1.0 / 524288.0)
         return false;
-    whole = (std::uint64_t) below + (fraction > 0.5 ? 1 : 0);
+    whole = (std::uint64_t) floor + (fraction > 0.5 ? 1 : 0);
     return true;
 }
 
