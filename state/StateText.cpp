@@ -135,6 +135,24 @@ struct PlainNumber
     char firstDigit = 0, lastDigit = 0;
 };
 
+/** Whether `count` bytes at `a` and `b` are the same: the few bytes of a list item, compared a
+    word at a time without a library call. */
+bool sameBytes (const char* a, const char* b, size_t count) noexcept
+{
+    for (; count >= 8; a += 8, b += 8, count -= 8)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, a, sizeof (x));
+        std::memcpy (&y, b, sizeof (y));
+        if (x != y)
+            return false;
+    }
+    for (; count > 0; --count)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
 /** Adds the digits of [at, end) to `whole` eight at a time while the text has eight in a row,
     and returns where it stopped: a lane value's fraction is usually eight or nine digits. */
 const char* scanEightDigits (const char* at, const char* const end, std::uint64_t& whole) noexcept
@@ -660,7 +678,7 @@ std::vector<float> textToFloats (const juce::String& text, bool& asWritten)
     {
         const char* const item = at;
         const auto remaining = (size_t) (end - at);
-        if (previous != nullptr && remaining >= previousBytes && std::memcmp (at, previous, previousBytes) == 0
+        if (previous != nullptr && remaining >= previousBytes && sameBytes (at, previous, previousBytes)
             && (remaining == previousBytes || at[previousBytes] == ','))
         {
             at += previousBytes;
