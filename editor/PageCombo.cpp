@@ -1,4 +1,4 @@
-// The captioned combo the LFO, MOD and SETUP pages share.
+// The captioned combo every page and the BUILD page's controls share.
 #include "editor/PageCombo.h"
 
 #include "ui/Attach.h"
@@ -13,6 +13,8 @@ void addPageCombo (juce::Component& page, ui::Combo& combo, const juce::String& 
     page.addAndMakeVisible (combo.box);
     page.addAndMakeVisible (combo.caption);
 
+    // The old binding goes first, so a box bound again never has two.
+    combo.attachment.reset();
     if (paramId.isNotEmpty())
         combo.attachment = ui::attach<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, paramId, combo.box);
 }

@@ -3,6 +3,7 @@
 #include "editor/ChopBigWindow.h"
 #include "editor/HitEnvelope.h"
 #include "editor/HitMenu.h"
+#include "editor/PageCombo.h"
 #include "engine/ChoiceTables.h"
 #include "engine/Records.h"
 #include "processor/PluginProcessor.h"
@@ -82,13 +83,7 @@ void PatternPage::lookAndFeelChanged()
 //==============================================================================
 void PatternPage::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items, const char* paramId)
 {
-    combo.box.addItemList (items, 1);
-    ui::styleCaption (combo.caption, caption);
-    combo.caption.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (combo.box);
-    addAndMakeVisible (combo.caption);
-    if (paramId != nullptr)
-        combo.attachment = ui::attach<ComboBoxAttachment> (processor.apvts, paramId, combo.box);
+    addPageCombo (*this, combo, caption, items, processor.apvts, paramId != nullptr ? juce::String (paramId) : juce::String());
 }
 
 void PatternPage::buildPatternTools()

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/PageCombo.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
 #include "ui/Caption.h"
@@ -113,15 +114,5 @@ QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
 void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,
                                             const char* paramId)
 {
-    combo.box.addItemList (items, 1);
-    ui::styleCaption (combo.caption, caption);
-    combo.caption.setJustificationType (juce::Justification::centredLeft);
-    addAndMakeVisible (combo.box);
-    addAndMakeVisible (combo.caption);
-
-    if (paramId != nullptr)
-    {
-        combo.attachment.reset();
-        combo.attachment = ui::attach<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processorRef.apvts, paramId, combo.box);
-    }
+    addPageCombo (*this, combo, caption, items, processorRef.apvts, paramId != nullptr ? juce::String (paramId) : juce::String());
 }

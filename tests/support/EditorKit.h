@@ -18,6 +18,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "ui/Look.h"
 
 #include <memory>
 
@@ -80,6 +81,33 @@ struct EditorTestAccess
 namespace editorkit
 {
 using Edition = QuillonAudioProcessor::Edition;
+
+/** Sets a parameter's plain value (a choice by its index) as the host's automation would. */
+inline void setPlain (QuillonAudioProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    if (parameter != nullptr)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+/** One view on its own at a size, over its own instrument under a temporary HOME, painted in
+    the first theme's look. */
+template <typename View>
+struct LoneView
+{
+    LoneView (int width, int height)
+    {
+        view.setLookAndFeel (&look);
+        view.setSize (width, height);
+    }
+
+    ~LoneView() { view.setLookAndFeel (nullptr); }
+
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor { Edition::instrument };
+    ui::Look look { 0 };
+    View view { processor };
+};
 
 /** A processor under a temporary HOME with its editor at a size. The editor's own timer is
     stopped: the test ticks it with tick(), on the fixture's clock. */

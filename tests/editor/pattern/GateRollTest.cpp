@@ -30,16 +30,13 @@ ql::Hit hit (double time, double duration = 0.0)
 
 struct GateFixture : ::testing::Test
 {
-    testaudio::TempHome home;
-    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
-    ui::Look look { 0 };
-    GateRoll roll { processor };
+    editorkit::LoneView<GateRoll> rig { rollWidth, rollHeight };
+    QuillonAudioProcessor& processor = rig.processor;
+    GateRoll& roll = rig.view;
     int changes = 0;
 
     GateFixture()
     {
-        roll.setLookAndFeel (&look);
-        roll.setSize (rollWidth, rollHeight);
         roll.onChange = [this] { ++changes; };
         setChoice ("dropGap", 0);
         setChoice ("length", (int) std::distance (ql::lengthBars.begin(),
@@ -47,13 +44,7 @@ struct GateFixture : ::testing::Test
         processor.setHits ({});
     }
 
-    ~GateFixture() override { roll.setLookAndFeel (nullptr); }
-
-    void setChoice (const char* id, int index)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-    }
+    void setChoice (const char* id, int index) { editorkit::setPlain (processor, id, (float) index); }
 
     std::vector<ql::Hit> hits() const { return processor.getHits(); }
 };

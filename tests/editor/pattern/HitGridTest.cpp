@@ -17,11 +17,7 @@ using editorkit::operator|;
 constexpr int gridWidth = 696, gridHeight = 344;
 constexpr float pxPerBeat = 160.0f, rowHeight = 40.0f;
 
-void setChoice (QuillonAudioProcessor& p, const char* id, int index)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) index));
-}
+void setChoice (QuillonAudioProcessor& p, const char* id, int index) { editorkit::setPlain (p, id, (float) index); }
 
 int lengthIndex (int bars)
 {
@@ -39,23 +35,18 @@ std::vector<double> timesOf (const std::vector<ql::Hit>& hits)
 
 struct GridFixture : ::testing::Test
 {
-    testaudio::TempHome home;
-    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
-    ui::Look look { 0 };
-    HitGrid grid { processor };
+    editorkit::LoneView<HitGrid> rig { gridWidth, gridHeight };
+    QuillonAudioProcessor& processor = rig.processor;
+    HitGrid& grid = rig.view;
     int menus = 0;
 
     GridFixture()
     {
-        grid.setLookAndFeel (&look);
-        grid.setSize (gridWidth, gridHeight);
         grid.onMenu = [this] { ++menus; };
         setBars (4);
         setChoice (processor, "dropGap", 0);
         processor.setHits ({});
     }
-
-    ~GridFixture() override { grid.setLookAndFeel (nullptr); }
 
     void setBars (int bars) { setChoice (processor, "length", lengthIndex (bars)); }
 

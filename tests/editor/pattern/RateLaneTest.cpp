@@ -31,16 +31,13 @@ juce::Point<float> px (double t, double v) { return { 8.0f + (float) t * plotW, 
 /** A lane on its own, with its own processor, on an 8-bar build playing the rate pattern. */
 struct LaneRig
 {
-    testaudio::TempHome home;
-    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
-    ui::Look look { 0 };
-    RateLane rate { processor };
+    editorkit::LoneView<RateLane> rig { 1032, 200 };
+    QuillonAudioProcessor& processor = rig.processor;
+    RateLane& rate = rig.view;
     int expands = 0;
 
     LaneRig()
     {
-        rate.setLookAndFeel (&look);
-        rate.setSize (1032, 200);
         rate.onExpand = [this] { ++expands; };
         set ("length", 3); // 8 bars
         set ("pattern", (float) ql::ratePatternIndex);
@@ -48,13 +45,7 @@ struct LaneRig
         ProcessorTestAccess::model (processor).laneDrawn[(size_t) lane].store (false); // as a lane nobody drew yet
     }
 
-    ~LaneRig() { rate.setLookAndFeel (nullptr); }
-
-    void set (const char* id, float plain)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
+    void set (const char* id, float plain) { editorkit::setPlain (processor, id, plain); }
 
     float sample (int i) const { return processor.laneCurve[(size_t) lane][(size_t) i].load(); }
     bool drawn() const { return processor.laneDrawn[(size_t) lane].load(); }

@@ -22,37 +22,28 @@ using editorkit::operator|;
 // 370 px high from y 4: 37 rows of 10 px, C2 (-12) at the bottom. Row p's middle is at 249 - 10p.
 constexpr int rollWidth = 678, rollHeight = 378;
 
-void setParam (QuillonAudioProcessor& p, const char* id, float plain)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
+using editorkit::setPlain;
 
 juce::Point<float> at (double beat, int pitch) { return { 34.0f + (float) beat * 160.0f, 249.0f - 10.0f * (float) pitch }; }
 juce::Point<float> atStep (int step, int pitch) { return at (step * 0.25 + 0.125, pitch); }
 
 struct RollFixture : ::testing::Test
 {
-    testaudio::TempHome home;
-    QuillonAudioProcessor processor { QuillonAudioProcessor::Edition::instrument };
-    ui::Look look { 0 };
-    SeqEditor roll { processor };
+    editorkit::LoneView<SeqEditor> rig { rollWidth, rollHeight };
+    QuillonAudioProcessor& processor = rig.processor;
+    SeqEditor& roll = rig.view;
     int changes = 0;
 
     RollFixture()
     {
-        roll.setLookAndFeel (&look);
-        roll.setSize (rollWidth, rollHeight);
         roll.onChange = [this] { ++changes; };
-        setParam (processor, "dropGap", 0.0f);
-        setParam (processor, "seqOn", 1.0f);
+        setPlain (processor, "dropGap", 0.0f);
+        setPlain (processor, "seqOn", 1.0f);
     }
-
-    ~RollFixture() override { roll.setLookAndFeel (nullptr); }
 
     void useMidi (std::vector<ql::Note> notes, int bars = 1)
     {
-        setParam (processor, "seqMode", 1.0f);
+        setPlain (processor, "seqMode", 1.0f);
         processor.setNotes ({ bars, std::move (notes) });
     }
 
@@ -74,7 +65,7 @@ struct RollFixture : ::testing::Test
             h.time = s * 0.25;
             hits.push_back (h);
         }
-        setParam (processor, "length", 0.0f); // one bar
+        setPlain (processor, "length", 0.0f); // one bar
         processor.setHits (hits);
     }
 };
@@ -101,14 +92,14 @@ TEST_F (RollFixture, RowsSpanC2ToC5AndWiden)
     roll.range (lo, hi);
     EXPECT_EQ (lo, -12);
     EXPECT_EQ (roll.loopBeats(), 8.0);
-    setParam (processor, "seqMode", 0.0f);
-    setParam (processor, "seqLen", 5.0f);
+    setPlain (processor, "seqMode", 0.0f);
+    setPlain (processor, "seqLen", 5.0f);
     EXPECT_EQ (roll.loopBeats(), 1.25);
 }
 
 TEST_F (RollFixture, StepsAreSetErasedAndCarriedOnlyWhereHitsAre)
 {
-    setParam (processor, "seqLen", 5.0f);
+    setPlain (processor, "seqLen", 5.0f);
     hitsOnSteps ({ 0, 1, 3, 4 });
     processor.setSeqStep (0, 3);
     const int counter = processor.lanesCounter.load();
@@ -256,15 +247,15 @@ TEST_F (RollFixture, ErasingReachesNearNotesAndDoubleClicksDelete)
     EXPECT_EQ (processor.melodyIndex, -1); // the melody counts as edited
 
     // Double-clicks do nothing in STEPS mode.
-    setParam (processor, "seqMode", 0.0f);
+    setPlain (processor, "seqMode", 0.0f);
     roll.mouseDoubleClick (editorkit::mouseEvent (roll, at (1.2, 0), editorkit::none, 2));
-    setParam (processor, "seqMode", 1.0f);
+    setPlain (processor, "seqMode", 1.0f);
     EXPECT_EQ (notes().size(), 1u);
 }
 
 TEST_F (RollFixture, DroppedMidiFilesAreImportedOrRefused)
 {
-    const auto folder = home.home().getChildFile ("drops");
+    const auto folder = rig.home.home().getChildFile ("drops");
     folder.createDirectory();
     const auto good = folder.getChildFile ("good.mid");
     const auto bytes = ql::midiClip::fileBytes ({ { { 0.0, 0.5, 0 }, { 1.0, 0.5, 7 } }, 8.0 }, 120.0, true);
@@ -350,8 +341,8 @@ TEST (SeqEditorAudible, ANoteAddedInTheRollSoundsAtItsPitchInTheNextLoop)
                                          * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 48000.0));
     tone->name = "tone";
     p.setSlotSample (0, tone, "test:tone");
-    setParam (p, "length", 1.0f);
-    setParam (p, "dropGap", 0.0f);
+    setPlain (p, "length", 1.0f);
+    setPlain (p, "dropGap", 0.0f);
     std::vector<ql::Hit> hits;
     for (double t : { 0.0, 2.0, 4.0, 6.0 })
     {
@@ -360,8 +351,8 @@ TEST (SeqEditorAudible, ANoteAddedInTheRollSoundsAtItsPitchInTheNextLoop)
         hits.push_back (h);
     }
     p.setHits (hits);
-    setParam (p, "seqOn", 1.0f);
-    setParam (p, "seqMode", 1.0f);
+    setPlain (p, "seqOn", 1.0f);
+    setPlain (p, "seqMode", 1.0f);
     p.setNotes ({ 1, { { 0.0, 0.5, 0 } } });
 
     SeqEditor roll (p);
