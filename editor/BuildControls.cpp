@@ -77,24 +77,6 @@ void pitchText (juce::Slider& slider, const std::atomic<float>* range)
         return r > 0.0 ? juce::jlimit (0.0, 1.0, semitones / r) : 0.0;
     };
 }
-
-template <size_t n>
-juce::StringArray itemsOf (const std::array<const char*, n>& names)
-{
-    juce::StringArray items;
-    for (const auto* name : names)
-        items.add (name);
-    return items;
-}
-
-template <size_t n>
-juce::StringArray itemsOf (const char* const (&names)[n])
-{
-    juce::StringArray items;
-    for (const auto* name : names)
-        items.add (name);
-    return items;
-}
 } // namespace
 
 void QuillonAudioProcessorEditor::wireCallbacks()
@@ -136,16 +118,16 @@ void QuillonAudioProcessorEditor::buildControls()
 {
     auto& state = processorRef.apvts;
 
-    addCombo (patternCombo, "Pattern", itemsOf (ql::patternNames), "pattern");
-    addCombo (lengthCombo, "Length", itemsOf (ql::lengthNames), "length");
+    addCombo (patternCombo, "Pattern", ql::toStringArray (ql::patternNames), "pattern");
+    addCombo (lengthCombo, "Length", ql::toStringArray (ql::lengthNames), "length");
     addCombo (lineShapeCombo, "Line Shape (selected lane)", {}, nullptr);
     for (int shape : ql::visibleShapes())
         lineShapeCombo.box.addItem (ql::shapeNames[shape], shape + 1);
     lineShapeCombo.box.setTextWhenNothingSelected ("Custom / flat");
-    addCombo (tapeStopCombo, "Tape Stop (before drop)", itemsOf (ql::tapeStopNames), "tapeStop");
-    addCombo (dropGapCombo, "Drop Gap (silence before drop)", itemsOf (ql::dropGapNames), "dropGap");
-    addCombo (endFillCombo, "End Fill (last bar)", itemsOf (ql::endFillNames), "endFill");
-    addCombo (offsetCombo, "Start", itemsOf (ql::offsetNames), "offset");
+    addCombo (tapeStopCombo, "Tape Stop (before drop)", ql::toStringArray (ql::tapeStopNames), "tapeStop");
+    addCombo (dropGapCombo, "Drop Gap (silence before drop)", ql::toStringArray (ql::dropGapNames), "dropGap");
+    addCombo (endFillCombo, "End Fill (last bar)", ql::toStringArray (ql::endFillNames), "endFill");
+    addCombo (offsetCombo, "Start", ql::toStringArray (ql::offsetNames), "offset");
     offsetCombo.box.setTooltip ("Where the build sits on your song grid: -8 .. +8 bars (same as SETUP > Grid Offset)");
 
     lineShapeCombo.box.onChange = [this]

@@ -26,15 +26,6 @@ const juce::Colour sequencerGold (0xffffd23f);
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-template <size_t N>
-juce::StringArray namesOf (const std::array<const char*, N>& names)
-{
-    juce::StringArray out;
-    for (const auto* n : names)
-        out.add (n);
-    return out;
-}
 } // namespace
 
 PatternPage::PatternPage (QuillonAudioProcessor& p)
@@ -88,8 +79,8 @@ void PatternPage::addCombo (ui::Combo& combo, const juce::String& caption, const
 
 void PatternPage::buildPatternTools()
 {
-    addCombo (patternCombo, "Pattern", namesOf (ql::patternNames), "pattern");
-    addCombo (lengthCombo, "Length", namesOf (ql::lengthNames), "length");
+    addCombo (patternCombo, "Pattern", ql::toStringArray (ql::patternNames), "pattern");
+    addCombo (lengthCombo, "Length", ql::toStringArray (ql::lengthNames), "length");
 
     juce::StringArray paintItems;
     for (const auto* name : paintNames)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 
 /**
     One value of the lane model (a lane line point or a sidechain shaper point): an atomic float
@@ -27,6 +28,17 @@ public:
     {
         store (v);
         return *this;
+    }
+
+    /** Any thread: `valueAt (i)` into every value of `list`, counted once after the last, so a
+        reader that sees the count sees every value. A reader that sees an older count may copy a
+        mix of old and new values; it copies again once it sees this count. */
+    template <typename List, typename ValueAt>
+    static void storeAll (List& list, ValueAt&& valueAt) noexcept
+    {
+        for (size_t i = 0; i < list.size(); ++i)
+            list[i].value.store (valueAt (i), std::memory_order_relaxed);
+        stores.fetch_add (1, std::memory_order_release);
     }
 
     /** Stores so far into any lane value of any processor. */

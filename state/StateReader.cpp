@@ -35,12 +35,12 @@ bool readFullList (std::array<LaneValue, N>& list, const juce::String& attribute
         return false;
 
     bool clamped = false;
-    for (size_t j = 0; j < N; ++j)
+    LaneValue::storeAll (list, [&] (size_t j)
     {
         const float v = ql::clampUnit (values[j]);
         clamped = clamped || std::memcmp (&v, &values[j], sizeof (v)) != 0;
-        list[j].store (v);
-    }
+        return v;
+    });
 
     if (asWritten && ! clamped)
         kept.keep (values.data(), (int) N, attribute);
@@ -59,8 +59,10 @@ bool readLine (std::array<LaneValue, ql::laneResolution>& lane, const juce::Stri
     if (n < 2)
         return false;
 
-    for (std::int64_t j = 0; j < ql::laneResolution; ++j)
-        lane[(size_t) j].store (ql::clampUnit (values[(size_t) std::min (j * n / ql::laneResolution, n - 1)]));
+    LaneValue::storeAll (lane, [&] (size_t j)
+    {
+        return ql::clampUnit (values[(size_t) std::min ((std::int64_t) j * n / ql::laneResolution, n - 1)]);
+    });
 
     return true;
 }
@@ -129,8 +131,7 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
 
         if (! readLine (model.laneCurve[l], doc.getStringAttribute (name), laneTexts[l]))
             if (const float flat = flatValueOf (lane); flat >= 0.0f)
-                for (auto& v : model.laneCurve[l])
-                    v.store (flat);
+                LaneValue::storeAll (model.laneCurve[l], [flat] (size_t) { return flat; });
 
         model.laneDrawn[l].store (doc.getBoolAttribute ("custom_" + id, false));
         model.pointsValid[l] = false;

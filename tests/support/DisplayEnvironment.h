@@ -8,6 +8,8 @@
 
 #include "support/JuceEnvironment.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 // Xlib's own header defines macros that clash with JUCE's names; its handler types are
 // pointers, which C passes alike whatever they point to.
 extern "C" void* XSetErrorHandler (int (*handler) (void* display, void* errorEvent));
@@ -24,4 +26,18 @@ public:
 
 inline ::testing::Environment* const displayEnvironment =
     ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
+
+/** Waits for the file chooser just launched to open as a real window on the desktop, checks it,
+    then cancels it as its Cancel button does and waits until it has gone. */
+inline void cancelOpenFileChooser()
+{
+    ASSERT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
+    auto* dialog = juce::Component::getCurrentlyModalComponent();
+    EXPECT_TRUE (dialog->isOnDesktop());
+    EXPECT_NE (dynamic_cast<juce::FileChooserDialogBox*> (dialog), nullptr);
+
+    dialog->exitModalState (0);
+    pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
 } // namespace testaudio

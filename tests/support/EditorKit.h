@@ -90,6 +90,39 @@ inline void setPlain (QuillonAudioProcessor& p, const char* id, float plain)
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
+/** An instrument under a temporary HOME that a host plays from song start, block by block, at
+    48 kHz and 120 BPM (24000 samples a beat): for hearing what an edit in a view does. */
+struct PlayingInstrument
+{
+    static constexpr double rate = 48000.0, bpm = 120.0;
+    static constexpr int block = 512;
+
+    PlayingInstrument()
+    {
+        processor.setPlayHead (&head);
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+    }
+
+    ~PlayingInstrument() { processor.setPlayHead (nullptr); }
+
+    /** Renders the next block into `buffer` (silence in) and moves the song on by it. */
+    void next()
+    {
+        head.next = testaudio::ScriptedPlayHead::at ((double) sample / rate * bpm / 60.0, bpm);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+        sample += block;
+    }
+
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor { Edition::instrument };
+    testaudio::ScriptedPlayHead head;
+    juce::AudioBuffer<float> buffer { 2, block };
+    juce::MidiBuffer midi;
+    juce::int64 sample = 0; // the song position of the next block
+};
+
 /** One view on its own at a size, over its own instrument under a temporary HOME, painted in
     the first theme's look. */
 template <typename View>

@@ -9,4 +9,7 @@
 struct ProcessorTestAccess
 {
     static ql::ProcessorModel& model (QuillonAudioProcessor& p) { return p.model; }
+
+    /** The audio side's copy of the lane model, as the last block left it. */
+    static const ql::Lanes& audioLanes (const QuillonAudioProcessor& p) { return p.audioLanes; }
 };

@@ -100,16 +100,10 @@ TEST (ImportChooser, OpensARealChooserAndACancelChangesNothing)
     }
     const float mode = processor.apvts.getRawParameterValue ("seqMode")->load();
 
-    page.importButton.triggerClick();
+    page.importButton.triggerClick(); // the click arrives through the message loop
     ASSERT_TRUE (testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
     ASSERT_NE (page.getImportChooser(), nullptr);
-    auto* dialog = juce::Component::getCurrentlyModalComponent();
-    EXPECT_TRUE (dialog->isOnDesktop());
-    EXPECT_NE (dynamic_cast<juce::FileChooserDialogBox*> (dialog), nullptr);
-
-    dialog->exitModalState (0);
-    testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    testaudio::cancelOpenFileChooser();
     {
         const auto lock = processor.lockState();
         EXPECT_EQ (processor.notePattern, before);

@@ -273,38 +273,22 @@ TEST (HitGridPlayhead, FollowsThePositionThatProcessBlockPublishes)
 
 TEST (HitGridAudible, AnEditedHitSoundsInTheNextBlockOnItsSample)
 {
-    testaudio::TempHome home;
-    constexpr double rate = 48000.0, bpm = 120.0; // 24000 samples a beat
-    constexpr int block = 512;
-
-    QuillonAudioProcessor p (QuillonAudioProcessor::Edition::instrument);
-    testaudio::ScriptedPlayHead head;
-    p.setPlayHead (&head);
-    p.setRateAndBufferSizeDetails (rate, block);
-    p.prepareToPlay (rate, block);
+    editorkit::PlayingInstrument host;
+    auto& p = host.processor;
+    const auto& buffer = host.buffer;
+    constexpr int block = editorkit::PlayingInstrument::block;
     p.setHits ({});
 
     HitGrid grid (p);
     grid.setSize (gridWidth, gridHeight);
     grid.step = 0.25;
 
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    juce::int64 sample = 0;
-    const auto next = [&]
-    {
-        head.next = testaudio::ScriptedPlayHead::at ((double) sample / rate * bpm / 60.0, bpm);
-        buffer.clear();
-        p.processBlock (buffer, midi);
-        sample += block;
-    };
-
     // Silence up to the block that holds beat 1 of the song.
     constexpr juce::int64 beatOne = 24000;
     float loudest = 0.0f;
-    while (sample + block <= beatOne)
+    while (host.sample + block <= beatOne)
     {
-        next();
+        host.next();
         loudest = std::max (loudest, testaudio::peak (buffer));
     }
     ASSERT_LT (loudest, 1.0e-4f);
@@ -314,11 +298,11 @@ TEST (HitGridAudible, AnEditedHitSoundsInTheNextBlockOnItsSample)
     ASSERT_EQ (timesOf (p.getHits()), std::vector<double> { 1.0 });
 
     // The next block takes the hit; it reaches the output the plug-in's latency later.
-    const auto blockStart = sample;
+    const auto blockStart = host.sample;
     juce::AudioBuffer<float> out (2, 2 * block);
     for (int k = 0; k < 2; ++k)
     {
-        next();
+        host.next();
         for (int ch = 0; ch < 2; ++ch)
             out.copyFrom (ch, k * block, buffer, ch, 0, block);
     }
@@ -326,7 +310,5 @@ TEST (HitGridAudible, AnEditedHitSoundsInTheNextBlockOnItsSample)
     const int onset = testaudio::firstSampleAbove (out, 1.0e-4f);
     ASSERT_GE (onset, 0) << "the edited hit is not heard";
     EXPECT_NEAR ((double) (blockStart + onset), (double) (beatOne + p.getLatencySamples()), 2.0);
-
-    p.setPlayHead (nullptr);
 }
 } // namespace

@@ -321,15 +321,9 @@ int crossings (const juce::AudioBuffer<float>& audio, int from, int n)
 
 TEST (SeqEditorAudible, ANoteAddedInTheRollSoundsAtItsPitchInTheNextLoop)
 {
-    testaudio::TempHome home;
-    constexpr double rate = 48000.0, bpm = 120.0; // 24000 samples a beat
-    constexpr int block = 512;
-
-    QuillonAudioProcessor p (QuillonAudioProcessor::Edition::instrument);
-    testaudio::ScriptedPlayHead head;
-    p.setPlayHead (&head);
-    p.setRateAndBufferSizeDetails (rate, block);
-    p.prepareToPlay (rate, block);
+    editorkit::PlayingInstrument host;
+    auto& p = host.processor;
+    constexpr int block = editorkit::PlayingInstrument::block;
     p.applyInit(); // no effects to colour the tone or ring on
 
     // A 440 Hz tone in the first slot, hits on beats 0, 2, 4 and 6 of a two-bar build, and a
@@ -362,24 +356,20 @@ TEST (SeqEditorAudible, ANoteAddedInTheRollSoundsAtItsPitchInTheNextLoop)
     const int total = 8 * 24000 + latency + 8192;
     juce::AudioBuffer<float> song (2, total);
     song.clear(); // the blocks do not reach its last partial block
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
     bool edited = false;
-    for (int sample = 0; sample + block <= total; sample += block)
+    while (host.sample + block <= total)
     {
         // The edit lands between two blocks in the first loop, after its beat 2.
-        if (! edited && sample >= 3 * 24000)
+        if (! edited && host.sample >= 3 * 24000)
         {
             editorkit::click (roll, at (2.05, 12));
             edited = true;
         }
-        head.next = testaudio::ScriptedPlayHead::at ((double) sample / rate * bpm / 60.0, bpm);
-        buffer.clear();
-        p.processBlock (buffer, midi);
+        const auto from = (int) host.sample;
+        host.next();
         for (int ch = 0; ch < 2; ++ch)
-            song.copyFrom (ch, sample, buffer, ch, 0, block);
+            song.copyFrom (ch, from, host.buffer, ch, 0, block);
     }
-    p.setPlayHead (nullptr);
     ASSERT_TRUE (testaudio::allFinite (song));
 
     const auto span = [&song] (int from, int n)

@@ -200,6 +200,43 @@ TEST_F (HostStateBlock, ListsInOtherFormsAreSavedAgainInTheWritersForm)
     EXPECT_FALSE (copy.savedKey == copy.compareKey());
 }
 
+// An instance that is already playing: its audio side copied the lane model before the load,
+// and the next block must copy the loaded lines (full, stretched from a few values, shaper curves).
+TEST_F (HostStateBlock, APlayingInstancesNextBlockUsesTheLoadedLanes)
+{
+    auto doc = p.stateXml (false);
+    juce::StringArray full, shaper;
+    for (int i = 0; i < ql::laneResolution; ++i)
+        full.add (juce::String ((float) (i % 97) / 96.0f, 3));
+    for (int i = 0; i < ql::shaperResolution; ++i)
+        shaper.add (juce::String ((float) (i % 13) / 12.0f, 3));
+    doc->setAttribute ("lane_vol", full.joinIntoString (","));
+    doc->setAttribute ("lane_lp", "0.2,0.8,0.4");
+    doc->setAttribute ("sc2", shaper.joinIntoString (","));
+
+    p.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    p.processBlock (buffer, midi);
+
+    restore (p, blockOfDocument (*doc));
+    buffer.clear();
+    p.processBlock (buffer, midi);
+
+    auto& model = ProcessorTestAccess::model (p);
+    const auto& audio = ProcessorTestAccess::audioLanes (p);
+    EXPECT_FLOAT_EQ (model.laneCurve[ql::laneVol][96].load(), 1.0f);
+    EXPECT_FLOAT_EQ (model.laneCurve[ql::laneLp][1023].load(), 0.4f);
+    EXPECT_FLOAT_EQ (model.shaperCurve[2][12].load(), 1.0f);
+    for (int lane = 0; lane < ql::numLanes; ++lane)
+        for (int i = 0; i < ql::laneResolution; ++i)
+            ASSERT_EQ (audio.curves[(size_t) lane][(size_t) i], model.laneCurve[(size_t) lane][(size_t) i].load()) << lane << " " << i;
+    for (int band = 0; band < ql::numBands; ++band)
+        for (int i = 0; i < ql::shaperResolution; ++i)
+            ASSERT_EQ (audio.shaper[(size_t) band][(size_t) i], model.shaperCurve[(size_t) band][(size_t) i].load()) << band << " " << i;
+}
+
 TEST_F (HostStateBlock, LearnMapEntriesAreReadByTheirRules)
 {
     const struct

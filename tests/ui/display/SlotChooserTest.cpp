@@ -25,15 +25,7 @@ TEST (SlotChooser, OpensARealChooserAndACancelChangesNothing)
 
         strip.chooseFile (0, {});
         ASSERT_NE (strip.getChooser(), nullptr);
-        ASSERT_TRUE (testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }));
-        auto* dialog = juce::Component::getCurrentlyModalComponent();
-        EXPECT_TRUE (dialog->isOnDesktop());
-        EXPECT_NE (dynamic_cast<juce::FileChooserDialogBox*> (dialog), nullptr);
-
-        // Cancel, as the dialog's Cancel button does.
-        dialog->exitModalState (0);
-        testaudio::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
-        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+        testaudio::cancelOpenFileChooser();
 
         const auto lock = processor.lockState();
         EXPECT_EQ (processor.slotSources[0], "builtin:0");
