@@ -1,7 +1,7 @@
 // What one plug-in instance costs before it plays: the heap it holds once prepared (both
 // editions, the start-up state, at 48 and 192 kHz), the CPU time of constructing it and its first
-// prepareToPlay at 48 kHz / 512 (a host scan and every project load pay this), and the CPU time of
-// saving and restoring its start-up state. Times are CPU time of the benchmark thread; memory is
+// prepareToPlay at 48 kHz / 512 (a host scan and every project load pay this), the CPU time of
+// saving and restoring its start-up state, and of the first block rendered after a restore. Times are CPU time of the benchmark thread; memory is
 // the heap the allocator hands out (small blocks and mapped ones alike) while the instance lives.
 
 #include "processor/PluginProcessor.h"
@@ -117,6 +117,59 @@ void stateSaveRestore (benchmark::State& state)
 
     state.counters["state_kB"] = (double) block.getSize() / 1024.0;
 }
+/** A host transport that plays from song start at a fixed tempo. */
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (126.0);
+        info.setPpqPosition (beat);
+        info.setIsPlaying (true);
+        return info;
+    }
+
+    double beat = 0.0;
+};
+
+/** CPU time of the first block a playing instance renders after its state is restored (it takes
+    up the restored lanes and patterns), next to the steady block after it. */
+void blockAfterRestore (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    constexpr int block = 512;
+    auto p = makePrepared (Edition::instrument, 48000.0, block);
+    PlayingHead head;
+    p->setPlayHead (&head);
+
+    juce::MemoryBlock saved;
+    p->getStateInformation (saved);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+
+    const auto render = [&]
+    {
+        buffer.clear();
+        const auto t0 = benchrt::Clock::now();
+        p->processBlock (buffer, midi);
+        head.beat += block * 126.0 / 60.0 / 48000.0;
+        return std::chrono::duration<double> (benchrt::Clock::now() - t0).count();
+    };
+
+    for (int i = 0; i < 64; ++i)
+        render();
+
+    double steadySeconds = 0.0;
+    for (auto _ : state)
+    {
+        p->setStateInformation (saved.getData(), (int) saved.getSize());
+        state.SetIterationTime (render());
+        steadySeconds += render();
+    }
+
+    state.counters["steady_block_ms"] = benchmark::Counter (steadySeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
 } // namespace
 
 // Argument: edition (0 instrument, 1 effect). Registered first, so the process's first instance is timed here.
@@ -125,3 +178,4 @@ BENCHMARK (firstInstantiation)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchma
 BENCHMARK (instanceMemory)->Args ({ 0, 48000 })->Args ({ 1, 48000 })->Args ({ 0, 192000 })->Args ({ 1, 192000 })->Iterations (3);
 // Argument: 0 save, 1 restore.
 BENCHMARK (stateSaveRestore)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
+BENCHMARK (blockAfterRestore)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);

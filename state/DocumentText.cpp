@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace ql::stateDocument
 {
 
@@ -34,11 +38,23 @@ bool isPlain (char c) noexcept
     return u < 128 && plainCharacters[u];
 }
 
-/** Skips whole 8-byte words of [at, end) made only of ',' '-' '.' '/' and digits, the bytes of
-    number lists, which both the writer and the reader take as they are. Where a word holds any
-    other byte it stops at that word, for the byte-by-byte rules to decide. */
+/** Skips runs of [at, end) made only of ',' '-' '.' '/' and digits, the bytes of number lists,
+    which both the writer and the reader take as they are, many bytes at a time. It stops at or
+    a little before the first other byte, for the byte-by-byte rules to decide. */
 const char* skipListBytes (const char* at, const char* const end) noexcept
 {
+#if defined(__SSE2__)
+    // Sixteen at a time, up to the first other byte (those from 0x80 compare as negative).
+    while (end - at >= 16)
+    {
+        const auto bytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (at));
+        const auto outside = _mm_or_si128 (_mm_cmplt_epi8 (bytes, _mm_set1_epi8 (',')), _mm_cmpgt_epi8 (bytes, _mm_set1_epi8 ('9')));
+        if (const int mask = _mm_movemask_epi8 (outside); mask != 0)
+            return at + __builtin_ctz ((unsigned) mask);
+        at += 16;
+    }
+#endif
+
     constexpr std::uint64_t ones = 0x0101010101010101u;
     constexpr std::uint64_t highBits = 0x8080808080808080u;
 
