@@ -5,6 +5,7 @@
 // the heap the allocator hands out (small blocks and mapped ones alike) while the instance lives.
 
 #include "processor/PluginProcessor.h"
+#include "state/StateText.h"
 
 #include "bench/RealTime.h"
 
@@ -90,21 +91,49 @@ void firstInstantiation (benchmark::State& state)
     }
 }
 
-/** CPU time of saving, and of restoring, the start-up state. */
+/** The block with every lane line and shaper curve moved a little: a state that shares no list
+    text with the start-up one. */
+juce::MemoryBlock withOtherLists (const juce::MemoryBlock& block)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        const auto name = xml->getAttributeName (i);
+        if (! (name.startsWith ("lane_") || (name.startsWith ("sc") && name.length() == 3)))
+            continue;
+
+        const auto values = ql::stateText::textToFloats (xml->getAttributeValue (i));
+        xml->setAttribute (name, ql::stateText::floatsToText ([&values] (int j) { return values[(size_t) j] * 0.9f + 0.05f; },
+                                                              (int) values.size()));
+    }
+
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary (*xml, other);
+    return other;
+}
+
+/** CPU time of saving, and of restoring, the start-up state: restored into the instance that
+    saved it (argument 1; its lists already hold those texts), and alternately with a state whose
+    lists all differ (argument 2; each restore reads every list). */
 void stateSaveRestore (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const bool restore = state.range (0) == 1;
+    const auto kind = state.range (0);
     auto p = makePrepared (Edition::instrument, 48000.0, 512);
     juce::MemoryBlock block;
     p->getStateInformation (block);
+    const auto other = withOtherLists (block);
 
+    bool atOther = false;
     for (auto _ : state)
     {
+        const auto& next = kind == 2 && ! atOther ? other : block;
+        atOther = &next == &other;
+
         const auto t0 = benchrt::Clock::now();
-        if (restore)
+        if (kind != 0)
         {
-            p->setStateInformation (block.getData(), (int) block.getSize());
+            p->setStateInformation (next.getData(), (int) next.getSize());
         }
         else
         {
@@ -117,6 +146,7 @@ void stateSaveRestore (benchmark::State& state)
 
     state.counters["state_kB"] = (double) block.getSize() / 1024.0;
 }
+
 /** A host transport that plays from song start at a fixed tempo. */
 class PlayingHead : public juce::AudioPlayHead
 {
@@ -176,6 +206,6 @@ void blockAfterRestore (benchmark::State& state)
 BENCHMARK (firstInstantiation)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5)->Repetitions (3);
 // Arguments: edition, sample rate.
 BENCHMARK (instanceMemory)->Args ({ 0, 48000 })->Args ({ 1, 48000 })->Args ({ 0, 192000 })->Args ({ 1, 192000 })->Iterations (3);
-// Argument: 0 save, 1 restore.
-BENCHMARK (stateSaveRestore)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
+// Argument: 0 save, 1 restore the same state, 2 restore states whose lists differ.
+BENCHMARK (stateSaveRestore)->Arg (0)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);
 BENCHMARK (blockAfterRestore)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (20)->Repetitions (3);

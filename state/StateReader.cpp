@@ -29,6 +29,14 @@ namespace
 template <size_t N>
 bool readFullList (std::array<LaneValue, N>& list, const juce::String& attribute, text::FloatListText& kept)
 {
+    // The text the list already holds (an undo step, a preset or a state that left it alone):
+    // its values are known without reading it again.
+    if (const float* same = kept.keptUnitValues (attribute, (int) N))
+    {
+        LaneValue::storeAll (list, [same] (size_t j) { return same[j]; });
+        return true;
+    }
+
     bool asWritten = false;
     const auto values = text::textToFloats (attribute, asWritten);
     if (values.size() != N)

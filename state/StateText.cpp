@@ -732,6 +732,28 @@ void FloatListText::keep (const float* values, int count, const juce::String& te
 {
     kept.assign (values, values + std::max (0, count));
     keptText = text;
+
+    // The list writer gives every finite value back exactly, but a negative zero as a zero.
+    keptAreUnit = std::all_of (kept.begin(), kept.end(), [] (float v)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        return v >= 0.0f && v <= 1.0f && bits != 0x80000000u;
+    });
+}
+
+const float* FloatListText::keptUnitValues (const juce::String& text, int count) const
+{
+    if (! keptAreUnit || count < 1 || kept.size() != (size_t) count)
+        return nullptr;
+
+    const char* const a = text.toRawUTF8();
+    const char* const b = keptText.toRawUTF8();
+    if (a == b)
+        return kept.data();
+
+    const auto length = std::strlen (b);
+    return std::strlen (a) == length && std::memcmp (a, b, length) == 0 ? kept.data() : nullptr;
 }
 
 //==============================================================================

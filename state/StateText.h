@@ -99,9 +99,15 @@ public:
     /** Keeps `text` for the values; it must be floatsToText of them (textToFloats tells). */
     void keep (const float* values, int count, const juce::String& text);
 
+    /** The kept values, when `text` is byte for byte the kept text of `count` values and each of
+        them is what reading the text and clamping it to 0..1 gives back (within 0..1, no negative
+        zero); null otherwise. Reading the same text again then costs a comparison. */
+    const float* keptUnitValues (const juce::String& text, int count) const;
+
 private:
     std::vector<float> kept;
     juce::String keptText;
+    bool keptAreUnit = false;
 };
 
 //==============================================================================

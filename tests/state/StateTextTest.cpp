@@ -873,3 +873,29 @@ TEST (FloatList, EachItemReadsOnItsOwnWhateverItsNeighbours)
         EXPECT_EQ (asWritten, expected) << text;
     }
 }
+
+TEST (FloatList, KeptValuesStandForTheSameTextOnlyWhenItReadsBackAsThem)
+{
+    const std::vector<float> unit { 0.0f, 0.25f, 1.0f, 0.33333334f, 1.0e-30f };
+    st::FloatListText kept;
+    const auto text = kept.textOf (unit.data(), 5);
+    const auto copy = juce::String::fromUTF8 (text.toRawUTF8()); // the same bytes in another buffer
+
+    EXPECT_EQ (kept.keptUnitValues (copy, 5), kept.keptUnitValues (text, 5));
+    ASSERT_NE (kept.keptUnitValues (copy, 5), nullptr);
+    EXPECT_EQ (std::memcmp (kept.keptUnitValues (copy, 5), unit.data(), 5 * sizeof (float)), 0);
+    EXPECT_EQ (kept.keptUnitValues (copy, 4), nullptr);
+    EXPECT_EQ (kept.keptUnitValues (copy.replace ("0.250", "0.251"), 5), nullptr);
+    EXPECT_EQ (kept.keptUnitValues (copy + ",0.000", 5), nullptr);
+    EXPECT_EQ (kept.keptUnitValues (copy.dropLastCharacters (1), 5), nullptr);
+
+    // Values that reading their text and clamping it would not give back.
+    for (const float odd : { -0.0f, 1.5f, -0.25f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        auto values = unit;
+        values[2] = odd;
+        st::FloatListText other;
+        const auto written = other.textOf (values.data(), 5);
+        EXPECT_EQ (other.keptUnitValues (written, 5), nullptr) << odd;
+    }
+}

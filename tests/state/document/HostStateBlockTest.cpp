@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -198,6 +200,37 @@ TEST_F (HostStateBlock, ListsInOtherFormsAreSavedAgainInTheWritersForm)
     const auto start = text::floatsToText ([] (int i) { return (float) i / 1023.0f; }, 3) + ",0.750,";
     EXPECT_TRUE (copy.stateXml (false)->getStringAttribute ("lane_pan").startsWith (start));
     EXPECT_FALSE (copy.savedKey == copy.compareKey());
+}
+
+// A list whose text the instance already holds reads as that text reads, even where the values
+// the text was written from would not come back from it (a negative zero, beyond 0..1, NaN).
+TEST_F (HostStateBlock, ListsWhoseTextTheInstanceHoldsReadAsTheirText)
+{
+    auto& model = ProcessorTestAccess::model (p);
+    const float odd[] = { -0.0f, 1.5f, -0.25f, std::numeric_limits<float>::quiet_NaN() };
+    for (int i = 0; i < ql::laneResolution; ++i)
+        model.laneCurve[ql::laneVol][(size_t) i].store (odd[i % 4]);
+    for (int i = 0; i < ql::shaperResolution; ++i)
+        model.shaperCurve[1][(size_t) i].store (odd[(i + 1) % 4]);
+    const auto block = blockOf (p); // written from the odd values; the instance keeps those texts
+
+    QuillonAudioProcessor fresh (Edition::instrument);
+    restore (fresh, block);
+    restore (p, block);
+
+    const auto& loaded = ProcessorTestAccess::model (fresh);
+    for (int i = 0; i < ql::laneResolution; ++i)
+    {
+        const float v = model.laneCurve[ql::laneVol][(size_t) i].load(), expected = loaded.laneCurve[ql::laneVol][(size_t) i].load();
+        ASSERT_EQ (std::memcmp (&v, &expected, sizeof (v)), 0) << i;
+    }
+    for (int i = 0; i < ql::shaperResolution; ++i)
+    {
+        const float v = model.shaperCurve[1][(size_t) i].load(), expected = loaded.shaperCurve[1][(size_t) i].load();
+        ASSERT_EQ (std::memcmp (&v, &expected, sizeof (v)), 0) << i;
+    }
+    EXPECT_EQ (model.laneCurve[ql::laneVol][1].load(), 1.0f);
+    EXPECT_EQ (fresh.compareKey(), p.compareKey());
 }
 
 // An instance that is already playing: its audio side copied the lane model before the load,
