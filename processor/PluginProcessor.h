@@ -724,6 +724,9 @@ private:
     void restoreSnapshot (const juce::String& snapshot);
     juce::String snapshotNow() const;
     void readSampleSlots (const juce::XmlElement& document);
+    /** stateXml without its parameter children: `parameters` gets the copy of the parameter
+        tree they are written from, the ones the key leaves out still in it. */
+    std::unique_ptr<juce::XmlElement> stateRoot (bool forKey, juce::ValueTree& parameters) const;
     mutable std::recursive_mutex stateMutex;
 
     // The texts of the lane lines and shaper curves last written or read, under the state lock:

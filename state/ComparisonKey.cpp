@@ -22,7 +22,10 @@ juce::String QuillonAudioProcessor::compareKey() const
 {
     const auto held = lockState();
 
-    const auto text = ql::stateDocument::singleLineText (*stateXml (true), false);
+    juce::ValueTree parameters;
+    const auto root = stateRoot (true, parameters);
+    const auto text = ql::stateDocument::singleLineText (*root, parameters, [] (const juce::ValueTree& parameter)
+                                                         { return ql::stateDocument::isKeptOutOfKey (parameter); }, false);
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,6 +125,58 @@ void appendEscaped (std::string& out, const juce::String& text, bool changeNewLi
     }
 }
 
+void appendAttribute (std::string& out, const juce::String& name, const juce::String& value)
+{
+    out += ' ';
+    appendString (out, name);
+    out += "=\"";
+    appendEscaped (out, value, true);
+    out += '"';
+}
+
+/** "<" and the tag with its attributes, not yet closed. */
+void appendOpening (std::string& out, const juce::XmlElement& e)
+{
+    out += '<';
+    appendString (out, e.getTagName());
+
+    const int attributes = e.getNumAttributes();
+    for (int i = 0; i < attributes; ++i)
+        appendAttribute (out, e.getAttributeName (i), e.getAttributeValue (i));
+}
+
+/** A tree as the library writes its own conversion to XML (ValueTree::createXml): its properties
+    as attributes in order, binary ones in base 64 under a "base64:" name, then its children. */
+void appendTree (std::string& out, const juce::ValueTree& tree)
+{
+    const auto type = tree.getType().toString();
+    out += '<';
+    appendString (out, type);
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+        if (const auto* data = value.getBinaryData())
+            appendAttribute (out, "base64:" + name.toString(), data->toBase64Encoding());
+        else
+            appendAttribute (out, name.toString(), value.toString());
+    }
+
+    if (tree.getNumChildren() == 0)
+    {
+        out += "/>";
+        return;
+    }
+
+    out += '>';
+    for (const auto& child : tree)
+        appendTree (out, child);
+    out += "</";
+    appendString (out, type);
+    out += '>';
+}
+
 void appendElement (std::string& out, const juce::XmlElement& e)
 {
     if (e.isTextElement())
@@ -132,18 +185,7 @@ void appendElement (std::string& out, const juce::XmlElement& e)
         return;
     }
 
-    out += '<';
-    appendString (out, e.getTagName());
-
-    const int attributes = e.getNumAttributes();
-    for (int i = 0; i < attributes; ++i)
-    {
-        out += ' ';
-        appendString (out, e.getAttributeName (i));
-        out += "=\"";
-        appendEscaped (out, e.getAttributeValue (i), true);
-        out += '"';
-    }
+    appendOpening (out, e);
 
     if (e.getFirstChildElement() == nullptr)
     {
@@ -448,10 +490,55 @@ std::string singleLineText (const juce::XmlElement& element, bool withHeader)
     return out;
 }
 
+std::string singleLineText (const juce::XmlElement& root, const juce::ValueTree& children,
+                            const std::function<bool (const juce::ValueTree&)>& leaveOut, bool withHeader)
+{
+    if (root.getFirstChildElement() != nullptr)
+    {
+        // Children of its own come first; the tree's follow them, as they would once added.
+        juce::XmlElement whole (root);
+        for (const auto& child : children)
+            if (leaveOut == nullptr || ! leaveOut (child))
+                whole.addChildElement (child.createXml().release());
+        return singleLineText (whole, withHeader);
+    }
+
+    std::string out;
+    out.reserve (1 << 17);
+    if (withHeader)
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+    appendOpening (out, root);
+
+    bool any = false;
+    for (const auto& child : children)
+    {
+        if (leaveOut != nullptr && leaveOut (child))
+            continue;
+        if (! any)
+            out += '>';
+        any = true;
+        appendTree (out, child);
+    }
+
+    if (! any)
+    {
+        out += "/>";
+        return out;
+    }
+    out += "</";
+    appendString (out, root.getTagName());
+    out += '>';
+    return out;
+}
+
 void writeBinaryBlock (const juce::XmlElement& element, juce::MemoryBlock& destData)
 {
+    writeBinaryBlock (singleLineText (element, true), destData);
+}
+
+void writeBinaryBlock (const std::string& text, juce::MemoryBlock& destData)
+{
     constexpr juce::uint32 magicXmlNumber = 0x21324356;
-    const auto text = singleLineText (element, true);
 
     destData.setSize (8 + text.size() + 1, false);
     auto* bytes = static_cast<char*> (destData.getData());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,12 @@ namespace ql::stateDocument
     format, with or without the XML header), byte for byte, but a run of plain characters at a
     time instead of a stream call per character. */
 std::string singleLineText (const juce::XmlElement& element, bool withHeader);
+
+/** singleLineText of `root` with the children of `children` added after its own, each as the
+    library converts a tree to XML (ValueTree::createXml), except those `leaveOut` (if given)
+    names. Written from the tree directly, without building their elements. */
+std::string singleLineText (const juce::XmlElement& root, const juce::ValueTree& children,
+                            const std::function<bool (const juce::ValueTree&)>& leaveOut, bool withHeader);
 
 /** What the library's parser makes of `numBytes` of text in the form singleLineText writes (with
     or without its header, white space around it): one element whose children are elements with
@@ -25,5 +33,8 @@ std::unique_ptr<juce::XmlElement> readSingleLineText (const char* utf8, size_t n
 /** A host state block holding the element: the library's binary XML block (magic number,
     length, the single-line text with its header, a terminating zero). */
 void writeBinaryBlock (const juce::XmlElement& element, juce::MemoryBlock& destData);
+
+/** The same block of text in that form, written by singleLineText with its header. */
+void writeBinaryBlock (const std::string& text, juce::MemoryBlock& destData);
 
 } // namespace ql::stateDocument

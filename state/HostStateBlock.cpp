@@ -24,7 +24,8 @@ const juce::String midiMapAttribute ("midiMap");
 void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto held = lockState();
-    auto xml = stateXml (false);
+    juce::ValueTree parameterTree;
+    auto xml = stateRoot (false, parameterTree);
 
     // Learned controllers by parameter ID, so a map outlives a change of the parameter order.
     const auto& parameters = getParameters();
@@ -42,7 +43,7 @@ void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! entries.isEmpty())
         xml->setAttribute (midiMapAttribute, entries.joinIntoString (";"));
 
-    ql::stateDocument::writeBinaryBlock (*xml, destData);
+    ql::stateDocument::writeBinaryBlock (ql::stateDocument::singleLineText (*xml, parameterTree, nullptr, true), destData);
 }
 
 void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

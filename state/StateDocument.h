@@ -50,6 +50,9 @@ bool isKept (const juce::String& parameterId, Kept reach);
 /** The parameters that are not part of the comparison key (and that undo leaves alone). */
 inline bool isKeptOutOfKey (const juce::String& parameterId) { return isKept (parameterId, Kept::byUndo); }
 
+/** Whether the comparison key leaves out a child of the parameter tree. */
+inline bool isKeptOutOfKey (const juce::ValueTree& parameter) { return isKeptOutOfKey (parameter.getProperty ("id").toString()); }
+
 /** An integer attribute, saturating, or `fallback` when the attribute is absent. */
 int integerAttribute (const juce::XmlElement& xml, const juce::String& name, int fallback);
 

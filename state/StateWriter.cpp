@@ -19,23 +19,27 @@ juce::String flag (bool on)
     return on ? "1" : "0";
 }
 
-/** The tree as the library's own conversion makes it, attribute for attribute, but named by the
-    tree's identifiers instead of looking each name up again in the shared string pool. */
-std::unique_ptr<juce::XmlElement> xmlOf (const juce::ValueTree& tree)
+/** The tree's own attributes on `xml`, as the library's conversion to XML names and writes them,
+    but named by the tree's identifiers instead of looking each name up again in the shared
+    string pool. */
+void copyAttributes (const juce::ValueTree& tree, juce::XmlElement& xml)
 {
-    if (! tree.isValid())
-        return nullptr;
-
-    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName (i);
         const auto& value = tree.getProperty (name);
         if (const auto* data = value.getBinaryData())
-            xml->setAttribute ("base64:" + name.toString(), data->toBase64Encoding());
+            xml.setAttribute ("base64:" + name.toString(), data->toBase64Encoding());
         else
-            xml->setAttribute (name, value.toString());
+            xml.setAttribute (name, value.toString());
     }
+}
+
+/** The tree as the library's own conversion makes it, attribute for attribute. */
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::ValueTree& tree)
+{
+    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
+    copyAttributes (tree, *xml);
 
     // Prepended last to first: appending walks the whole list each time.
     for (int i = tree.getNumChildren(); --i >= 0;)
@@ -47,24 +51,26 @@ std::unique_ptr<juce::XmlElement> xmlOf (const juce::ValueTree& tree)
 std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) const
 {
     const auto held = lockState();
+    juce::ValueTree parameters;
+    auto xml = stateRoot (forKey, parameters);
+
+    // Prepended last to first: appending walks the whole list each time.
+    for (int i = parameters.getNumChildren(); --i >= 0;)
+        if (const auto child = parameters.getChild (i); ! (forKey && ql::stateDocument::isKeptOutOfKey (child)))
+            xml->prependChildElement (xmlOf (child).release());
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateRoot (bool forKey, juce::ValueTree& parameters) const
+{
+    const auto held = lockState();
 
     // The parameter state copies itself under its own lock, values flushed into the tree first
     // (hence not const, though nothing the processor holds changes). The tree carries the
     // attributes of the last loaded document, which keep their places.
-    auto xml = xmlOf (const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState());
-    if (xml == nullptr)
-        xml = std::make_unique<juce::XmlElement> (apvts.state.getType().toString());
-
-    if (forKey)
-    {
-        for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-        {
-            auto* next = child->getNextElement();
-            if (ql::stateDocument::isKeptOutOfKey (child->getStringAttribute ("id")))
-                xml->removeChildElement (child, true);
-            child = next;
-        }
-    }
+    parameters = const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState();
+    auto xml = std::make_unique<juce::XmlElement> (parameters.isValid() ? parameters.getType() : apvts.state.getType());
+    copyAttributes (parameters, *xml);
 
     xml->setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
     xml->setAttribute ("laneModel", ql::stateDocument::currentLaneModel);

@@ -6,6 +6,7 @@
 #include "DocumentKit.h"
 #include "processor/slots/SampleFiles.h"
 #include "support/TempHome.h"
+#include "state/DocumentText.h"
 
 #include "engine/ChopPatterns.h"
 
@@ -326,6 +327,10 @@ TEST (StateWriter, ParametersAreWrittenAsTheLibraryConvertsTheTree)
     tree.setProperty ("aText", "a & b", nullptr);
     const char bytes[] = { 1, 2, 3, 0, (char) 255 };
     tree.setProperty ("aBlock", juce::var (juce::MemoryBlock (bytes, sizeof (bytes))), nullptr);
+    auto child = tree.getChild (3);
+    child.setProperty ("aBlock", juce::var (juce::MemoryBlock (bytes, sizeof (bytes))), nullptr);
+    child.setProperty ("aDouble", 1.0 / 3.0, nullptr);
+    child.appendChild (juce::ValueTree ("GRANDCHILD").setProperty ("x", "<&>", nullptr), nullptr);
     p.apvts.getParameter ("swing")->setValueNotifyingHost (0.37f);
 
     const auto library = p.apvts.copyState().createXml();
@@ -343,4 +348,11 @@ TEST (StateWriter, ParametersAreWrittenAsTheLibraryConvertsTheTree)
         EXPECT_EQ (doc->getAttributeValue (i), library->getAttributeValue (i)) << library->getAttributeName (i);
     }
     EXPECT_TRUE (doc->hasAttribute ("base64:aBlock"));
+
+    // The key and the host block, written from the tree directly, are the text of that document.
+    EXPECT_EQ (p.compareKey().toStdString(), ql::stateDocument::singleLineText (*p.stateXml (true), false));
+    juce::MemoryBlock block, expected;
+    p.getStateInformation (block);
+    juce::AudioProcessor::copyXmlToBinary (*doc, expected);
+    EXPECT_EQ (block, expected);
 }
