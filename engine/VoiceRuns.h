@@ -506,10 +506,11 @@ inline __m128 warpPhaseRamp (double phaseStep) noexcept
     neither wraps, from sample j on for as long as that lasts: the position and both phases step as
     in the one-sample path (the phases side by side), the read positions step in fixed point
     (simd::SteppedTaps) and the windows come from a float ramp of the phases. Returns where it
-    stopped: at the first group in which a grain wraps, untouched, or at the last whole group. */
-template <bool stereoOut, bool halfApart, typename Gains>
+    stopped: at the first group in which a grain wraps, untouched, or at the last whole group.
+    Without `wrapTested` the caller has made sure that neither grain wraps before n. */
+template <bool stereoOut, bool halfApart, typename Gains, bool wrapTested = true>
 QL_RUN_OUTLINE int warpPlainGroups (const VoicePlan& c, Gains& gains, float* outL, float* outR, int j, int n, double& position,
-                            double* phase, const double* anchor) noexcept
+                                    double* phase, const double* anchor) noexcept
 {
     LoopGains<Gains> gain = gains;
     const float* const srcL = c.srcL;
@@ -533,7 +534,7 @@ QL_RUN_OUTLINE int warpPlainGroups (const VoicePlan& c, Gains& gains, float* out
     {
         const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
         const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
-        if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
+        if (wrapTested && _mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
             break;
 
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
@@ -722,8 +723,16 @@ QL_LOOP_INLINE void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, 
         double pos = v.pos;
         double phase[2] { v.grainPhaseA, v.grainPhaseB };
         const double anchor[2] { anchorA, anchorB };
-        j = warpHalfApart (phase) ? warpPlainGroups<stereoOut, true> (c, gain, outL, outR, 0, n, pos, phase, anchor)
-                                  : warpPlainGroups<stereoOut, false> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        // Neither phase can reach 1 within the run when even this much more stays short of it (the
+        // margin far above the rounding of n additions): the groups then need not test for wraps.
+        const double reach = (double) n * c.warpPhaseStep;
+        const bool noWrap = phase[0] + reach < 1.0 - 1.0e-9 && phase[1] + reach < 1.0 - 1.0e-9;
+        if (! warpHalfApart (phase))
+            j = warpPlainGroups<stereoOut, false> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        else if (noWrap)
+            j = warpPlainGroups<stereoOut, true, Gains, false> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        else
+            j = warpPlainGroups<stereoOut, true> (c, gain, outL, outR, 0, n, pos, phase, anchor);
         v.pos = pos;
         v.grainPhaseA = phase[0];
         v.grainPhaseB = phase[1];
