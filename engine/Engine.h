@@ -105,6 +105,10 @@ public:
         double pulseCountdown = 0.0;
         double pulseEndAge = -1.0;     // age at which a Formant grain ends, worked out for
         double pulseEndFor = 0.0;      // this source period (a voice's rate never changes)
+        double pulsePerTwoPeriods = 0.0; // 1 / (2 × that period)
+        double pulseSpacingFor = 0.0;  // the read ratio the two below were worked out for; NaN
+        double pulseSpacing = 0.0;     // once the period changes, so they are worked out again
+        float pulseGain = 1.0f;
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
         float decayFactor = 1.0f;

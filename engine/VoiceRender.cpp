@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ql
 {
@@ -104,18 +105,29 @@ namespace
         if (! (v.pos >= 0.0 && v.pos < c.lastFrame) || ! std::isfinite (step))
             return 0;
 
-        const double perStep = 1.0 / step;
         const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
-        int end = stepsWithin (remaining - margin, perStep, n);
-        end = std::min (end, stepsWithin (forward ? c.lastFrame - margin - v.pos : v.pos - margin, perStep, n));
-
+        const double toSampleEnd = forward ? c.lastFrame - margin - v.pos : v.pos - margin;
+        double toWrap = 0.0;
         if (c.loops)
         {
             // Short of the wrap, and in Repitch short of the crossfade before it.
             const double d = forward ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
             const double limit = v.mode == 0 ? c.span - c.fadeX : c.span;
-            end = std::min (end, stepsWithin (limit - margin - d, perStep, n));
+            toWrap = limit - margin - d;
         }
+
+        // Most chunks lie wholly inside every limit. With this much room each count below would be
+        // n anyway (the factor is far above the rounding of room × (1 / step)), so the division,
+        // long for the chunk it starts, is left out.
+        const double whole = (double) n * step * (1.0 + 1e-9);
+        if (remaining - margin >= whole && toSampleEnd >= whole && (! c.loops || toWrap >= whole))
+            return n;
+
+        const double perStep = 1.0 / step;
+        int end = stepsWithin (remaining - margin, perStep, n);
+        end = std::min (end, stepsWithin (toSampleEnd, perStep, n));
+        if (c.loops)
+            end = std::min (end, stepsWithin (toWrap, perStep, n));
         return end;
     }
 
@@ -315,19 +327,28 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
     {
         c.period = std::max (sample->period > 0.0 ? sample->period : 0.01 * srcRate, 16.0);
         c.twoPeriod = 2.0 * c.period;
-        c.perTwoPeriods = 1.0 / c.twoPeriod;
-        c.grainSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
         if (v.pulseEndAge < 0.0 || v.pulseEndFor != c.twoPeriod)
         {
             // Found by a search with divisions: once per voice, not per chunk.
             v.pulseEndAge = formantEndAge (v.baseRate, c.twoPeriod);
             v.pulseEndFor = c.twoPeriod;
+            v.pulsePerTwoPeriods = 1.0 / c.twoPeriod;
+            v.pulseSpacingFor = std::numeric_limits<double>::quiet_NaN();
         }
+        // The ratio only moves with glides and chops: its divisions are kept between chunks.
+        if (! (ratio == v.pulseSpacingFor))
+        {
+            v.pulseSpacingFor = ratio;
+            v.pulseSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
+            v.pulseGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
+        }
+        c.perTwoPeriods = v.pulsePerTwoPeriods;
+        c.grainSpacing = v.pulseSpacing;
         c.grainEndAge = v.pulseEndAge;
+        c.grainGain = v.pulseGain;
 #if QL_FRAME_READS_SSE2
         c.windowByAge = grainWindowTable ((float) (v.baseRate * c.perTwoPeriods), c.grainEndAge, c.windowAges);
 #endif
-        c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
     }
 
     float* outL = ctx.outL;

@@ -1,7 +1,9 @@
 #include "state/DocumentText.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +34,30 @@ bool isPlain (char c) noexcept
     return u < 128 && plainCharacters[u];
 }
 
+/** Skips whole 8-byte words of [at, end) made only of ',' '-' '.' '/' and digits, the bytes of
+    number lists, which both the writer and the reader take as they are. Where a word holds any
+    other byte it stops at that word, for the byte-by-byte rules to decide. */
+const char* skipListBytes (const char* at, const char* const end) noexcept
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u;
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+
+    while (end - at >= 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, at, sizeof (word));
+
+        // With every high bit clear no byte carries into the next: adding 0x80 - n sets a
+        // byte's high bit exactly when the byte is at least n.
+        const std::uint64_t atLeastComma = word + (0x80 - ',') * ones;
+        const std::uint64_t aboveNine = word + (0x80 - '9' - 1) * ones;
+        if ((word & highBits) != 0 || (atLeastComma & ~aboveNine & highBits) != highBits)
+            break;
+        at += 8;
+    }
+    return at;
+}
+
 void appendString (std::string& out, const juce::String& text)
 {
     out.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
@@ -40,11 +66,12 @@ void appendString (std::string& out, const juce::String& text)
 void appendEscaped (std::string& out, const juce::String& text, bool changeNewLines)
 {
     const char* p = text.toRawUTF8();
+    const char* const end = p + std::strlen (p); // the library counts its bytes one character at a time
 
     for (;;)
     {
         const char* run = p;
-        while (isPlain (*p))
+        for (p = skipListBytes (p, end); isPlain (*p); p = skipListBytes (p, end))
             ++p;
         out.append (run, (size_t) (p - run));
 
@@ -202,7 +229,7 @@ public:
                 if (! openTag (name))
                     return nullptr;
 
-                children.push_back (std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name.data(), (int) name.size())));
+                children.push_back (std::make_unique<juce::XmlElement> (identifierOf (name)));
                 bool childClosed = false;
                 if (! readAttributes (*children.back(), childClosed) || ! childClosed)
                     return nullptr;
@@ -282,12 +309,25 @@ private:
 
             // A repeated name would replace the first value; the library's parser keeps both.
             const int before = element.getNumAttributes();
-            element.setAttribute (juce::Identifier (juce::CharPointer_UTF8 (name.data()),
-                                                    juce::CharPointer_UTF8 (name.data() + name.size())),
-                                  value);
+            element.setAttribute (identifierOf (name), value);
             if (element.getNumAttributes() == before)
                 return false;
         }
+    }
+
+    /** The name as an identifier. Children repeat the same few names ("PARAM", "id", "value"),
+        so the last few are kept instead of being looked up in the shared pool each time. */
+    const juce::Identifier& identifierOf (std::string_view name)
+    {
+        for (const auto& [text, identifier] : recentNames)
+            if (text == name)
+                return identifier;
+
+        auto& slot = recentNames[nextName];
+        nextName = (nextName + 1) % recentNames.size();
+        slot.first.assign (name.data(), name.size());
+        slot.second = juce::Identifier (juce::CharPointer_UTF8 (name.data()), juce::CharPointer_UTF8 (name.data() + name.size()));
+        return slot.second;
     }
 
     static bool isPlainValueByte (char c) noexcept
@@ -300,7 +340,7 @@ private:
     bool readValue (juce::String& value)
     {
         const auto* start = at;
-        while (at != end && isPlainValueByte (*at))
+        for (at = skipListBytes (at, end); at != end && isPlainValueByte (*at); at = skipListBytes (at, end))
             ++at;
 
         if (at != end && *at == '"')
@@ -360,6 +400,8 @@ private:
     const char* const end;
     int elementsLeft;
     const int attributesAllowed;
+    std::array<std::pair<std::string, juce::Identifier>, 4> recentNames;
+    size_t nextName = 0;
 };
 } // namespace
 

@@ -74,13 +74,15 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
     for (auto& entry : learnMap)
         entry.store (-1);
 
+    const auto pieces = juce::StringArray::fromTokens (xml->getStringAttribute (midiMapAttribute), ";", "");
     std::unordered_map<juce::String, int> positions;
     const auto& parameters = getParameters();
-    for (int i = parameters.size(); --i >= 0;) // the first of equal IDs wins
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]))
-            positions[withId->paramID] = i;
+    if (! pieces.isEmpty())
+        for (int i = parameters.size(); --i >= 0;) // the first of equal IDs wins
+            if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]))
+                positions[withId->paramID] = i;
 
-    for (const auto& piece : juce::StringArray::fromTokens (xml->getStringAttribute (midiMapAttribute), ";", ""))
+    for (const auto& piece : pieces)
     {
         const int controller = ql::stateText::readInteger (piece.upToFirstOccurrenceOf (":", false, false));
         const auto found = positions.find (piece.fromFirstOccurrenceOf (":", false, false));

@@ -70,6 +70,16 @@ bool isOpenableSample (const juce::AudioFormatManager& formats, const juce::Stri
 
 bool isUnusableValue (const juce::String& valueText)
 {
+    // The usual texts ("0.5", "-12.0"): digits, points and minus signs only, too short to reach
+    // a float's limit without an exponent, so the general reading is not needed to tell.
+    const char* text = valueText.toRawUTF8();
+    size_t length = 0;
+    for (; length < 32 && ((text[length] >= '0' && text[length] <= '9') || text[length] == '.' || text[length] == '-'); ++length)
+    {
+    }
+    if (text[length] == 0)
+        return false;
+
     const double value = valueText.getDoubleValue();
     return ! std::isfinite (value) || std::abs (value) > std::numeric_limits<float>::max();
 }

@@ -96,6 +96,16 @@ float flatValueOf (int lane) noexcept
     }
 }
 
+/** Whether any parameter value is one the framework itself would read as infinite or NaN, or
+    too large for a float. */
+bool holdsUnusableValue (const juce::XmlElement& parameters)
+{
+    for (const auto* child : parameters.getChildIterator())
+        if (child->hasAttribute ("value") && isUnusableValue (child->getStringAttribute ("value")))
+            return true;
+    return false;
+}
+
 /** Parameter values the framework itself would read as infinite or NaN, or too large for a
     float, read as 0 like any other unreadable number. */
 void sanitiseParameterValues (juce::XmlElement& parameters)
@@ -151,12 +161,20 @@ void QuillonAudioProcessor::loadStateXml (const juce::XmlElement& document, bool
     // tree; parameters it lacks take their defaults, its attributes stay on the tree. The tree
     // keeps the parameter state's own type whatever the document's root is called.
     {
-        juce::XmlElement parameters (doc);
-        parameters.setTagName (apvts.state.getType().toString());
-        if (offsetModel <= 1)
-            convertOffsets (parameters);
-        sanitiseParameterValues (parameters);
-        apvts.replaceState (juce::ValueTree::fromXml (parameters));
+        const auto type = apvts.state.getType().toString();
+        if (offsetModel > 1 && doc.getTagName() == type && ! holdsUnusableValue (doc))
+        {
+            apvts.replaceState (juce::ValueTree::fromXml (doc)); // nothing to change, nothing to copy
+        }
+        else
+        {
+            juce::XmlElement parameters (doc);
+            parameters.setTagName (type);
+            if (offsetModel <= 1)
+                convertOffsets (parameters);
+            sanitiseParameterValues (parameters);
+            apvts.replaceState (juce::ValueTree::fromXml (parameters));
+        }
     }
 
     if (childWithId (doc, "masterOn") == nullptr)

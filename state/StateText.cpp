@@ -31,7 +31,8 @@ constexpr double exactPowers[] { 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7, 
     two floats. False there, and beyond the normal floats, where only the general reader decides. */
 bool quotientAsFloat (std::uint64_t whole, int decimals, float& result) noexcept
 {
-    const double quotient = (double) whole / exactPowers[decimals];
+    // Below 2^53 the signed conversion is exact, and cheaper than the unsigned one.
+    const double quotient = (double) (std::int64_t) whole / exactPowers[decimals];
     if (quotient < (double) std::numeric_limits<float>::min() || quotient > (double) std::numeric_limits<float>::max())
         return false;
 
@@ -134,20 +135,63 @@ struct PlainNumber
     char firstDigit = 0, lastDigit = 0;
 };
 
-/** Scans a plain item; false for any other text (signs other than one leading "-", exponents,
-    blanks, other characters, no digit before the point) and for more digits than an exact double
-    division takes. */
-bool scanPlain (std::string_view text, PlainNumber& number) noexcept
+/** Whether `count` bytes at `a` and `b` are the same: the few bytes of a list item, compared a
+    word at a time without a library call. */
+bool sameBytes (const char* a, const char* b, size_t count) noexcept
+{
+    for (; count >= 8; a += 8, b += 8, count -= 8)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, a, sizeof (x));
+        std::memcpy (&y, b, sizeof (y));
+        if (x != y)
+            return false;
+    }
+    for (; count > 0; --count)
+        if (*a++ != *b++)
+            return false;
+    return true;
+}
+
+/** Adds the digits of [at, end) to `whole` eight at a time while the text has eight in a row,
+    and returns where it stopped: a lane value's fraction is usually eight or nine digits. */
+const char* scanEightDigits (const char* at, const char* const end, std::uint64_t& whole) noexcept
+{
+#if JUCE_LITTLE_ENDIAN
+    constexpr std::uint64_t nibbles = 0xf0f0f0f0f0f0f0f0u;
+    while (end - at >= 8)
+    {
+        std::uint64_t word;
+        std::memcpy (&word, at, sizeof (word));
+
+        // Every byte '0'..'9': its high nibble is 3, and still is with 6 added.
+        if (((word & nibbles) | (((word + 0x0606060606060606u) & nibbles) >> 4)) != 0x3333333333333333u)
+            break;
+
+        // Pairs, then fours, then all eight, the first byte (the lowest) the most significant.
+        word = ((word & 0x0f0f0f0f0f0f0f0fu) * (10 * 256 + 1)) >> 8;
+        word = ((word & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
+        word = ((word & 0x0000ffff0000ffffu) * ((std::uint64_t) 10000 << 32 | 1)) >> 32;
+        whole = whole * 100000000u + word;
+        at += 8;
+    }
+#else
+    juce::ignoreUnused (end, whole);
+#endif
+    return at;
+}
+
+/** Scans the longest "[-]digits[.digits]" start of [at, end) into `number` and returns where it
+    stopped. The start is a plain item of its own only when plainNumberEnds says so there. */
+forcedinline const char* scanPlainStart (const char* at, const char* const end, PlainNumber& number) noexcept
 {
     const auto isDigit = [] (char c) { return (unsigned) (c - '0') < 10u; };
-    const char* at = text.data();
-    const char* const end = at + text.size();
 
     number.negative = at != end && *at == '-';
     if (number.negative)
         ++at;
 
-    // Up to 19 digits cannot overflow the 64 bits; more are refused after the scan.
+    // Up to 19 digits cannot overflow the 64 bits; more are refused by plainNumberEnds.
     const char* const begin = at;
     std::uint64_t whole = 0;
     for (; at != end && isDigit (*at); ++at)
@@ -156,18 +200,32 @@ bool scanPlain (std::string_view text, PlainNumber& number) noexcept
 
     number.point = at != end && *at == '.';
     const char* const fractionBegin = number.point ? ++at : at;
+    at = scanEightDigits (at, end, whole);
     for (; at != end && isDigit (*at); ++at)
         whole = whole * 10 + (std::uint64_t) (*at - '0');
     number.decimals = (int) (at - fractionBegin);
 
-    if (at != end || number.integerDigits == 0 || number.integerDigits + number.decimals > 19
-        || number.decimals >= (int) std::size (exactPowers) || whole >= (std::uint64_t (1) << 53))
-        return false;
-
     number.whole = whole;
-    number.firstDigit = *begin;
-    number.lastDigit = at[-1];
-    return true;
+    number.firstDigit = number.integerDigits > 0 ? *begin : 0;
+    number.lastDigit = at != begin ? at[-1] : 0;
+    return at;
+}
+
+/** Whether a scanned start is a whole plain item: nothing but digits and one point, a digit
+    before the point, and no more digits than an exact double division takes. */
+bool isPlainNumber (const PlainNumber& number) noexcept
+{
+    return number.integerDigits > 0 && number.integerDigits + number.decimals <= 19
+           && number.decimals < (int) std::size (exactPowers) && number.whole < (std::uint64_t (1) << 53);
+}
+
+/** Scans a plain item; false for any other text (signs other than one leading "-", exponents,
+    blanks, other characters, no digit before the point) and for more digits than an exact double
+    division takes. */
+bool scanPlain (std::string_view text, PlainNumber& number) noexcept
+{
+    const char* const end = text.data() + text.size();
+    return scanPlainStart (text.data(), end, number) == end && isPlainNumber (number);
 }
 
 /** A plain item as the float nearest to it (quotientAsFloat); false where that declines. */
@@ -329,19 +387,19 @@ int readsAs (std::uint64_t whole, int decimals, float target) noexcept
     return read == target ? 1 : 0;
 }
 
-/** The whole number nearest magnitude * 10^decimals, or false when that is 2^32 or more, or lies
+/** The whole number nearest magnitude * 10^decimals, or false when that is negative, 2^32 or more, or lies
     so near a half that the double product cannot tell which side (below 2^32 its error is below
     2^-21). */
 bool nearestScaled (double magnitude, int decimals, std::uint64_t& whole) noexcept
 {
     const double product = magnitude * exactPowers[decimals];
-    if (! (product < 4294967296.0))
+    if (! (product >= 0.0 && product < 4294967296.0))
         return false;
-    const double below = std::floor (product);
-    const double fraction = product - below;
+    const auto floor = (std::int64_t) product; // in range, truncation is the floor
+    const double fraction = product - (double) floor;
     if (std::abs (fraction - 0.5) < 1.0 / 524288.0)
         return false;
-    whole = (std::uint64_t) below + (fraction > 0.5 ? 1 : 0);
+    whole = (std::uint64_t) floor + (fraction > 0.5 ? 1 : 0);
     return true;
 }
 
@@ -596,26 +654,62 @@ std::vector<float> textToFloats (const juce::String& text, bool& asWritten)
 {
     std::vector<float> values;
     const auto all = view (text);
-    values.reserve (std::min ((size_t) maxFloats, (size_t) std::count (all.begin(), all.end(), ',') + 1));
-
-    bool written = ! all.empty();
-    forEachItem (all, ',', [&values, &written] (std::string_view item)
+    if (all.empty())
     {
-        PlainNumber number;
-        float value = 0.0f;
-        if (scanPlain (item, number) && plainFloatOf (number, value))
+        asWritten = false;
+        return values;
+    }
+
+    // A guess, not a bound: the writer's shortest items are "0.500,".
+    values.reserve (std::min ((size_t) maxFloats, all.size() / 6 + 1));
+
+    // One pass: each item is scanned as a plain number up to its comma; anything else is cut at
+    // its comma and read by the general reader. An item with the same bytes as the one before
+    // (flat stretches of a line) reads as that one did.
+    const char* at = all.data();
+    const char* const end = at + all.size();
+    const char* previous = nullptr;
+    size_t previousBytes = 0;
+    float previousValue = 0.0f;
+    bool previousWritten = false;
+    bool written = true;
+
+    for (;;)
+    {
+        const char* const item = at;
+        const auto remaining = (size_t) (end - at);
+        if (previous != nullptr && remaining >= previousBytes && sameBytes (at, previous, previousBytes)
+            && (remaining == previousBytes || at[previousBytes] == ','))
         {
-            written = written && writesAs (number, value);
+            at += previousBytes;
         }
         else
         {
-            value = floatOf (item);
-            written = false;
+            PlainNumber number;
+            at = scanPlainStart (at, end, number);
+            float value = 0.0f;
+            if ((at == end || *at == ',') && isPlainNumber (number) && plainFloatOf (number, value))
+            {
+                previousWritten = writesAs (number, value);
+            }
+            else
+            {
+                at = std::find (at, end, ',');
+                value = floatOf ({ item, (size_t) (at - item) });
+                previousWritten = false;
+            }
+
+            previous = item;
+            previousBytes = (size_t) (at - item);
+            previousValue = value;
         }
 
-        values.push_back (value);
-        return values.size() < (size_t) maxFloats;
-    });
+        written = written && previousWritten;
+        values.push_back (previousValue);
+        if (at == end || values.size() >= (size_t) maxFloats)
+            break;
+        ++at; // the comma
+    }
 
     asWritten = written && values.size() < (size_t) maxFloats;
     return values;

@@ -18,6 +18,30 @@ juce::String flag (bool on)
 {
     return on ? "1" : "0";
 }
+
+/** The tree as the library's own conversion makes it, attribute for attribute, but named by the
+    tree's identifiers instead of looking each name up again in the shared string pool. */
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return nullptr;
+
+    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+        if (const auto* data = value.getBinaryData())
+            xml->setAttribute ("base64:" + name.toString(), data->toBase64Encoding());
+        else
+            xml->setAttribute (name, value.toString());
+    }
+
+    // Prepended last to first: appending walks the whole list each time.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        xml->prependChildElement (xmlOf (tree.getChild (i)).release());
+    return xml;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) const
@@ -27,14 +51,20 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateXml (bool forKey) 
     // The parameter state copies itself under its own lock, values flushed into the tree first
     // (hence not const, though nothing the processor holds changes). The tree carries the
     // attributes of the last loaded document, which keep their places.
-    auto xml = const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState().createXml();
+    auto xml = xmlOf (const_cast<juce::AudioProcessorValueTreeState&> (apvts).copyState());
     if (xml == nullptr)
         xml = std::make_unique<juce::XmlElement> (apvts.state.getType().toString());
 
     if (forKey)
-        for (int i = xml->getNumChildElements(); --i >= 0;)
-            if (ql::stateDocument::isKeptOutOfKey (xml->getChildElement (i)->getStringAttribute ("id")))
-                xml->removeChildElement (xml->getChildElement (i), true);
+    {
+        for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+            if (ql::stateDocument::isKeptOutOfKey (child->getStringAttribute ("id")))
+                xml->removeChildElement (child, true);
+            child = next;
+        }
+    }
 
     xml->setAttribute ("offsetModel", ql::stateDocument::currentOffsetModel);
     xml->setAttribute ("laneModel", ql::stateDocument::currentLaneModel);

@@ -825,3 +825,51 @@ TEST (FloatList, KeptTextIsGivenOnlyForTheSameValues)
     EXPECT_EQ (kept.textOf (values.data(), 8), st::floatsToText ([&values] (int i) { return values[(size_t) i]; }, 8));
     EXPECT_EQ (kept.textOf (nullptr, 8), juce::String());
 }
+
+TEST (FloatList, EachItemReadsOnItsOwnWhateverItsNeighbours)
+{
+    // Items equal to, or starting like, the one before; long fractions; items that only the
+    // general reader takes; empty ones. Each reads as it reads alone.
+    const char* const lists[] = {
+        "0.500,0.500,0.500",
+        "0.5,0.55,0.5,0.555,0.5",
+        "0.55,0.5,0.5,",
+        "1,1,1.0,1,10,1",
+        "x,x,0.5,x",
+        ",,0.5,,",
+        "-0.000,-0.000,0.000,-0.000",
+        "0.50000614,0.50000614,0.5000061,0.500006140",
+        "0.1234567890123456,12345678.12345678,0.12345678,0.123456789",
+        "0.12345678901234567890,0.12345678901234567890,99999999999999999999.5",
+        "0.000000000068817306,0.00000000052567706,1234.5678,7.12345678e-3",
+        "0.5 ,0.5, 0.5,0.5",
+    };
+    for (const char* list : lists)
+    {
+        const auto values = st::textToFloats (juce::String (list));
+        const auto items = juce::StringArray::fromTokens (list, ",", "");
+        std::vector<float> expected;
+        for (const auto& item : items)
+            expected.push_back (st::readFloat (item)); // a trailing comma gives an empty last item here too
+
+        ASSERT_EQ (values.size(), expected.size()) << list;
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ (std::memcmp (&values[i], &expected[i], sizeof (float)), 0) << list << " item " << i;
+    }
+
+    // A repeated item is as written only when its first showing is.
+    const std::pair<const char*, bool> written[] = {
+        { "0.500,0.500,0.500", true },
+        { "0.500,0.500,0.50", false },
+        { "0.50,0.500,0.500", false },
+        { "0.500,0.5001,0.500", true },
+        { "0.500,0.50010,0.500", false },
+        { "0.500,0.500,", false },
+    };
+    for (const auto& [text, expected] : written)
+    {
+        bool asWritten = ! expected;
+        st::textToFloats (juce::String (text), asWritten);
+        EXPECT_EQ (asWritten, expected) << text;
+    }
+}

@@ -223,3 +223,27 @@ TEST (DocumentText, OwnReaderNeverDiffersFromTheCheckedLibraryPath)
     }
     EXPECT_GT (accepted, 30); // edits inside values keep the form
 }
+
+TEST (DocumentText, ListBytesBesideOtherCharactersAtEveryOffset)
+{
+    // Runs of list bytes are taken a word at a time; a character that is escaped or refused must
+    // still be seen wherever it falls within or after a word.
+    const char* const others[] = { "&", "<", ">", "\"", "\n", "\xc3\xa9", ":", "A", " ", "+", "`" };
+    for (const char* other : others)
+    {
+        for (int before = 0; before <= 17; ++before)
+        {
+            const auto list = std::string ("0.5,-1.25/9876543210").substr (0, (size_t) before);
+            const auto value = juce::String::fromUTF8 ((list + other + "0.125,0.25,0.5,1.0").c_str());
+            juce::XmlElement doc ("Quillon");
+            doc.setAttribute ("v", value);
+            doc.createNewChildElement ("PARAM")->setAttribute ("value", value);
+
+            const auto text = ql::stateDocument::singleLineText (doc, true);
+            ASSERT_EQ (text, libraryText (doc, true)) << before << " " << other;
+            const auto ours = readOwn (text);
+            ASSERT_NE (ours, nullptr) << before << " " << other;
+            expectSameAsLibrary (*ours, text);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "support/ProcessorTestAccess.h"
 #include "DocumentKit.h"
 #include "support/TempHome.h"
+#include "state/StateDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -235,3 +236,30 @@ TEST_F (HostileState, SampleSourcesOpenOnlyRegularAudioFiles)
     }
 }
 } // namespace
+
+TEST (HostileValues, UnusableAreThoseBeyondAFloatOrNotFinite)
+{
+    const std::string forty = "1" + std::string (39, '0');                  // 1e39, digits only
+    const std::string thirtyTwo (32, '9');                                   // below 1e32
+    const std::pair<std::string, bool> cases[] = {
+        { "0.5", false },
+        { "-12.0", false },
+        { "", false },
+        { "-", false },
+        { "1.2.3", false },
+        { thirtyTwo, false },
+        { thirtyTwo + ".5", false },
+        { "340282340000000000000000000000000000000", false }, // just below the largest float
+        { "340282360000000000000000000000000000000", true },  // just above it
+        { forty, true },
+        { "-" + forty, true },
+        { "1e39", true },
+        { "3.5e38", true },
+        { "nan", true },
+        { "-inf", true },
+        { "1e999", true },
+        { "banana", false },
+    };
+    for (const auto& [text, unusable] : cases)
+        EXPECT_EQ (ql::stateDocument::isUnusableValue (juce::String (text)), unusable) << text;
+}

@@ -313,3 +313,34 @@ TEST (StateReader, SlotsInUseAndTheSelection)
     EXPECT_EQ (p.slotSamples[0], first);
 }
 } // namespace
+
+TEST (StateWriter, ParametersAreWrittenAsTheLibraryConvertsTheTree)
+{
+    // Whatever the parameter tree holds (a loaded document's own attributes, numbers of every
+    // kind, binary data) comes out as the library's own conversion gives it, children in order.
+    QuillonAudioProcessor p (Edition::instrument);
+    auto& tree = p.apvts.state;
+    tree.setProperty ("aDouble", 0.1, nullptr);
+    tree.setProperty ("anInt", -7, nullptr);
+    tree.setProperty ("aBool", true, nullptr);
+    tree.setProperty ("aText", "a & b", nullptr);
+    const char bytes[] = { 1, 2, 3, 0, (char) 255 };
+    tree.setProperty ("aBlock", juce::var (juce::MemoryBlock (bytes, sizeof (bytes))), nullptr);
+    p.apvts.getParameter ("swing")->setValueNotifyingHost (0.37f);
+
+    const auto library = p.apvts.copyState().createXml();
+    const auto doc = p.stateXml (false);
+    ASSERT_NE (library, nullptr);
+
+    ASSERT_EQ (doc->getNumChildElements(), library->getNumChildElements());
+    for (int i = 0; i < library->getNumChildElements(); ++i)
+        ASSERT_TRUE (doc->getChildElement (i)->isEquivalentTo (library->getChildElement (i), false)) << i;
+
+    // The tree's attributes come first, in its order; the writer sets the model's after them.
+    for (int i = 0; i < library->getNumAttributes(); ++i)
+    {
+        ASSERT_EQ (doc->getAttributeName (i), library->getAttributeName (i)) << i;
+        EXPECT_EQ (doc->getAttributeValue (i), library->getAttributeValue (i)) << library->getAttributeName (i);
+    }
+    EXPECT_TRUE (doc->hasAttribute ("base64:aBlock"));
+}
