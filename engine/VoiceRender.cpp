@@ -96,8 +96,9 @@ namespace
     /** How many of the voice's next n samples form a run (see VoiceRuns.h): none of them reaches
         a loop wrap or the Repitch crossfade before it, the end of the window or the end of the
         sample. The position limits keep a margin of samples, so the rounding of the running
-        position can never carry a sample across one of these edges. */
-    inline int runLength (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+        position can never carry a sample across one of these edges. Inlined: it runs for every
+        voice and chunk, and shares the voice's fields with the checks around it. */
+    QL_LOOP_INLINE int runLength (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
     {
         constexpr double margin = 2.0;
         const double step = c.stepMagnitude;
@@ -133,7 +134,7 @@ namespace
 
     /** Renders a voice over one chunk: runs, and single samples where a run cannot reach. */
     template <int mode, bool stereoOut>
-    void renderChunk (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+    QL_LOOP_INLINE void renderChunk (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
     {
         int j = 0;
 

@@ -19,6 +19,15 @@
 namespace ql::voicerender
 {
 
+// A loop kept out of its caller, so that the caller's values do not crowd its registers.
+#if defined(__GNUC__) || defined(__clang__)
+ #define QL_RUN_OUTLINE __attribute__ ((noinline))
+#elif defined(_MSC_VER)
+ #define QL_RUN_OUTLINE __declspec (noinline)
+#else
+ #define QL_RUN_OUTLINE inline
+#endif
+
 /** Scratch arrays of one clean run (at most one control chunk). */
 struct RunBuffers
 {
@@ -39,24 +48,70 @@ inline float lesser (float a, float b) noexcept { return b < a ? b : a; }
     its end lies further away than the run reaches) is left out: it would multiply by exactly 1. */
 struct ShapeFactor
 {
-    ShapeFactor (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
-        : age0 (v.age), forward (v.dir > 0.0), end (v.windowEnd - 1.0), start (v.windowStart),
-          startFade (c.startFade), endFade (c.endFade), attack (v.attackSamples), step (c.stepMagnitude),
-          tail (v.tailSamples)
+    /** Which parts of the factor can move within a run. */
+    struct Parts
     {
-        startFading = v.fadeIn && age0 < c.startFade;
-        attacking = v.attackSamples > 1.0 && age0 < v.attackSamples;
+        bool startFading = false, endFading = false, attacking = false, tailFading = false;
+
+        bool any() const noexcept { return startFading || endFading || attacking || tailFading; }
+    };
+
+    /** The parts that can move within the voice's next n samples: worked out on their own, since
+        most runs move none and need no factor made. */
+    static Parts moving (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        Parts m;
+        m.startFading = startFadesAt (v, c);
+        m.attacking = attacksAt (v);
         if (! c.loops)
         {
-            // The least the remaining distance gets within the run, less a margin for the
-            // rounding of the running position.
-            const double least = remainingAt (v.pos) - (double) n * c.stepMagnitude - 2.0;
-            endFading = v.fadeOut && ! (least >= c.endFade);
-            tailFading = v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude);
+            const double least = leastRemaining (v, c, n);
+            m.endFading = endFadesAt (v, c, least);
+            m.tailFading = tailFadesAt (v, c, least);
         }
+        return m;
     }
 
-    bool moves() const noexcept { return startFading || endFading || attacking || tailFading; }
+    /** Whether no part moves within the next n samples (moving (v, c, n).any() is false), tested
+        one part after another. */
+    static bool still (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        if (startFadesAt (v, c) || attacksAt (v))
+            return false;
+        if (c.loops)
+            return true;
+        const double least = leastRemaining (v, c, n);
+        return ! endFadesAt (v, c, least) && ! tailFadesAt (v, c, least);
+    }
+
+    static bool startFadesAt (const Engine::Voice& v, const VoicePlan& c) noexcept { return v.fadeIn && v.age < c.startFade; }
+    static bool attacksAt (const Engine::Voice& v) noexcept { return v.attackSamples > 1.0 && v.age < v.attackSamples; }
+
+    /** The least the remaining distance gets within the next n samples, less a margin for the
+        rounding of the running position. */
+    static double leastRemaining (const Engine::Voice& v, const VoicePlan& c, int n) noexcept
+    {
+        const double remaining = v.dir > 0.0 ? (v.windowEnd - 1.0) - v.pos : v.pos - v.windowStart;
+        return remaining - (double) n * c.stepMagnitude - 2.0;
+    }
+
+    static bool endFadesAt (const Engine::Voice& v, const VoicePlan& c, double least) noexcept
+    {
+        return v.fadeOut && ! (least >= c.endFade);
+    }
+
+    static bool tailFadesAt (const Engine::Voice& v, const VoicePlan& c, double least) noexcept
+    {
+        return v.tailSamples > 0.0 && ! (least >= v.tailSamples * c.stepMagnitude);
+    }
+
+    ShapeFactor (const Engine::Voice& v, const VoicePlan& c, const Parts& parts) noexcept
+        : age0 (v.age), forward (v.dir > 0.0), end (v.windowEnd - 1.0), start (v.windowStart),
+          startFade (c.startFade), endFade (c.endFade), attack (v.attackSamples), step (c.stepMagnitude),
+          tail (v.tailSamples), startFading (parts.startFading), endFading (parts.endFading),
+          attacking (parts.attacking), tailFading (parts.tailFading)
+    {
+    }
 
     double remainingAt (double pos) const noexcept { return forward ? end - pos : pos - start; }
 
@@ -117,7 +172,7 @@ struct ShapeFactor
     double age0;
     bool forward;
     double end, start, startFade, endFade, attack, step, tail;
-    bool startFading = false, endFading = false, attacking = false, tailFading = false;
+    bool startFading, endFading, attacking, tailFading;
 };
 
 /** The release and the decay stepping sample by sample, as the one-sample path steps them. */
@@ -328,6 +383,12 @@ struct ShapedGains
 #endif
 };
 
+/** The gains as a loop holds them: a constant gain as a copy, which stays in a register (the
+    loop's stores into the output could change the caller's, for all the compiler knows); the
+    others, which step, as the caller's own. */
+template <typename Gains>
+using LoopGains = std::conditional_t<std::is_same_v<Gains, ConstantGains>, ConstantGains, Gains&>;
+
 /** Adds frames times their gains into the output (a one-channel output takes the mean). */
 template <bool stereoOut>
 QL_LOOP_INLINE void addFrame (float* outL, float* outR, int j, float l, float r, float gain) noexcept
@@ -445,11 +506,13 @@ inline __m128 warpPhaseRamp (double phaseStep) noexcept
     neither wraps, from sample j on for as long as that lasts: the position and both phases step as
     in the one-sample path (the phases side by side), the read positions step in fixed point
     (simd::SteppedTaps) and the windows come from a float ramp of the phases. Returns where it
-    stopped: at the first group in which a grain wraps, untouched, or at the last whole group. */
-template <bool stereoOut, typename Gains>
-inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float* outR, int j, int n, double& position,
-                            double* phase, const double* anchor, bool halfApart) noexcept
+    stopped: at the first group in which a grain wraps, untouched, or at the last whole group.
+    Without `wrapTested` the caller has made sure that neither grain wraps before n. */
+template <bool stereoOut, bool halfApart, typename Gains, bool wrapTested = true>
+QL_RUN_OUTLINE int warpPlainGroups (const VoicePlan& c, Gains& gains, float* outL, float* outR, int j, int n, double& position,
+                                    double* phase, const double* anchor) noexcept
 {
+    LoopGains<Gains> gain = gains;
     const float* const srcL = c.srcL;
     const float* const srcR = c.srcR;
     const double step = c.signedStep;
@@ -471,7 +534,7 @@ inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float*
     {
         const __m128d f1 = _mm_add_pd (phases, phaseSteps), f2 = _mm_add_pd (f1, phaseSteps);
         const __m128d f4 = _mm_add_pd (_mm_add_pd (f2, phaseSteps), phaseSteps);
-        if (_mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
+        if (wrapTested && _mm_movemask_pd (_mm_cmplt_pd (f4, ones)) != 3)
             break;
 
         const double q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
@@ -496,8 +559,19 @@ inline int warpPlainGroups (const VoicePlan& c, Gains& gain, float* outL, float*
 }
 #endif
 
+/** Grains half a cycle apart (as voices start them) have windows that sum to one, so the second
+    window is one less the first. */
+inline bool warpHalfApart (const double* phase) noexcept
+{
+    const double gap = std::abs (phase[1] - phase[0]);
+    return std::abs (gap - 0.5) < 1.0e-9;
+}
+
+/** Warp over samples j to n of a run, from the voice's position, phases and anchors: every case
+    (grain wraps, grains reading across the window's edges, the samples after the last whole group). */
 template <bool stereoOut, typename Gains>
-inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int n) noexcept
+QL_RUN_OUTLINE void warpRunFrom (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int j,
+                                 int n) noexcept
 {
     const double step = c.signedStep, phaseStep = c.warpPhaseStep;
     double pos = v.pos;
@@ -517,18 +591,13 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
         }
     };
 
-    int j = 0;
 #if QL_FRAME_READS_SSE2
     const __m128d reach = _mm_set1_pd (c.warpReach);
 
     // Whether every read of a grain from its anchor lies in the window: then its lanes need no mask.
     const auto holds = [&] (double from) { return c.window.contains (from) && c.window.contains (from + c.warpReach); };
     bool inside[2] { holds (anchor[0]), holds (anchor[1]) };
-
-    // Grains half a cycle apart (as voices start them) have windows that sum to one, so the
-    // second window is one less the first.
-    const double gap = std::abs (phase[1] - phase[0]);
-    const bool halfApart = std::abs (gap - 0.5) < 1.0e-9;
+    const bool halfApart = warpHalfApart (phase);
 
     // A grain that reads inside the window without a wrap steps its read positions in fixed point
     // (simd::SteppedTaps), set up again from its phase after every wrap or masked stretch, and
@@ -541,7 +610,8 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     {
         if (inside[0] && inside[1])
         {
-            j = warpPlainGroups<stereoOut> (c, gain, outL, outR, j, n, pos, phase, anchor, halfApart);
+            j = halfApart ? warpPlainGroups<stereoOut, true> (c, gain, outL, outR, j, n, pos, phase, anchor)
+                          : warpPlainGroups<stereoOut, false> (c, gain, outL, outR, j, n, pos, phase, anchor);
             if (j + 4 > n)
                 break;
         }
@@ -637,6 +707,40 @@ inline void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* o
     v.grainPhaseB = phase[1];
     v.grainAnchorA = anchor[0];
     v.grainAnchorB = anchor[1];
+}
+
+template <bool stereoOut, typename Gains>
+QL_LOOP_INLINE void warpRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, float* outL, float* outR, int n) noexcept
+{
+    int j = 0;
+#if QL_FRAME_READS_SSE2
+    // Most runs lie wholly in plain groups (both grains inside the window, neither wrapping): they
+    // go there straight from here, and only a run that leaves them takes the general path.
+    const double anchorA = v.grainAnchorA, anchorB = v.grainAnchorB;
+    if (c.window.contains (anchorA) && c.window.contains (anchorA + c.warpReach) && c.window.contains (anchorB)
+        && c.window.contains (anchorB + c.warpReach))
+    {
+        double pos = v.pos;
+        double phase[2] { v.grainPhaseA, v.grainPhaseB };
+        const double anchor[2] { anchorA, anchorB };
+        // Neither phase can reach 1 within the run when even this much more stays short of it (the
+        // margin far above the rounding of n additions): the groups then need not test for wraps.
+        const double reach = (double) n * c.warpPhaseStep;
+        const bool noWrap = phase[0] + reach < 1.0 - 1.0e-9 && phase[1] + reach < 1.0 - 1.0e-9;
+        if (! warpHalfApart (phase))
+            j = warpPlainGroups<stereoOut, false> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        else if (noWrap)
+            j = warpPlainGroups<stereoOut, true, Gains, false> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        else
+            j = warpPlainGroups<stereoOut, true> (c, gain, outL, outR, 0, n, pos, phase, anchor);
+        v.pos = pos;
+        v.grainPhaseA = phase[0];
+        v.grainPhaseB = phase[1];
+        if (j == n)
+            return;
+    }
+#endif
+    warpRunFrom<stereoOut> (v, c, gain, outL, outR, j, n);
 }
 
 //==============================================================================
@@ -960,50 +1064,59 @@ inline void formantRun (Engine::Voice& v, const VoicePlan& c, Gains& gain, RunBu
 }
 
 //==============================================================================
+/** A clean run of n samples in the voice's mode with the given gains. */
+template <int mode, bool stereoOut, typename Gains>
+QL_LOOP_INLINE void playRun (Engine::Voice& v, const VoicePlan& c, Gains& gains, RunBuffers& b, float* outL, float* outR,
+                             int n) noexcept
+{
+    if constexpr (mode == 0)
+        repitchRun<stereoOut> (v, c, gains, outL, outR, n);
+    else if constexpr (mode == 1)
+        warpRun<stereoOut> (v, c, gains, outL, outR, n);
+    else
+        formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
+}
+
 /** Renders n clean samples of a voice into the output (see the top of this file). Returns the
-    samples rendered, fewer than n when the release or the decay ends the voice. */
+    samples rendered, fewer than n when the release or the decay ends the voice. Inlined into the
+    chunk's loop: a steady voice passes its tests once per chunk, and a call costs about as much. */
 template <int mode, bool stereoOut>
-inline int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+QL_LOOP_INLINE int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
 {
     RunBuffers b;
-    const auto play = [&] (auto& gains)
-    {
-        if constexpr (mode == 0)
-            repitchRun<stereoOut> (v, c, gains, outL, outR, n);
-        else if constexpr (mode == 1)
-            warpRun<stereoOut> (v, c, gains, outL, outR, n);
-        else
-            formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
-    };
 
-    const ShapeFactor shape (v, c, n);
-    if (SteppedLevels::hold (v, c, n))
+    // Neither release nor decay moves within the run, so neither ends the voice in it.
+    const bool levelsStill = v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples;
+    if (levelsStill && ShapeFactor::still (v, c, n))
     {
-        if (shape.moves())
+        // Nothing moves the gain: the common case, tested first.
+        ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+        playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
+        v.age += (double) n;
+        return n;
+    }
+
+    const auto moving = ShapeFactor::moving (v, c, n);
+    if (levelsStill || SteppedLevels::hold (v, c, n))
+    {
+        if (moving.any())
         {
+            const ShapeFactor shape (v, c, moving);
             ShapedGains gains { SteppedLevels (v, c, n), shape };
-            play (gains);
+            playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
             gains.levels.store (v);
-            return n;
-        }
-        if (v.decayFactor >= 1.0f && v.age + (double) n <= v.gateSamples)
-        {
-            // Neither release nor decay moves within the run.
-            ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
-            play (gains);
-            v.age += (double) n;
             return n;
         }
 
         SteppedGains gains { SteppedLevels (v, c, n) };
-        play (gains);
+        playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
         gains.levels.store (v);
         return n;
     }
 
-    n = runGains (v, c, shape, n, b);
+    n = runGains (v, c, ShapeFactor (v, c, moving), n, b);
     ArrayGains gains { b.gain };
-    play (gains);
+    playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
     return n;
 }
 

@@ -64,10 +64,14 @@ namespace simd
     {
         if constexpr (viaMemory)
         {
-            _mm_store_si128 (reinterpret_cast<__m128i*> (t.index), whole);
+            // Stored apart from t, which then stays in registers (the fraction is not stored too).
+            alignas (16) std::int32_t stored[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (stored), whole);
 #if defined(__GNUC__) || defined(__clang__)
-            asm ("" : "+m" (t.index));
+            asm ("" : "+m" (stored));
 #endif
+            for (int k = 0; k < 4; ++k)
+                t.index[k] = stored[k];
         }
         else
         {
