@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChunkContext.h"
+#include "engine/HitPatterns.h"
 #include "engine/LineSpans.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
@@ -58,7 +59,8 @@ public:
         window). */
     static constexpr int grainWindowTableCount = 8;
     static constexpr int grainWindowTableSize = 2048;
-    static constexpr int generatedReserve = 8192;
+    // Rate hits stop at maxRateHits; no recipe comes near it over the longest build (32 bars).
+    static constexpr int generatedReserve = maxRateHits;
     static constexpr int playedReserve = 16384;
 
     /** A MIDI note queued for MIDI-only playback. */

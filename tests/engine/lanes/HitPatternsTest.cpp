@@ -1,3 +1,4 @@
+#include "engine/Engine.h"
 #include "engine/HitPatterns.h"
 #include "engine/Lfo.h"
 
@@ -96,6 +97,7 @@ TEST (HitPatterns, EveryRecipeGivesAFinalisedList)
             const double T = 4.0 * bars;
             const auto hits = makePattern (static_cast<P> (p), bars);
             ASSERT_FALSE (hits.empty());
+            EXPECT_LE (hits.size(), (size_t) ql::Engine::generatedReserve) << "the engine's list would grow while playing";
             const bool offbeat = p == static_cast<int> (P::offbeatBuild) || p == static_cast<int> (P::steadyOffbeat);
             EXPECT_EQ (hits.front().time, offbeat ? 0.5 : 0.0);
             EXPECT_NEAR (hits.back().time + hits.back().length, T, 1e-9);
