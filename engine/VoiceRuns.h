@@ -836,28 +836,24 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
     {
         // The travel runs up four samples at a time; the grain's reads move one way only, so the
         // window holds all of them when it holds the first and the last.
-        const __m128d rate = _mm_set1_pd (baseRate), fourSteps = _mm_set1_pd (4.0 * baseRate);
-        const __m128d anchor = _mm_set1_pd (s.anchor);
-        __m128d t01 = _mm_mul_pd (_mm_set_pd (s.age + 1.0, s.age), rate);
-        __m128d t23 = _mm_mul_pd (_mm_set_pd (s.age + 3.0, s.age + 2.0), rate);
         const int groups = (s.end - j) / 4;
         const double lastTravel = (s.age + (double) (4 * groups)) * baseRate;
         const bool inside = c.window.contains (forward ? s.anchor + s.age * baseRate : s.anchor - s.age * baseRate)
                             && c.window.contains (forward ? s.anchor + lastTravel : s.anchor - lastTravel);
 
         // The window's offset from its middle runs in float: ages are whole numbers (exact in
-        // float), and its rounding stays near 1e-7 of a window, as the window's own does.
-        const __m128 perAge = _mm_set1_ps ((float) (baseRate * c.perTwoPeriods));
-        const __m128 half = _mm_set1_ps (0.5f), fourAges = _mm_set1_ps (4.0f);
-        __m128 ages = _mm_add_ps (_mm_set1_ps ((float) s.age), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f));
+        // float), and its rounding stays near 1e-7 of a window, as the window's own does. Worked
+        // out only where the table below does not reach.
+        const auto windowAround = [&] (__m128 ages)
+        {
+            const __m128 perAge = _mm_set1_ps ((float) (baseRate * c.perTwoPeriods));
+            return grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), _mm_set1_ps (0.5f)));
+        };
+        const auto firstAges = [&] { return _mm_add_ps (_mm_set1_ps ((float) s.age), _mm_set_ps (3.0f, 2.0f, 1.0f, 0.0f)); };
+        const __m128 fourAges = _mm_set1_ps (4.0f);
         // The sample's window table holds the same windows, when it reaches this far.
         const float* tabled = s.age + (double) (4 * groups) <= (double) c.windowAges ? c.windowByAge + (int) s.age : nullptr;
 
-        const auto windowAt = [&] (int g)
-        {
-            return tabled != nullptr ? _mm_loadu_ps (tabled + 4 * g)
-                                     : grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half));
-        };
         if (inside)
         {
             // Wholly inside the window: the reads step in fixed point (simd::SteppedTaps).
@@ -883,16 +879,23 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
             }
             else
             {
+                __m128 ages = firstAges();
                 for (int g = 0; g < groups; ++g, ages = _mm_add_ps (ages, fourAges))
-                    add (g, grainWindowAround4 (_mm_sub_ps (_mm_mul_ps (ages, perAge), half)));
+                    add (g, windowAround (ages));
             }
             j += 4 * groups;
         }
         else
         {
+            const __m128d rate = _mm_set1_pd (baseRate), fourSteps = _mm_set1_pd (4.0 * baseRate);
+            const __m128d anchor = _mm_set1_pd (s.anchor);
+            __m128d t01 = _mm_mul_pd (_mm_set_pd (s.age + 1.0, s.age), rate);
+            __m128d t23 = _mm_mul_pd (_mm_set_pd (s.age + 3.0, s.age + 2.0), rate);
+            __m128 ages = firstAges();
             for (int g = 0; g < groups; ++g, j += 4)
             {
-                addGrainFour<true> (c, anchor, forward, t01, t23, windowAt (g), sums, j);
+                const __m128 w = tabled != nullptr ? _mm_loadu_ps (tabled + 4 * g) : windowAround (ages);
+                addGrainFour<true> (c, anchor, forward, t01, t23, w, sums, j);
                 t01 = _mm_add_pd (t01, fourSteps);
                 t23 = _mm_add_pd (t23, fourSteps);
                 ages = _mm_add_ps (ages, fourAges);
