@@ -866,22 +866,28 @@ inline void addGrainSegment (const Engine::Voice& v, const VoicePlan& c, const G
             const float* const srcL = c.srcL;
             const float* const srcR = c.srcR;
             const Sums at { sums.l + j, sums.r + j, sums.scale };
-            const auto add = [&] (int g, __m128 w)
+            // The right channel passed in, so that a tabled loop knows whether it reads one.
+            const auto add = [&] (const float* right, int g, __m128 w)
             {
                 __m128 wl, wr;
-                steppedGrainReads (srcL, srcR, stepped, fourFixed, at.weight (w), wl, wr);
+                steppedGrainReads (srcL, right, stepped, fourFixed, at.weight (w), wl, wr);
                 at.add (4 * g, wl, wr);
             };
-            if (tabled != nullptr)
+            if (tabled != nullptr && srcR != srcL)
             {
                 for (int g = 0; g < groups; ++g)
-                    add (g, _mm_loadu_ps (tabled + 4 * g));
+                    add (srcR, g, _mm_loadu_ps (tabled + 4 * g));
+            }
+            else if (tabled != nullptr)
+            {
+                for (int g = 0; g < groups; ++g)
+                    add (srcL, g, _mm_loadu_ps (tabled + 4 * g));
             }
             else
             {
                 __m128 ages = firstAges();
                 for (int g = 0; g < groups; ++g, ages = _mm_add_ps (ages, fourAges))
-                    add (g, windowAround (ages));
+                    add (srcR, g, windowAround (ages));
             }
             j += 4 * groups;
         }
