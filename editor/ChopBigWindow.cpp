@@ -1,5 +1,7 @@
 #include "editor/ChopBigWindow.h"
 
+#include "editor/HitMenu.h"
+
 #include "engine/Records.h"
 #include "processor/ParameterRefs.h"
 #include "processor/PluginProcessor.h"
@@ -41,13 +43,7 @@ ChopBigView::ChopBigView (QuillonAudioProcessor& p) : processor (p), roll (p), s
     resetButton.setTooltip ("Forget the drawn notes: back to the pattern as it comes");
     resetButton.onClick = [this]
     {
-        bool editedHits = false;
-        {
-            const auto lock = processor.lockState();
-            editedHits = processor.customPattern != nullptr;
-        }
-        if (editedHits)
-            processor.setCustomPattern (nullptr);
+        HitMenu::dropEdits (processor);
         edited();
     };
     fillButton.setTooltip ("A note on every snap step (then stretch / delete)");

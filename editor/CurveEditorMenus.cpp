@@ -104,15 +104,7 @@ void CurveEditor::laneMenuChosen (int lane, const juce::Array<juce::File>& saved
     else if (id == resetId)
         processor.resetLane (lane);
     else if (id == dropEditsId)
-    {
-        std::shared_ptr<const ql::CustomPattern> custom;
-        {
-            const auto lock = processor.lockState();
-            custom = processor.customPattern;
-        }
-        if (custom != nullptr)
-            processor.setCustomPattern (nullptr);
-    }
+        HitMenu::dropEdits (processor);
     else if (id == laneOnId)
         processor.setLaneOn (lane, ! processor.isLaneOn (lane));
     else if (id == masterOnId)

@@ -11,13 +11,13 @@ std::shared_ptr<const ql::CustomPattern> customPatternOf (QuillonAudioProcessor&
     const auto lock = p.lockState();
     return p.customPattern;
 }
+} // namespace
 
-void dropEdits (QuillonAudioProcessor& p)
+void HitMenu::dropEdits (QuillonAudioProcessor& p)
 {
     if (customPatternOf (p) != nullptr)
         p.setCustomPattern (nullptr);
 }
-} // namespace
 
 bool HitMenu::editsApply (QuillonAudioProcessor& p)
 {

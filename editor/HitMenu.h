@@ -43,6 +43,10 @@ struct HitMenu
 
     /** Whether the processor holds edited hits that the current pattern and length play. */
     static bool editsApply (QuillonAudioProcessor& processor);
+
+    /** Forgets the edited hits, so the pattern plays as it comes; nothing is published when there
+        are none. */
+    static void dropEdits (QuillonAudioProcessor& processor);
 };
 
 /** Builds the hit menu and shows it at the mouse with `target` as its target; returns at once. */

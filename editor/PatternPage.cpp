@@ -134,13 +134,7 @@ void PatternPage::buildPatternTools()
     resetButton.setTooltip ("Back to the pattern as it comes (your edits go)");
     resetButton.onClick = [this]
     {
-        bool edited = false;
-        {
-            const auto lock = processor.lockState();
-            edited = processor.customPattern != nullptr;
-        }
-        if (edited)
-            processor.setCustomPattern (nullptr);
+        HitMenu::dropEdits (processor);
         grid.repaint();
     };
 
