@@ -5,6 +5,7 @@
 #include "engine/LineSpans.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
+#include "engine/VoicePlan.h"
 #include "engine/fx/EffectChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -103,16 +104,12 @@ public:
         std::array<double, maxFormantGrains> pulseAge {};
         std::uint16_t pulseOn = 0;     // bit g set: Formant grain g is playing
         double pulseCountdown = 0.0;
-        double pulseEndAge = -1.0;     // age at which a Formant grain ends, worked out for
-        double pulseEndFor = 0.0;      // this source period (a voice's rate never changes)
-        double pulsePerTwoPeriods = 0.0; // 1 / (2 × that period)
-        double pulseSpacingFor = 0.0;  // the read ratio the two below were worked out for; NaN
-        double pulseSpacing = 0.0;     // once the period changes, so they are worked out again
-        float pulseGain = 1.0f;
         double tailSamples = 0.0;
         float decayLevel = 1.0f;
         float decayFactor = 1.0f;
         int midiNote = -1;             // note holding the voice, -1 when none
+        bool planned = false;          // plan holds this voice's constants (worked out as it first renders)
+        VoicePlan plan;
     };
 
     /** Message thread: an idle renderer for 44100 Hz with no samples and no patterns, its hit
@@ -382,9 +379,15 @@ private:
     int nextGrainWindowTable = 0;
     bool grainWindowFillAllowed = true;
 
-    /** Render thread: the table for step per (filled for grains that end at age endAge) and the
-        ages it holds, or nullptr when none is free in this chunk. */
-    const float* grainWindowTable (float per, double endAge, int& ages) noexcept;
+    /** Render thread: the index of the table for step per (filled for grains that end at age
+        endAge), or -1 when none is free in this chunk. */
+    int grainWindowTable (float per, double endAge) noexcept;
+    /** Render thread: points a Formant voice's plan at its window table (or at none), searching
+        only when the table it last found has been taken over or dropped. */
+    void findGrainWindow (VoicePlan& c) noexcept;
+    /** Render thread: works out the voice's plan; false for a voice that can never be read
+        safely (no usable sample, rate or window). */
+    bool planVoice (Voice& v) const noexcept;
     bool prepared = false;           // the effect lines exist only after prepare()
     LineSpans spans;                 // how far the effect lines reach
     const std::vector<Hit>* currentPlayed = nullptr;

@@ -120,7 +120,6 @@ Engine::Voice& Engine::startVoice (const SampleData& sample, const Hit& hit, int
     voice.grainAnchorA = voice.grainAnchorB = voice.pos;
     voice.pulseOn = 0;
     voice.pulseCountdown = 0.0;
-    voice.pulseEndAge = -1.0;
 
     double g = 1.0e12;
     if (gate > 0.001f)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The voice renderer's reading side (used by VoiceRender.cpp and VoiceRuns.h only): the grain
-// window, the bounds grains read within, the per-chunk constants of a voice and the one-sample
-// read of each playback mode.
+// window and the one-sample read of each playback mode (the bounds grains read within and a
+// voice's constants are in VoicePlan.h).
 
 #include "engine/Engine.h"
 #include "engine/dsp/FrameReads.h"
@@ -94,49 +94,6 @@ inline int lowestBit (unsigned bits) noexcept
 {
     return __builtin_ctz (bits);
 }
-
-/** Where grains and the loop crossfade may read: floor(p) >= windowStart and floor(p) + 1 <
-    min(windowEnd, frames), as two comparisons on p itself (a baseline x86-64 build has no floor
-    instruction, and this runs for every grain and sample). Both comparisons are false for a
-    position that is not a number. */
-struct ReadWindow
-{
-    double lowest = 0.0;  // ceil(windowStart): floor(p) >= windowStart exactly when p >= lowest
-    double highest = 0.0; // limit - 1: floor(p) + 1 < limit exactly when p < highest
-
-    bool contains (double p) const noexcept { return p >= lowest && p < highest; }
-};
-
-/** What stays fixed for one voice over one chunk. */
-struct VoicePlan
-{
-    const float* srcL = nullptr;
-    const float* srcR = nullptr;   // srcL again for a one-channel sample
-    double lastFrame = 0.0;        // frames - 1: the voice ends once floor(pos) + 1 reaches frames
-    double signedStep = 0.0;
-    double stepMagnitude = 1.0;    // max (|signedStep|, 1e-9)
-    double span = 0.0;             // window span W
-    double fadeX = 0.0;            // loop crossfade X
-    bool loops = false;
-    ReadWindow window;
-
-    double startFade = 0.0, endFade = 0.0;
-    float releaseStep = 0.0f;
-
-    double warpReach = 0.0;        // Warp: source distance a grain reads over its length
-    double warpPhaseStep = 0.0;    // Warp: 1 / grain length
-
-    double period = 16.0;          // Formant: source period
-    double twoPeriod = 32.0;
-    double perTwoPeriods = 1.0 / 32.0; // 1 / twoPeriod: where in its window a grain is, per source sample read
-    double grainSpacing = 0.0;     // Formant: output samples between grain starts
-    double grainEndAge = 0.0;      // Formant: age at which a grain ends (see formantEndAge)
-    const float* windowByAge = nullptr; // Formant: the grain window at whole ages 0 to windowAges - 1
-    int windowAges = 0;
-    float grainGain = 1.0f;
-
-    bool mono() const noexcept { return srcR == srcL; }
-};
 
 /** Starts a Formant grain in the first free slot, if any, at play position pos. */
 inline void startFormantGrain (Engine::Voice& v, const VoicePlan& c, double pos) noexcept

@@ -232,39 +232,49 @@ void Engine::computeHitLength (ChunkContext& ctx) const noexcept
 }
 
 //==============================================================================
-const float* Engine::grainWindowTable (float per, double endAge, int& ages) noexcept
+int Engine::grainWindowTable (float per, double endAge) noexcept
 {
-    ages = 0;
 #if QL_FRAME_READS_SSE2
     if (grainWindowTables == nullptr)
-        return nullptr;
+        return -1;
 
     for (int t = 0; t < grainWindowTableCount; ++t)
-    {
         if (grainWindowKeys[(size_t) t] == per)
-        {
-            ages = grainWindowAges[(size_t) t];
-            return grainWindowTables.get() + (size_t) t * grainWindowTableSize;
-        }
-    }
+            return t;
 
     if (! grainWindowFillAllowed)
-        return nullptr;
+        return -1;
 
     grainWindowFillAllowed = false;
     const int t = nextGrainWindowTable;
     nextGrainWindowTable = (t + 1) % grainWindowTableCount;
     const double wanted = std::ceil (std::max (endAge, 0.0)) + 8.0;
-    ages = wanted < (double) grainWindowTableSize ? ((int) wanted + 3) & ~3 : grainWindowTableSize;
-    float* table = grainWindowTables.get() + (size_t) t * grainWindowTableSize;
-    fillGrainWindowByAge (table, ages, per);
+    const int ages = wanted < (double) grainWindowTableSize ? ((int) wanted + 3) & ~3 : grainWindowTableSize;
+    fillGrainWindowByAge (grainWindowTables.get() + (size_t) t * grainWindowTableSize, ages, per);
     grainWindowKeys[(size_t) t] = per;
     grainWindowAges[(size_t) t] = ages;
-    return table;
+    return t;
 #else
     (void) per, (void) endAge;
-    return nullptr;
+    return -1;
 #endif
+}
+
+void Engine::findGrainWindow (VoicePlan& c) noexcept
+{
+    int t = c.windowTable;
+    // Another sample's windows may have taken the table over since the last chunk.
+    if (t < 0 || grainWindowKeys[(size_t) t] != c.windowKey)
+        c.windowTable = t = grainWindowTable (c.windowKey, c.grainEndAge);
+
+    if (t < 0 || grainWindowTables == nullptr)
+    {
+        c.windowByAge = nullptr;
+        c.windowAges = 0;
+        return;
+    }
+    c.windowByAge = grainWindowTables.get() + (size_t) t * grainWindowTableSize;
+    c.windowAges = grainWindowAges[(size_t) t];
 }
 
 void Engine::renderVoices (ChunkContext& ctx)
@@ -277,36 +287,26 @@ void Engine::renderVoices (ChunkContext& ctx)
             renderVoice (v, ctx, pitchFactor);
 }
 
-void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
+bool Engine::planVoice (Voice& v) const noexcept
 {
-    const auto& s = *ctx.settings;
-    const auto& k = ctx.ctl;
     const SampleData* sample = v.sample;
-
-    // A sample without a usable rate, or a window that is not a number (from broken slot values),
-    // could never be read safely: such a voice ends at once.
     if (sample == nullptr || sample->audio.getNumChannels() < 1 || sample->audio.getNumSamples() < 2
-        || ! (v.baseRate > 0.0 && std::isfinite (v.baseRate)) || ! std::isfinite (v.pos)
-        || ! std::isfinite (v.windowStart) || ! std::isfinite (v.windowEnd))
-    {
-        v.active = false;
-        return;
-    }
+        || ! (v.baseRate > 0.0 && std::isfinite (v.baseRate)) || ! std::isfinite (v.windowStart)
+        || ! std::isfinite (v.windowEnd))
+        return false;
 
     const int frames = sample->audio.getNumSamples();
     const double sr = sampleRate;
     const double srcRate = sample->sampleRate;
 
-    VoicePlan c;
+    VoicePlan& c = v.plan;
+    c = VoicePlan {};
     c.srcL = sample->audio.getReadPointer (0);
     c.srcR = sample->audio.getNumChannels() > 1 ? sample->audio.getReadPointer (1) : c.srcL;
     c.lastFrame = (double) frames - 1.0;
 
-    double ratio = s.glide ? v.slotPitchFactor * v.hitPitchFactor * pitchFactor : v.startRate / v.baseRate;
-    ratio *= k.chopRate;
-
-    const double readStep = v.mode == 0 ? ratio * v.baseRate : v.baseRate;
-    c.signedStep = readStep * v.dir;
+    // Warp and Formant read at the source rate whatever the pitch.
+    c.signedStep = v.baseRate * v.dir;
     c.stepMagnitude = std::max (std::abs (c.signedStep), 1e-9);
     c.span = (v.windowEnd - 1.0) - v.windowStart;
     c.fadeX = std::min (0.25 * c.span, 0.03 * srcRate);
@@ -316,39 +316,63 @@ void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
 
     c.startFade = 0.0015 * sr;
     c.endFade = 0.0015 * srcRate;
-    c.releaseStep = (float) v.releaseStep;
+    c.fixedRatio = v.startRate / v.baseRate;
 
     if (v.mode == 1)
     {
         const double warpLength = 0.05 * sr;
-        c.warpReach = v.dir * warpLength * v.baseRate * ratio;
+        c.warpReachPerRatio = v.dir * warpLength * v.baseRate;
         c.warpPhaseStep = 1.0 / warpLength;
     }
     else if (v.mode != 0)
     {
         c.period = std::max (sample->period > 0.0 ? sample->period : 0.01 * srcRate, 16.0);
         c.twoPeriod = 2.0 * c.period;
-        if (v.pulseEndAge < 0.0 || v.pulseEndFor != c.twoPeriod)
+        c.grainEndAge = formantEndAge (v.baseRate, c.twoPeriod);
+        c.perTwoPeriods = 1.0 / c.twoPeriod;
+        c.windowKey = (float) (v.baseRate * c.perTwoPeriods);
+    }
+
+    v.planned = true;
+    return true;
+}
+
+void Engine::renderVoice (Voice& v, ChunkContext& ctx, double pitchFactor)
+{
+    // A sample without a usable rate, or a window or position that is not a number (from broken
+    // slot values), could never be read safely: such a voice ends at once.
+    if ((! v.planned && ! planVoice (v)) || ! std::isfinite (v.pos))
+    {
+        v.active = false;
+        return;
+    }
+
+    const auto& s = *ctx.settings;
+    VoicePlan& c = v.plan;
+
+    double ratio = s.glide ? v.slotPitchFactor * v.hitPitchFactor * pitchFactor : c.fixedRatio;
+    ratio *= ctx.ctl.chopRate;
+    c.releaseStep = (float) v.releaseStep;
+
+    if (v.mode == 0)
+    {
+        c.signedStep = ratio * v.baseRate * v.dir;
+        c.stepMagnitude = std::max (std::abs (c.signedStep), 1e-9);
+    }
+    else if (v.mode == 1)
+    {
+        c.warpReach = c.warpReachPerRatio * ratio;
+    }
+    else
+    {
+        if (! (ratio == c.spacingFor))
         {
-            // Found by a search with divisions: once per voice, not per chunk.
-            v.pulseEndAge = formantEndAge (v.baseRate, c.twoPeriod);
-            v.pulseEndFor = c.twoPeriod;
-            v.pulsePerTwoPeriods = 1.0 / c.twoPeriod;
-            v.pulseSpacingFor = std::numeric_limits<double>::quiet_NaN();
+            c.spacingFor = ratio;
+            c.grainSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
+            c.grainGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
         }
-        // The ratio only moves with glides and chops: its divisions are kept between chunks.
-        if (! (ratio == v.pulseSpacingFor))
-        {
-            v.pulseSpacingFor = ratio;
-            v.pulseSpacing = c.period / v.baseRate / std::max (ratio, 0.05);
-            v.pulseGain = (float) (ratio >= 1.0 ? 1.0 / ratio : std::min (2.0, 1.0 / std::sqrt (ratio)));
-        }
-        c.perTwoPeriods = v.pulsePerTwoPeriods;
-        c.grainSpacing = v.pulseSpacing;
-        c.grainEndAge = v.pulseEndAge;
-        c.grainGain = v.pulseGain;
 #if QL_FRAME_READS_SSE2
-        c.windowByAge = grainWindowTable ((float) (v.baseRate * c.perTwoPeriods), c.grainEndAge, c.windowAges);
+        findGrainWindow (c);
 #endif
     }
 
