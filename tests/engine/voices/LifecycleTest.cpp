@@ -142,3 +142,26 @@ TEST (EngineLifecycle, PrepareStartsAFreshPlayingState)
         EXPECT_EQ (e.activeVoiceCount(), c.voicesAfter);
     }
 }
+
+TEST (EngineLifecycle, ATransportStopCutsALongReleaseToEightMillisecondsInEveryMode)
+{
+    // The voice has rendered (and set itself up) with a two-second release before the stop.
+    for (int mode : { 0, 1, 2 })
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.slots[0].mode = mode;
+        s.slots[0].release = 2.0f;
+        e.setSample (0, makeBurst (96000));
+        e.setCustomPattern (customHits (s, { 0.0 }));
+        const auto lanes = neutralLanes();
+
+        render (e, s, lanes, 4800, 512);
+        ASSERT_EQ (e.activeVoiceCount(), 1) << mode;
+        e.stopTransport();
+        const auto tail = render (e, s, lanes, 400, 64, 120.0, 0.2, false);
+        EXPECT_EQ (e.activeVoiceCount(), 0) << mode;
+        EXPECT_GT (tail.getMagnitude (0, 0, 64), 0.01f) << mode; // it fades rather than stops
+    }
+}

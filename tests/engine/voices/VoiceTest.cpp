@@ -164,6 +164,65 @@ TEST (EngineVoices, FormantWindowTablesGiveTheComputedWindows)
     }
 }
 
+TEST (EngineVoices, AFormantVoiceWhoseWindowTableIsTakenOverKeepsItsWindows)
+{
+    // One voice plays on while voices of more new samples than there are tables start, one a
+    // chunk, each filling a table: the first voice's table is taken over under it. Its output
+    // must stay, to the bit, what an engine that computes every window gives.
+    const auto held = makeSaw (48000, 240.0);
+    std::vector<std::shared_ptr<const ql::SampleData>> others;
+    for (int i = 0; i < ql::Engine::grainWindowTableCount + 2; ++i)
+        others.push_back (makeSaw (4800, 50.0 + 7.0 * i));
+
+    const int chunks = 24;
+    juce::AudioBuffer<float> out[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        if (k == 1)
+            ql::EngineTestAccess::dropGrainWindowTables (e);
+
+        const auto s = neutralSettings();
+        ql::SlotSettings slot;
+        slot.mode = 2;
+        ql::Hit hit;
+        hit.length = 0.25;
+        const double beatsPerSample = 120.0 / 60.0 / 48000.0;
+        const auto start = [&] (const ql::SampleData& sample)
+        { ql::EngineTestAccess::startVoice (e, sample, hit, 0, 0.0f, 0.0f, 0.0f, 0.5f, beatsPerSample, slot); };
+
+        juce::AudioBuffer<float> chunk (2, ql::controlChunkSize);
+        ql::ChunkContext ctx;
+        ctx.settings = &s;
+        ctx.out = &chunk;
+        ctx.numOutChannels = 2;
+        ctx.call = ql::computeCallValues ({}, s);
+        ctx.ctl.chopRate = 1.0f;
+
+        out[k].setSize (2, chunks * ql::controlChunkSize);
+        start (*held);
+        for (int c = 0; c < chunks; ++c)
+        {
+            if (c >= 1 && c <= (int) others.size())
+                start (*others[(size_t) c - 1]);
+            chunk.clear();
+            ctx.beginChunk (0, ql::controlChunkSize);
+            ql::EngineTestAccess::renderVoices (e, ctx);
+            for (int ch = 0; ch < 2; ++ch)
+                out[k].copyFrom (ch, c * ql::controlChunkSize, chunk, ch, 0, ql::controlChunkSize);
+        }
+        EXPECT_EQ (e.activeVoiceCount(), (int) others.size() + 1);
+    }
+
+    int differing = 0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < out[0].getNumSamples(); ++i)
+            differing += out[0].getSample (ch, i) != out[1].getSample (ch, i) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (out[0].getMagnitude (0, 0, out[0].getNumSamples()), 0.05f);
+}
+
 TEST (EngineVoices, DensityGainFollowsTheNumberOfSoundingSlots)
 {
     const float expected[] = { 1.25f, 0.7966f, 0.6120f, 0.5077f, 0.4391f };
