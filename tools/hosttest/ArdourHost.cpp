@@ -300,18 +300,26 @@ HostResult runInArdour (const HostSetup& setup, const HostRun& hostRun, const ju
         return result;
     }
 
-    for (int attemptNumber = 1; attemptNumber <= 2; ++attemptNumber)
+    // Ardour 7 aborts now and then on a heap check in its own export objects: mostly while it
+    // closes the session (harmless here), sometimes during the export. Each attempt is a fresh
+    // host, so a crash is tried again; a hang would most likely hang again.
+    constexpr int attemptLimit = 3;
+    juce::String earlier;
+    for (int attemptNumber = 1; attemptNumber <= attemptLimit; ++attemptNumber)
     {
         result = attempt (setup, hostRun, workFolder.getChildFile ("attempt" + juce::String (attemptNumber)));
         result.attempts = attemptNumber;
-        // Only a crash is tried again; a hang would most likely hang again.
         if (result.ok || result.hung)
             break;
+        if (attemptNumber < attemptLimit)
+            earlier << "--- attempt " << attemptNumber << ": " << result.error << "; the host's last words ---\n"
+                    << result.log.getLastCharacters (600).trim() << "\n";
     }
     if (result.hung && setup.hangMarker != juce::File())
         setup.hangMarker.replaceWithText (workFolder.getFullPathName() + "\n");
     if (! result.ok)
-        result.error << "\n--- host output ---\n" << result.log.getLastCharacters (6000);
+        result.error << "\n" << earlier << "--- host output of attempt " << result.attempts << " ---\n"
+                     << result.log.getLastCharacters (6000);
     return result;
 }
 
