@@ -39,6 +39,9 @@ struct VoicePlan
     float releaseStep = 0.0f;      // per chunk (a transport stop can shorten the release)
 
     double fixedRatio = 1.0;       // the read ratio without glide: start rate / base rate
+    // Warp and Formant: the age up to which every chunk is one clean run at one constant gain
+    // while the gate stays ahead (see steadyUntil in VoiceRuns.h); worked out again when reached.
+    double steadyUntilAge = -std::numeric_limits<double>::infinity();
 
     double warpReach = 0.0;        // Warp, per chunk: source distance a grain reads over its length
     double warpReachPerRatio = 0.0; // Warp: warpReach at ratio 1

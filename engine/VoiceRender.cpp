@@ -132,9 +132,9 @@ namespace
         return end;
     }
 
-    /** Renders a voice over one chunk: runs, and single samples where a run cannot reach. */
+    /** A chunk of a voice with every test: runs, and single samples where a run cannot reach. */
     template <int mode, bool stereoOut>
-    QL_LOOP_INLINE void renderChunk (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+    QL_LOOP_INLINE void renderChunkChecked (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
     {
         int j = 0;
 
@@ -160,6 +160,27 @@ namespace
                 return;
             j += length;
         }
+    }
+
+    /** Renders a voice over one chunk. */
+    template <int mode, bool stereoOut>
+    QL_LOOP_INLINE void renderChunk (Engine::Voice& v, VoicePlan& c, float* outL, float* outR, int n) noexcept
+    {
+        if constexpr (mode != 0)
+        {
+            // Most chunks of a voice lie where nothing but the gate can reach: they skip the tests.
+            const double end = v.age + (double) n;
+            if (end <= c.steadyUntilAge && end <= v.gateSamples && v.startDelay <= 0)
+            {
+                steadyRun<mode, stereoOut> (v, c, outL, outR, n);
+                return;
+            }
+        }
+
+        renderChunkChecked<mode, stereoOut> (v, c, outL, outR, n);
+        if constexpr (mode != 0)
+            if (v.active)
+                c.steadyUntilAge = steadyUntil (v, c);
     }
 } // namespace
 

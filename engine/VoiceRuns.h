@@ -1086,6 +1086,50 @@ QL_LOOP_INLINE void playRun (Engine::Voice& v, const VoicePlan& c, Gains& gains,
         formantRun<stereoOut> (v, c, gains, b, outL, outR, n);
 }
 
+/** A clean run of n samples whose gain nothing moves: the common case. */
+template <int mode, bool stereoOut>
+QL_LOOP_INLINE void steadyRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
+{
+    RunBuffers b;
+    ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+    playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
+    v.age += (double) n;
+}
+
+/** The age up to which each of the voice's chunks is, as runLength and cleanRun would find, one
+    clean run at one constant gain, for as long as the gate stays ahead of it (checked by the
+    caller, since a note-off moves the gate); minus infinity when nothing can be said. Warp and
+    Formant only, whose read step never changes. Every edge a chunk checks (the ends of the
+    window and the sample, the loop wrap, the end fade and the tail) lies a distance ahead that
+    shrinks by one step per sample, and the fades that start a voice, once over, stay over. The
+    spare sample and factor cover the rounding of the running position many times over. */
+inline double steadyUntil (const Engine::Voice& v, const VoicePlan& c) noexcept
+{
+    constexpr double never = -std::numeric_limits<double>::infinity();
+    if (v.decayFactor < 1.0f || ShapeFactor::startFadesAt (v, c) || ShapeFactor::attacksAt (v)
+        || ! (v.pos >= 0.0 && v.pos < c.lastFrame) || v.startDelay > 0)
+        return never;
+
+    constexpr double margin = 2.0; // runLength's
+    const bool forward = v.dir > 0.0;
+    const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+    double room = std::min (remaining - margin, forward ? c.lastFrame - margin - v.pos : v.pos - margin);
+    if (c.loops)
+    {
+        const double d = forward ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
+        room = std::min (room, c.span - margin - d);
+    }
+    else
+    {
+        if (v.fadeOut)
+            room = std::min (room, remaining - margin - c.endFade);
+        if (v.tailSamples > 0.0)
+            room = std::min (room, remaining - margin - v.tailSamples * c.stepMagnitude);
+    }
+    const double until = v.age + (room - 1.0) / (c.stepMagnitude * 1.000001);
+    return until == until ? until : never;
+}
+
 /** Renders n clean samples of a voice into the output (see the top of this file). Returns the
     samples rendered, fewer than n when the release or the decay ends the voice. Inlined into the
     chunk's loop: a steady voice passes its tests once per chunk, and a call costs about as much. */
@@ -1099,9 +1143,7 @@ QL_LOOP_INLINE int cleanRun (Engine::Voice& v, const VoicePlan& c, float* outL, 
     if (levelsStill && ShapeFactor::still (v, c, n))
     {
         // Nothing moves the gain: the common case, tested first.
-        ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
-        playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
-        v.age += (double) n;
+        steadyRun<mode, stereoOut> (v, c, outL, outR, n);
         return n;
     }
 
