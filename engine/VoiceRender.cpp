@@ -170,7 +170,7 @@ namespace
         {
             // Most chunks of a voice lie where nothing but the gate can reach: they skip the tests.
             const double end = v.age + (double) n;
-            if (end <= c.steadyUntilAge && end <= v.gateSamples && v.startDelay <= 0)
+            if (end <= c.steadyUntilAge && end <= v.gateSamples)
             {
                 steadyRun<mode, stereoOut> (v, c, outL, outR, n);
                 return;

@@ -1113,13 +1113,9 @@ inline double steadyUntil (const Engine::Voice& v, const VoicePlan& c) noexcept
     constexpr double margin = 2.0; // runLength's
     const bool forward = v.dir > 0.0;
     const double remaining = forward ? v.windowEnd - 1.0 - v.pos : v.pos - v.windowStart;
+    // (A loop wraps where the window ends: its wrap is no nearer than that.)
     double room = std::min (remaining - margin, forward ? c.lastFrame - margin - v.pos : v.pos - margin);
-    if (c.loops)
-    {
-        const double d = forward ? v.pos - v.windowStart : v.windowEnd - 1.0 - v.pos;
-        room = std::min (room, c.span - margin - d);
-    }
-    else
+    if (! c.loops)
     {
         if (v.fadeOut)
             room = std::min (room, remaining - margin - c.endFade);

@@ -509,6 +509,33 @@ TEST (EngineVoices, TooShortLoopPlaysOnce)
     EXPECT_EQ (voiceLifetime (e, s, 2000), 99);
 }
 
+TEST (EngineVoices, WarpAndFormantLoopsWrapWithinTheirWindow)
+{
+    // A window ending well before the sample: a loop that ran past its end would read on.
+    for (int mode : { 1, 2 })
+    {
+        ql::Engine e;
+        e.prepare (48000.0, 512);
+        auto s = neutralSettings();
+        s.slots[0].loop = true;
+        s.slots[0].mode = mode;
+        s.slots[0].start = 0.25f;
+        s.slots[0].length = 0.25f;
+        e.setSample (0, makeBurst (48000));
+        e.setCustomPattern (customHits (s, { 0.0 }));
+        const auto lanes = neutralLanes();
+
+        const auto& v = ql::EngineTestAccess::voices (e)[0];
+        for (int block = 0; block < 80; ++block) // four times round the 9000-sample window
+        {
+            render (e, s, lanes, 512, 512, 120.0, block * 512 / 24000.0);
+            ASSERT_TRUE (v.active) << mode << " " << block;
+            ASSERT_GE (v.pos, v.windowStart) << mode << " " << block;
+            ASSERT_LT (v.pos, v.windowEnd) << mode << " " << block;
+        }
+    }
+}
+
 TEST (EngineVoices, LongReleaseFadesTheWindowEnd)
 {
     ql::Engine e;
