@@ -14,12 +14,12 @@ void LearnedValues::bind (juce::AudioProcessor& processor, juce::AudioProcessorV
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
             entries[(size_t) i] = { ranged, parameterState.getRawParameterValue (ranged->paramID) };
 
-    startTimerHz (announcementsPerSecond);
+    announcer = std::make_unique<HostSafeTimer> (1000 / announcementsPerSecond, [this] { announce(); });
 }
 
 LearnedValues::~LearnedValues()
 {
-    stopTimer();
+    HostSafeTimer::retire (std::move (announcer));
 }
 
 void LearnedValues::set (int index, float normalised) noexcept

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/HostSafeTimer.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -19,7 +21,7 @@
     saved state is made from. Listeners of the parameter state itself are not called for such a
     change: its plain value was already current when the announcement came.
 */
-class LearnedValues : private juce::Timer
+class LearnedValues
 {
 public:
     /** Message thread: one entry per parameter of `processor`, in its order, with the plain value
@@ -27,7 +29,9 @@ public:
         written (the host may replace the tree from a thread of its own while holding it). */
     void bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, std::recursive_mutex& treeMutex);
 
-    ~LearnedValues() override;
+    /** Any thread (hosts destroy plug-ins on threads of their own): no announcement runs once
+        this returns. */
+    ~LearnedValues();
 
     /** Audio thread: sets parameter `index` to a normalised value. No lock, no allocation; an
         index outside the list, or of a parameter without a plain value, is ignored. */
@@ -41,8 +45,6 @@ public:
     static constexpr int announcementsPerSecond = 30;
 
 private:
-    void timerCallback() override { announce(); }
-
     struct Entry
     {
         juce::RangedAudioParameter* parameter = nullptr;
@@ -54,4 +56,5 @@ private:
     std::vector<Entry> entries;
     std::unique_ptr<std::atomic<bool>[]> changed; // one flag per entry
     std::atomic<bool> anyChanged { false };
+    std::unique_ptr<HostSafeTimer> announcer;
 };

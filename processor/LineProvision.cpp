@@ -9,7 +9,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "engine/LineSpans.h"
-#include "processor/LineWatch.h"
+#include "processor/HostSafeTimer.h"
 
 namespace
 {
@@ -29,13 +29,13 @@ public:
             owner.apvts.addParameterListener (id, this);
         // Without a message loop (a command-line render) there is nothing to run a timer.
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-            watch = std::make_unique<LineWatch> (watchIntervalMs, [this] { grow(); });
+            watch = std::make_unique<HostSafeTimer> (watchIntervalMs, [this] { grow(); });
     }
 
     ~LineKeeper() override
     {
         // Hosts destroy plug-ins on threads of their own, while the timer may be growing lines.
-        LineWatch::retire (std::move (watch));
+        HostSafeTimer::retire (std::move (watch));
         for (const auto* id : reachSettings)
             owner.apvts.removeParameterListener (id, this);
     }
@@ -61,7 +61,7 @@ private:
     }
 
     QuillonAudioProcessor& owner;
-    std::unique_ptr<LineWatch> watch;
+    std::unique_ptr<HostSafeTimer> watch;
 };
 
 ql::LineSpans QuillonAudioProcessor::wantedLines (const ql::ChopPattern* chops) const

@@ -34,12 +34,12 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    /** A stand-in for ardour7-lua running `body` in sh, with $attempt set to 1 or 2. */
+    /** A stand-in for ardour7-lua running `body` in sh, with $attempt set to its attempt number. */
     hosttest::HostSetup standIn (const juce::String& body)
     {
         const auto script = folder.getChildFile ("fake-ardour");
         script.replaceWithText ("#!/bin/sh\n"
-                                "case \"$VELLICOR_HT_SESSION\" in *attempt1*) attempt=1 ;; *) attempt=2 ;; esac\n"
+                                "case \"$VELLICOR_HT_SESSION\" in *attempt1*) attempt=1 ;; *attempt2*) attempt=2 ;; *) attempt=3 ;; esac\n"
                                 "fixture='" + fixture.getFullPathName() + "'\n"
                                 + body + "\n", false, false, "\n");
         script.setExecutePermission (true);
@@ -76,16 +76,18 @@ TEST_F (ArdourHostRunner, ACrashAfterTheExportIsNoFailure)
     EXPECT_EQ (result.render.getFileName(), "render.wav");
 }
 
-TEST_F (ArdourHostRunner, ACrashBeforeTheExportIsRetriedOnce)
+TEST_F (ArdourHostRunner, ACrashBeforeTheExportIsTriedUpToThreeTimes)
 {
-    const auto result = run (standIn (juce::String ("if [ $attempt = 1 ]; then kill -SEGV $$; fi\n") + exportThenCrash));
+    const auto result = run (standIn (juce::String ("if [ $attempt -lt 3 ]; then kill -SEGV $$; fi\n") + exportThenCrash));
     ASSERT_TRUE (result.ok) << result.error;
-    EXPECT_EQ (result.attempts, 2);
+    EXPECT_EQ (result.attempts, 3);
 
-    const auto always = run (standIn ("echo 'vellicor-hosttest: session'\nkill -SEGV $$"));
+    const auto always = run (standIn ("echo \"vellicor-hosttest: session $attempt\"\nkill -SEGV $$"));
     EXPECT_FALSE (always.ok);
-    EXPECT_EQ (always.attempts, 2);
+    EXPECT_EQ (always.attempts, 3);
     EXPECT_TRUE (always.error.contains ("before it finished the export")) << always.error;
+    for (const auto* words : { "session 1", "session 2", "session 3" })
+        EXPECT_TRUE (always.error.contains (words)) << "every attempt's last words: " << always.error;
 }
 
 TEST_F (ArdourHostRunner, AnIncompleteOrMissingExportFails)

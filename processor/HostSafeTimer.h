@@ -16,16 +16,16 @@
     retire() disarms the check first, waiting for one that is running, and leaves the timer
     itself to be deleted on the message thread, behind any call already on its way there.
 */
-class LineWatch final : private juce::Timer
+class HostSafeTimer final : private juce::Timer
 {
 public:
     /** Message loop required: runs `check` every `intervalMs` on the message thread. */
-    LineWatch (int intervalMs, std::function<void()> check);
+    HostSafeTimer (int intervalMs, std::function<void()> check);
 
     /** Any thread: no check runs once this returns (one that is running is waited for); the
         timer is deleted here on the message thread, else there once the calls already posted
         have passed. */
-    static void retire (std::unique_ptr<LineWatch> watch);
+    static void retire (std::unique_ptr<HostSafeTimer> watch);
 
     /** Message thread: what the timer runs; nothing once disarmed. Tests call it directly. */
     void runCheck();

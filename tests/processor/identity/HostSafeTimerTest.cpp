@@ -1,10 +1,10 @@
-// The line keeper's timer, retired on a host's thread while the message thread may be calling
+// The timer of the line keeper and the learned values, retired on a host's thread while the message thread may be calling
 // it: a running check is waited for, and a call already on its way finds the check gone and the
 // timer still there (under AddressSanitizer, a timer deleted too early fails here).
 
 #include "support/JuceEnvironment.h"
 
-#include "processor/LineWatch.h"
+#include "processor/HostSafeTimer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +25,19 @@ void handlePostedMessages()
 }
 } // namespace
 
-TEST (LineWatch, ACallOnItsWayAfterARetireOnAHostThreadRunsNoCheck)
+TEST (HostSafeTimer, ACallOnItsWayAfterARetireOnAHostThreadRunsNoCheck)
 {
     auto reached = std::make_shared<int> (0); // what the check reaches, as the keeper its plug-in
     const std::weak_ptr<int> watched = reached;
     int checks = 0;
-    auto watch = std::make_unique<LineWatch> (neverMs, [reached, &checks] { ++checks; });
+    auto watch = std::make_unique<HostSafeTimer> (neverMs, [reached, &checks] { ++checks; });
     auto* timer = watch.get();
     reached.reset();
 
     timer->runCheck();
     EXPECT_EQ (checks, 1);
 
-    std::thread host ([&watch] { LineWatch::retire (std::move (watch)); });
+    std::thread host ([&watch] { HostSafeTimer::retire (std::move (watch)); });
     host.join();
     EXPECT_TRUE (watched.expired()) << "the check still holds what it reaches";
 
@@ -47,14 +47,14 @@ TEST (LineWatch, ACallOnItsWayAfterARetireOnAHostThreadRunsNoCheck)
     handlePostedMessages();
 }
 
-TEST (LineWatch, ARetireWaitsForTheCheckThatIsRunning)
+TEST (HostSafeTimer, ARetireWaitsForTheCheckThatIsRunning)
 {
     std::promise<void> entered, release, hostStarted;
     auto released = release.get_future().share();
     std::atomic<bool> retired { false };
     std::atomic<bool> retiredBeforeTheCheckEnded { false };
 
-    auto watch = std::make_unique<LineWatch> (neverMs, [&] {
+    auto watch = std::make_unique<HostSafeTimer> (neverMs, [&] {
         entered.set_value();
         released.wait();
         retiredBeforeTheCheckEnded = retired.load();
@@ -66,7 +66,7 @@ TEST (LineWatch, ARetireWaitsForTheCheckThatIsRunning)
 
     std::thread host ([&] {
         hostStarted.set_value();
-        LineWatch::retire (std::move (watch));
+        HostSafeTimer::retire (std::move (watch));
         retired = true;
     });
     hostStarted.get_future().wait();

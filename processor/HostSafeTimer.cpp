@@ -1,13 +1,13 @@
 // A timer whose check can be disarmed from any thread, deleted on the message thread.
 
-#include "processor/LineWatch.h"
+#include "processor/HostSafeTimer.h"
 
-LineWatch::LineWatch (int intervalMs, std::function<void()> checkToRun) : check (std::move (checkToRun))
+HostSafeTimer::HostSafeTimer (int intervalMs, std::function<void()> checkToRun) : check (std::move (checkToRun))
 {
     startTimer (intervalMs);
 }
 
-void LineWatch::retire (std::unique_ptr<LineWatch> watch)
+void HostSafeTimer::retire (std::unique_ptr<HostSafeTimer> watch)
 {
     if (watch == nullptr)
         return;
@@ -21,18 +21,18 @@ void LineWatch::retire (std::unique_ptr<LineWatch> watch)
 
     // The framework may have taken this timer for a call and released its lock: that call runs
     // on the message thread before the posted one below, which holds the last owner.
-    std::shared_ptr<LineWatch> pending (watch.release());
+    std::shared_ptr<HostSafeTimer> pending (watch.release());
     juce::MessageManager::callAsync ([pending] {});
 }
 
-void LineWatch::runCheck()
+void HostSafeTimer::runCheck()
 {
     const std::lock_guard<std::mutex> held (mutex);
     if (check != nullptr)
         check();
 }
 
-void LineWatch::disarm()
+void HostSafeTimer::disarm()
 {
     const std::lock_guard<std::mutex> held (mutex);
     check = nullptr;
