@@ -103,9 +103,9 @@ TEST_F (ArdourHostRunner, AnIncompleteOrMissingExportFails)
     EXPECT_TRUE (stopped.error.contains ("no dummy audio backend")) << stopped.error;
 }
 
-TEST_F (ArdourHostRunner, AHungHostIsStoppedOnceAndNotWaitedForAgain)
+TEST_F (ArdourHostRunner, AHangIsTriedOnceMoreAndASecondOneIsNotWaitedForAgain)
 {
-    auto setup = standIn ("echo 'vellicor-hosttest: session'\nsleep 60");
+    auto setup = standIn ("echo \"vellicor-hosttest: session $attempt\"\nsleep 60");
     setup.timeLimitSeconds = 1;
     setup.hangMarker = folder.getChildFile ("hung.txt");
 
@@ -113,10 +113,20 @@ TEST_F (ArdourHostRunner, AHungHostIsStoppedOnceAndNotWaitedForAgain)
     const auto hung = run (setup);
     EXPECT_FALSE (hung.ok);
     EXPECT_TRUE (hung.hung);
-    EXPECT_EQ (hung.attempts, 1) << "a hang is not tried again";
+    EXPECT_EQ (hung.attempts, 2) << "a second hang is not tried again";
     EXPECT_TRUE (hung.error.contains ("hung")) << hung.error;
+    EXPECT_TRUE (hung.error.contains ("session 1") && hung.error.contains ("session 2")) << hung.error;
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
     EXPECT_TRUE (setup.hangMarker.existsAsFile());
+
+    // One hang, then a host that works: the run counts and marks nothing.
+    auto once = standIn (juce::String ("if [ $attempt = 1 ]; then sleep 60; fi\n") + exportThenCrash);
+    once.timeLimitSeconds = 1;
+    once.hangMarker = folder.getChildFile ("hung-once.txt");
+    const auto recovered = run (once);
+    EXPECT_TRUE (recovered.ok) << recovered.error;
+    EXPECT_EQ (recovered.attempts, 2);
+    EXPECT_FALSE (once.hangMarker.existsAsFile());
 
     // The next run, even of a host that would work, fails at once until the marker goes.
     const auto working = standIn (exportThenCrash);

@@ -291,8 +291,8 @@ HostResult runInArdour (const HostSetup& setup, const HostRun& hostRun, const ju
 {
     HostResult result;
 
-    // A host that hung once is not waited for again in the same run: that would cost the time
-    // limit (twice) in every test left.
+    // A host that hung for good is not waited for again in the same run: that would cost the
+    // time limit (twice) in every test left.
     if (setup.hangMarker != juce::File() && setup.hangMarker.existsAsFile())
     {
         result.error = "Ardour hung in an earlier run (" + setup.hangMarker.loadFileAsString().trim() + "), so it is not tried "
@@ -301,15 +301,17 @@ HostResult runInArdour (const HostSetup& setup, const HostRun& hostRun, const ju
     }
 
     // Ardour 7 aborts now and then on a heap check in its own export objects: mostly while it
-    // closes the session (harmless here), sometimes during the export. Each attempt is a fresh
-    // host, so a crash is tried again; a hang would most likely hang again.
+    // closes the session (harmless here), sometimes during the export. More rarely (a few times
+    // in a thousand runs here) it hangs in its export. Each attempt is a fresh host, so a crash
+    // is tried again, and a hang once more: a second hang says this host hangs for good.
     constexpr int attemptLimit = 3;
+    int hangs = 0;
     juce::String earlier;
     for (int attemptNumber = 1; attemptNumber <= attemptLimit; ++attemptNumber)
     {
         result = attempt (setup, hostRun, workFolder.getChildFile ("attempt" + juce::String (attemptNumber)));
         result.attempts = attemptNumber;
-        if (result.ok || result.hung)
+        if (result.ok || (result.hung && ++hangs == 2))
             break;
         if (attemptNumber < attemptLimit)
             earlier << "--- attempt " << attemptNumber << ": " << result.error << "; the host's last words ---\n"

@@ -63,7 +63,7 @@ struct HostRun
 struct HostResult
 {
     bool ok = false;
-    bool hung = false;             // stopped at the time limit, and so not tried again
+    bool hung = false;             // the last attempt was stopped at the time limit
     juce::String error;            // why not, with the host's last words
     int attempts = 0;
     juce::File render;             // the exported range
