@@ -1091,7 +1091,7 @@ template <int mode, bool stereoOut>
 QL_LOOP_INLINE void steadyRun (Engine::Voice& v, const VoicePlan& c, float* outL, float* outR, int n) noexcept
 {
     RunBuffers b;
-    ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel };
+    ConstantGains gains { v.amp * v.releaseLevel * 1.0f * v.decayLevel }; // the general gain, its shape factor 1
     playRun<mode, stereoOut> (v, c, gains, b, outL, outR, n);
     v.age += (double) n;
 }
