@@ -83,12 +83,7 @@ void QuillonAudioProcessorEditor::wireCallbacks()
 {
     laneBar.onChange = [this]
     {
-        int lane = 0;
-        {
-            const auto lock = processorRef.lockState();
-            lane = processorRef.selectedLane;
-        }
-        selectLane (lane);
+        selectLane (processorRef.getSelectedLane());
     };
     curveEditor.onChange = [this]
     {
@@ -135,18 +130,12 @@ void QuillonAudioProcessorEditor::buildControls()
         const int id = lineShapeCombo.box.getSelectedId();
         if (id > 0)
         {
-            int lane = 0;
-            {
-                const auto lock = processorRef.lockState();
-                lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
-                processorRef.setLaneShape (lane, id - 1);
-            }
+            const int lane = processorRef.getSelectedLane();
+            processorRef.setLaneShape (lane, id - 1);
             processorRef.applyLaneShape (lane, id - 1);
         }
         lineShapeSeen = -3;
-        refreshKnobStyles();
-        curveEditor.repaint();
-        laneBar.repaint();
+        refreshLaneViews();
     };
 
     const juce::String lockTip = "Keep this when presets change / RND";
@@ -279,8 +268,8 @@ void QuillonAudioProcessorEditor::buildControls()
 
 void QuillonAudioProcessorEditor::refreshKnobStyles()
 {
+    const int selected = processorRef.getSelectedLane();
     const auto lock = processorRef.lockState();
-    const int selected = processorRef.selectedLane;
     const auto dim = look.theme().dimTextColour();
 
     const auto style = [&] (ui::Knob& knob, bool active)

@@ -18,12 +18,6 @@ const std::vector<int>& rowActions (int row)
     return actions[juce::jlimit (0, ql::numChopRows - 1, row)];
 }
 
-int choiceIndex (QuillonAudioProcessor& p, const char* id)
-{
-    const auto* value = p.apvts.getRawParameterValue (id);
-    return value != nullptr ? (int) value->load() : 0;
-}
-
 template <typename Names>
 juce::PopupMenu choiceSubmenu (const Names& names, int count, int idBase, int current)
 {
@@ -66,8 +60,8 @@ ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void(
     m.addSubMenu ("Groove chops (every bar)", grooveStyles);
     m.addSubMenu ("This row paints", paints);
     m.addSubMenu ("Tape stop before the drop",
-                  choiceSubmenu (ql::tapeStopNames, (int) ql::tapeStopNames.size(), tapeStopIdBase, choiceIndex (p, "tapeStop")));
-    m.addSubMenu ("End fill (last bar)", choiceSubmenu (ql::endFillNames, ql::numEndFills, endFillIdBase, choiceIndex (p, "endFill")));
+                  choiceSubmenu (ql::tapeStopNames, (int) ql::tapeStopNames.size(), tapeStopIdBase, p.choiceOf ("tapeStop")));
+    m.addSubMenu ("End fill (last bar)", choiceSubmenu (ql::endFillNames, ql::numEndFills, endFillIdBase, p.choiceOf ("endFill")));
     m.addItem (randomId, "Random (same style)");
     m.addItem (clearId, "Clear all chops", chops != nullptr);
     m.addSeparator();

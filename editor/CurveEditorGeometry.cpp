@@ -135,12 +135,8 @@ float CurveEditor::valueAt (float y) const
 
 bool CurveEditor::rateLaneSnaps (int lane) const
 {
-    const auto synced = [this] (const char* id)
-    {
-        const auto* value = processor.apvts.getRawParameterValue (id);
-        return value != nullptr && value->load() > 0.5f;
-    };
-    return (lane == ql::laneHitRate && synced ("hitSync")) || (lane == ql::laneLfoRate && synced ("lfoSync"));
+    return (lane == ql::laneHitRate && processor.isParameterOn ("hitSync"))
+           || (lane == ql::laneLfoRate && processor.isParameterOn ("lfoSync"));
 }
 
 float CurveEditor::valueAtX (float x, float y) const

@@ -27,12 +27,6 @@ bool offersLaneSwitch (int lane)
 {
     return (lane >= 1 && lane <= 10) || lane == 14;
 }
-
-bool masterLineOn (QuillonAudioProcessor& p)
-{
-    const auto* value = p.apvts.getRawParameterValue ("masterOn");
-    return value != nullptr && value->load() > 0.5f;
-}
 } // namespace
 
 CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
@@ -64,7 +58,7 @@ CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
     m.addSeparator();
     if (offersLaneSwitch (lane))
         m.addItem (laneOnId, "Lane on", true, processor.isLaneOn (lane));
-    m.addItem (masterOnId, "Dry/Wet line on (scales every lane)", true, masterLineOn (processor));
+    m.addItem (masterOnId, "Dry/Wet line on (scales every lane)", true, processor.isParameterOn ("masterOn"));
     m.addItem (smoothId, "Smooth");
     m.addItem (resetId, "Reset line (flat)");
     m.addItem (copyId, "Copy line");
@@ -109,8 +103,8 @@ void CurveEditor::laneMenuChosen (int lane, const juce::Array<juce::File>& saved
         processor.setLaneOn (lane, ! processor.isLaneOn (lane));
     else if (id == masterOnId)
     {
-        setPlainValue (processor.apvts.getParameter ("masterOn"), masterLineOn (processor) ? 0.0f : 1.0f);
-        ++processor.lanesCounter;
+        setPlainValue (processor.apvts.getParameter ("masterOn"), processor.isParameterOn ("masterOn") ? 0.0f : 1.0f);
+        processor.lanesEdited();
     }
     // Copy and paste act on the lane selected when the answer comes: the same one while the
     // menu was open, and the keys' commands behave the same way.

@@ -276,9 +276,8 @@ bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
 
     if (p.x < 28.0f)
     {
-        auto* parameter = processor.apvts.getParameter ("chopRow" + juce::String (r));
-        if (parameter != nullptr)
-            setPlainValue (parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        const juce::String id = "chopRow" + juce::String (r);
+        setPlainValue (processor.apvts.getParameter (id), processor.isParameterOn (id) ? 0.0f : 1.0f);
         changed();
         return true;
     }
@@ -368,7 +367,7 @@ bool CurveEditor::pressHitRow (const juce::MouseEvent& e)
 {
     if (processor.isEffectEdition())
         return false;
-    if (const auto* midiOnly = processor.apvts.getRawParameterValue ("midiOnly"); midiOnly != nullptr && midiOnly->load() > 0.5f)
+    if (processor.isParameterOn ("midiOnly"))
         return false;
 
     const auto p = e.position;

@@ -35,12 +35,6 @@ juce::String label (int kind)
 
 /** What ends the label of a row whose paint kind a click cycles. */
 const juce::String morePointer = juce::String::fromUTF8 (" \xe2\x96\xb8");
-
-bool parameterOn (const QuillonAudioProcessor& p, const juce::String& id)
-{
-    const auto* value = p.apvts.getRawParameterValue (id);
-    return value != nullptr && value->load() > 0.5f;
-}
 } // namespace
 
 juce::String CurveEditor::rowLabel (int row, int kind)
@@ -65,7 +59,7 @@ juce::String CurveEditor::tapeStopText (double choiceBeats, double tail)
 
 bool CurveEditor::midiOnlyShown() const
 {
-    return ! processor.isEffectEdition() && parameterOn (processor, "midiOnly");
+    return ! processor.isEffectEdition() && processor.isParameterOn ("midiOnly");
 }
 
 juce::String CurveEditor::hitCaption() const
@@ -95,7 +89,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     }
     std::array<bool, ql::ChopStep::numRows> on {};
     for (int r = 0; r < ql::ChopStep::numRows; ++r)
-        on[(size_t) r] = parameterOn (processor, "chopRow" + juce::String (r));
+        on[(size_t) r] = processor.isParameterOn ("chopRow" + juce::String (r));
 
     // 1. The chop panel.
     const juce::Rectangle<float> panel (7.0f, B + 1.0f, f.w + 84.0f, 65.0f);

@@ -107,11 +107,7 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
 void QuillonAudioProcessorEditor::paintBomberPanel (juce::Graphics& g)
 {
     const auto& theme = look.theme();
-    int selected = -1;
-    {
-        const auto lock = processorRef.lockState();
-        selected = processorRef.selectedLane;
-    }
+    const int selected = processorRef.getSelectedLane();
     const bool bomberSelected = selected == ql::laneBomber;
     const auto b = bomberArea.toFloat();
 

@@ -97,9 +97,9 @@ void QuillonAudioProcessorEditor::handOverBuild()
 
 void QuillonAudioProcessorEditor::followPattern()
 {
-    const int pattern = truncatedValue (processorRef.apvts.getRawParameterValue ("pattern"));
-    const int length = truncatedValue (processorRef.apvts.getRawParameterValue ("length"));
-    const int dropGap = truncatedValue (processorRef.apvts.getRawParameterValue ("dropGap"));
+    const int pattern = processorRef.choiceOf ("pattern");
+    const int length = processorRef.choiceOf ("length");
+    const int dropGap = processorRef.choiceOf ("dropGap");
     const int hits = processorRef.hitsCounter.load();
 
     // The rate pattern's hits follow the Hit Rate lane, so they are fetched at every tick.
@@ -127,10 +127,10 @@ void QuillonAudioProcessorEditor::followPattern()
 
 void QuillonAudioProcessorEditor::followLineShape()
 {
+    const int lane = processorRef.getSelectedLane();
     int shown = -1;
     {
         const auto lock = processorRef.lockState();
-        const int lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
         if (lane == 0)
             shown = processorRef.masterShape;
         else if (processorRef.laneDrawn[(size_t) lane].load())
@@ -178,7 +178,7 @@ void QuillonAudioProcessorEditor::watchLaneParameters()
     }
 
     if (changed)
-        ++processorRef.lanesCounter;
+        processorRef.lanesEdited();
 }
 
 void QuillonAudioProcessorEditor::followLanes()
@@ -188,12 +188,7 @@ void QuillonAudioProcessorEditor::followLanes()
         return;
     lanesSeen = lanes;
 
-    curveEditor.repaint();
-    curveEditor.refreshButtons();
-    refreshKnobStyles();
-    laneBar.repaint();
-    if (lfoPage.isVisible())
-        lfoPage.refresh();
+    refreshLaneViews();
     if (sidechainPage.isVisible())
         sidechainPage.refresh();
 }
@@ -213,7 +208,7 @@ void QuillonAudioProcessorEditor::takeCheckpoint()
 void QuillonAudioProcessorEditor::animate (double dt, bool running, double position)
 {
     const float live = processorRef.liveBuild.load();
-    const float target = std::max (rawValue ("transition"), running && std::isfinite (live) ? live : 0.0f);
+    const float target = std::max (processorRef.plainValueOf ("transition"), running && std::isfinite (live) ? live : 0.0f);
     const auto ease = (float) std::min (6.0 * dt, 1.0);
 
     animation.energy += ease * (target - animation.energy);

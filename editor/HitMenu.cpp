@@ -68,7 +68,7 @@ void HitMenu::Handler::operator() (int id) const
     else if (id == longHitId)
         p.oneLongHit();
     else if (id == fillId)
-        p.paintHits (0.0, p.makeSettings().bars * 4.0 - 0.001, gridBeats, true);
+        p.fillHits (gridBeats);
     else if (id == clearId)
         p.setHits ({});
     else if (id == resetId)

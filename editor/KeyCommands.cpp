@@ -98,11 +98,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
     }
     if (is (key, '0'))
     {
-        int lane = 0;
-        {
-            const auto lock = processorRef.lockState();
-            lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
-        }
+        const int lane = processorRef.getSelectedLane();
         processorRef.setLaneOn (lane, ! processorRef.isLaneOn (lane));
         selectLane (lane);
         return true;
@@ -128,19 +124,7 @@ void QuillonAudioProcessorEditor::flipMasterLine()
 {
     // The master line's switch is lane 0's: written with the host told, and the lanes counter raised.
     processorRef.setLaneOn (ql::laneBuild, ! processorRef.isLaneOn (ql::laneBuild));
-    int lane = 0;
-    {
-        const auto lock = processorRef.lockState();
-        lane = processorRef.selectedLane;
-    }
-    processorRef.setSelectedLane (lane); // clamps it
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    curveEditor.repaint();
-    lfoPage.refresh();
-    lineShapeSeen = -3; // no shape has this number: the next tick re-reads the Line Shape combo
-    repaint();
+    selectLane (processorRef.getSelectedLane());
 }
 
 void QuillonAudioProcessorEditor::stepGrid (int direction)

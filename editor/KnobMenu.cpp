@@ -26,13 +26,13 @@ constexpr int flipVertical = 0, stretchToFull = 7;
 
 using Id = QuillonAudioProcessorEditor::KnobMenuId;
 
-/** A submenu of a choice parameter's items, ticked at its truncated value. */
+/** A submenu of a choice parameter's items, ticked at its index. */
 template <size_t n>
-juce::PopupMenu choiceMenu (const std::array<const char*, n>& names, int firstId, float value)
+juce::PopupMenu choiceMenu (const std::array<const char*, n>& names, int firstId, int index)
 {
     juce::PopupMenu menu;
     for (size_t i = 0; i < n; ++i)
-        menu.addItem (firstId + (int) i, names[i], true, (int) value == (int) i);
+        menu.addItem (firstId + (int) i, names[i], true, index == (int) i);
     return menu;
 }
 
@@ -64,7 +64,7 @@ juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce
     if (lane == ql::lanePitch)
     {
         juce::PopupMenu bend;
-        const int range = juce::roundToInt (rawValue ("pitch"));
+        const int range = juce::roundToInt (processorRef.plainValueOf ("pitch"));
         for (int r : bendRanges)
             bend.addItem (Id::bendRange + r, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + juce::String (r) + " st", true, range == r);
         menu.addSubMenu ("Bend range", bend);
@@ -74,28 +74,28 @@ juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce
             const auto lock = processorRef.lockState();
             slot = juce::jlimit (0, numSlots - 1, processorRef.selectedSlot);
         }
-        const int mode = (int) rawValue (QuillonAudioProcessor::slotParamId (slot, "Mode").toRawUTF8());
+        const int mode = processorRef.choiceOf (QuillonAudioProcessor::slotParamId (slot, "Mode"));
         juce::PopupMenu modes;
         for (int m = 0; m < (int) ql::slotModeNames.size(); ++m)
             modes.addItem (Id::pitchMode + m, juce::String (ql::slotModeNames[(size_t) m]) + pitchModeSuffixes[m], true, mode == m);
         menu.addSubMenu ("Pitch mode (all sounds)", modes);
 
-        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, rawValue ("glide") > 0.5f);
+        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, processorRef.isParameterOn ("glide"));
     }
     else if (lane == ql::laneReverb)
     {
-        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, rawValue ("revType")));
-        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, rawValue ("revSize")));
+        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, processorRef.choiceOf ("revType")));
+        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, processorRef.plainValueOf ("revSize")));
     }
     else if (lane == ql::laneDelay)
     {
-        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, rawValue ("echoType")));
-        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, rawValue ("echoTime")));
-        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, rawValue ("echoFb")));
+        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, processorRef.choiceOf ("echoType")));
+        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, processorRef.choiceOf ("echoTime")));
+        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, processorRef.plainValueOf ("echoFb")));
     }
     else if (lane == ql::laneWidth)
     {
-        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, rawValue ("widthType")));
+        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, processorRef.choiceOf ("widthType")));
     }
 
     menu.addSeparator();
@@ -115,7 +115,7 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
 {
     if (result == Id::learn + MidiLearnMouse::learnOffset)
     {
-        MidiLearnMouse::toggleLearn (processorRef, paramId);
+        processorRef.toggleLearn (paramId);
         return;
     }
     if (result == Id::learn + MidiLearnMouse::clearOffset)
@@ -135,7 +135,7 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
         for (int slot = 0; slot < numSlots; ++slot)
             setPlain (QuillonAudioProcessor::slotParamId (slot, "Mode"), (float) (result - Id::pitchMode));
     else if (result == Id::glide)
-        setPlain ("glide", rawValue ("glide") > 0.5f ? 0.0f : 1.0f);
+        setPlain ("glide", processorRef.isParameterOn ("glide") ? 0.0f : 1.0f);
     else if (within (result, Id::reverbType, Id::reverbType + 19))
         setPlain ("revType", (float) (result - Id::reverbType));
     else if (within (result, Id::decay, Id::decay + 3))

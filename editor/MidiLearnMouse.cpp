@@ -70,7 +70,7 @@ juce::PopupMenu MidiLearnMouse::buildMenu (const juce::String& paramId) const
 void MidiLearnMouse::handleResult (const juce::String& paramId, int result)
 {
     if (result == menuBase + learnOffset)
-        toggleLearn (processor, paramId);
+        processor.toggleLearn (paramId);
     else if (result == menuBase + clearOffset)
         processor.clearLearn (paramId);
 }
@@ -78,46 +78,10 @@ void MidiLearnMouse::handleResult (const juce::String& paramId, int result)
 void MidiLearnMouse::addItems (juce::PopupMenu& menu, const QuillonAudioProcessor& processor, const juce::String& paramId,
                                int baseId)
 {
-    const bool armed = isArmed (processor, paramId);
-    const int controller = controllerOf (processor, parameterIndex (processor, paramId));
+    const bool armed = processor.isLearnArmed (paramId);
+    const int controller = processor.learnedController (processor.indexOfParameter (paramId));
 
     menu.addItem (baseId + learnOffset, armed ? "MIDI Learn: move a knob on your controller..." : "MIDI Learn", true, armed);
     menu.addItem (baseId + clearOffset, controller >= 0 ? "Clear MIDI (CC " + juce::String (controller) + ")" : "Clear MIDI",
                   controller >= 0, false);
-}
-
-void MidiLearnMouse::toggleLearn (QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const int next = isArmed (processor, paramId) ? -1 : parameterIndex (processor, paramId);
-    processor.pendingLearn.exchange (next);
-}
-
-int MidiLearnMouse::parameterIndex (const QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const auto& parameters = processor.getParameters();
-    for (int i = 0; i < parameters.size(); ++i)
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]);
-            withId != nullptr && withId->paramID == paramId)
-            return i;
-    return -1;
-}
-
-int MidiLearnMouse::controllerOf (const QuillonAudioProcessor& processor, int index)
-{
-    if (index < 0)
-        return -1;
-    for (size_t c = 0; c < processor.learnMap.size(); ++c)
-        if (processor.learnMap[c].load() == index)
-            return (int) c;
-    return -1;
-}
-
-bool MidiLearnMouse::isArmed (const QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const int armed = processor.pendingLearn.load();
-    const auto& parameters = processor.getParameters();
-    if (armed < 0 || armed >= parameters.size())
-        return false;
-    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[armed]);
-    return withId != nullptr && withId->paramID == paramId;
 }

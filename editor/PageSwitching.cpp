@@ -6,15 +6,9 @@
 #include "engine/Records.h"
 #include "processor/PluginProcessor.h"
 
-float QuillonAudioProcessorEditor::rawValue (const char* id) const
-{
-    const auto* value = processorRef.apvts.getRawParameterValue (id);
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-}
-
 bool QuillonAudioProcessorEditor::isMidiOnly() const
 {
-    return ! processorRef.isEffectEdition() && rawValue ("midiOnly") > 0.5f;
+    return ! processorRef.isEffectEdition() && processorRef.isParameterOn ("midiOnly");
 }
 
 void QuillonAudioProcessorEditor::showPage (int page)
@@ -98,13 +92,19 @@ void QuillonAudioProcessorEditor::showPage (int page)
     repaint();
 }
 
-void QuillonAudioProcessorEditor::refreshStateViews()
+void QuillonAudioProcessorEditor::refreshLaneViews()
 {
-    presetBar.refresh();
     refreshKnobStyles();
     laneBar.repaint();
     curveEditor.refreshButtons();
+    curveEditor.repaint();
     lfoPage.refresh();
+}
+
+void QuillonAudioProcessorEditor::refreshStateViews()
+{
+    presetBar.refresh();
+    refreshLaneViews();
     if (patternPage.isVisible())
         patternPage.refresh();
     if (sidechainPage.isVisible())
@@ -125,12 +125,8 @@ void QuillonAudioProcessorEditor::refreshAll()
 void QuillonAudioProcessorEditor::selectLane (int lane)
 {
     processorRef.setSelectedLane (lane);
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    curveEditor.repaint();
-    lfoPage.refresh();
-    lineShapeSeen = -3;
+    refreshLaneViews();
+    lineShapeSeen = -3; // no shape has this number: the next tick re-reads the Line Shape combo
     repaint();
 }
 

@@ -101,8 +101,7 @@ namespace
 {
 bool isMidiMode (const QuillonAudioProcessor& p)
 {
-    const auto* mode = p.apvts.getRawParameterValue ("seqMode");
-    return mode != nullptr && (int) mode->load() == midiMode;
+    return p.choiceOf ("seqMode") == midiMode;
 }
 
 std::shared_ptr<const ql::NotePattern> notesOf (const QuillonAudioProcessor& p)

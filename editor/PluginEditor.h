@@ -171,6 +171,9 @@ private:
     void layoutUpperBand (juce::Rectangle<int> band, int pageHeight);
     void layoutKnobRow (juce::Rectangle<int> row);
 
+    /** Every view of the lanes, after a change of the selection, a switch or a line. */
+    void refreshLaneViews();
+
     /** Every view tied to the whole state: after a preset, an undo or a host restore. */
     void refreshStateViews();
 
@@ -189,7 +192,6 @@ private:
     void handOverBuild();
 
     bool isMidiOnly() const;
-    float rawValue (const char* id) const;
 
     /** Sets a parameter by ID from code, telling the host; an unknown ID is skipped. */
     void setPlain (const juce::String& id, float value);

@@ -91,9 +91,7 @@ ShaperEditor::~ShaperEditor() = default;
 //==============================================================================
 int ShaperEditor::editBand() const
 {
-    const auto* multi = processor.apvts.getRawParameterValue ("scMulti");
-    const bool on = multi != nullptr && multi->load() > 0.5f;
-    return on ? juce::jlimit (0, ql::numBands - 1, band) : 0;
+    return processor.isParameterOn ("scMulti") ? juce::jlimit (0, ql::numBands - 1, band) : 0;
 }
 
 juce::Rectangle<float> ShaperEditor::plotArea() const noexcept
@@ -192,7 +190,7 @@ void ShaperEditor::transform (int op)
     for (int i = 0; i < samples && i < (int) curve.size(); ++i)
         store (b, i, curve[(size_t) i]);
     processor.setShaperIndex (-1);
-    ++processor.lanesCounter;
+    processor.lanesEdited();
     repaint();
 }
 
@@ -348,8 +346,7 @@ void ShaperEditor::paint (juce::Graphics& g)
 
     paintGrid (g, plot);
 
-    const auto* multi = processor.apvts.getRawParameterValue ("scMulti");
-    const bool multiband = multi != nullptr && multi->load() > 0.5f;
+    const bool multiband = processor.isParameterOn ("scMulti");
     const auto colour = ui::bandColour (multiband ? editBand() : ql::numBands - 1);
     paintCurve (g, plot, colour);
 

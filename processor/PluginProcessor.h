@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ql::midiImport
@@ -64,6 +65,7 @@ public:
     using PresetSaveResult = ql::PresetSaveResult;
     using BounceResult = ql::BounceResult;
     using AudioSideView = ql::AudioSideView;
+    using CapturedClip = ql::CapturedClip;
 
     /** presetList kinds besides the factory rows 0..137. */
     static constexpr int initPresetKind = -2;
@@ -151,7 +153,8 @@ public:
     std::atomic<int> chopsCounter { 0 };
     std::atomic<int> lanesCounter { 0 };
 
-    // MIDI capture and learn: the editor arms and reads, the audio thread records and binds.
+    // MIDI capture and learn: the editor arms and takes through the operations below (clip capture,
+    // MIDI learn), the audio thread records and binds.
     std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done
     std::atomic<int> captureCount { 0 };  // captureEvents in use, published after them
     std::atomic<int> captureBars { 1 };
@@ -217,6 +220,7 @@ public:
 
     /** The lane the lane editor shows, clamped to 0..14. */
     void setSelectedLane (int lane);
+    int getSelectedLane() const;
 
     /** The colour theme (0..5, clamped), saved with the state. */
     void setTheme (int index);
@@ -231,6 +235,18 @@ public:
     /** The chop action a click paints on chop row `row` (0..4): kind 1..12; anything out of
         range changes nothing. */
     void setChopPaintKind (int row, int kind);
+
+    //==============================================================================
+    // Host parameters read by ID (any thread; an ID the layout lacks reads as 0 or off).
+
+    /** The parameter's plain value. */
+    float plainValueOf (const juce::String& id) const noexcept;
+
+    /** A switch: on above 0.5. */
+    bool isParameterOn (const juce::String& id) const noexcept;
+
+    /** A choice's index or a whole number: the value truncated toward zero, not a number as 0. */
+    int choiceOf (const juce::String& id) const noexcept;
 
     //==============================================================================
     // Settings and lanes as the audio side sees them (any thread; atomics only).
@@ -296,6 +312,9 @@ public:
     /** Adds hits on a grid of `step` beats (1/32 beat at the finest) over the cells from `from`
         to `to`, where no hit sits yet, or erases the hits there (add false). */
     void paintHits (double from, double to, double step, bool add);
+
+    /** Adds hits on a grid of `step` beats over the whole build, where no hit sits yet. */
+    void fillHits (double step);
 
     /** One hit from the build's start to its drop gap (a quarter beat at the least). */
     void oneLongHit();
@@ -376,6 +395,11 @@ public:
     /** The shaper preset the curves were last taken from, or -1 once they are edited by hand;
         anything else changes nothing. */
     void setShaperIndex (int index);
+
+    /** Tells the lane views that what they paint changed where no operation says so: lane or
+        sidechain values written one by one, or the parameters they paint from moved by the host.
+        Raises lanesCounter; any thread. */
+    void lanesEdited() noexcept;
 
     /** Raises the lane's target knob when it sits at zero, so an edited lane is heard. */
     void wakeKnob (int lane);
@@ -543,10 +567,43 @@ public:
     BounceResult renderBuildInto (const juce::File& folder) const;
 
     //==============================================================================
-    // MIDI learn, and what tests and tools read of the audio side.
+    // Clip capture, the message side of the handshake with the audio callback (message thread).
+    // The message side arms (0 -> 1), cancels (any -> 0) and takes a finished recording (3 -> 0);
+    // the audio callback records (1 -> 2) and finishes (2 -> 3).
 
-    /** Message thread: removes every controller mapping of the parameter with this ID. */
+    /** Arms a capture of the sequencer's loop (the note pattern's bars, at least 1) with no events
+        yet; the audio callback starts recording at the next note-on. */
+    void armCapture();
+
+    /** Stops a capture at whatever stage it is in; nothing is taken. */
+    void cancelCapture();
+
+    /** Takes over a finished recording, leaving the capture idle; nothing while none is finished.
+        The events are read only after the hand-over, when the audio side no longer writes them. */
+    std::optional<CapturedClip> takeCapture();
+
+    //==============================================================================
+    // MIDI learn (message thread): the audio thread binds the next controller that arrives to the
+    // armed parameter.
+
+    /** The parameter's position in getParameters(), -1 for an unknown ID. */
+    int indexOfParameter (const juce::String& parameterId) const;
+
+    /** Arms learning for the parameter, or disarms it when it is the one armed. An unknown ID
+        disarms whatever was armed. */
+    void toggleLearn (const juce::String& parameterId);
+
+    /** Whether learning waits for a controller for this parameter. */
+    bool isLearnArmed (const juce::String& parameterId) const;
+
+    /** The lowest controller bound to the parameter at `index` of getParameters(), -1 for none. */
+    int learnedController (int index) const;
+
+    /** Removes every controller mapping of the parameter with this ID. */
     void clearLearn (const juce::String& parameterId);
+
+    //==============================================================================
+    // What tests and tools read of the audio side.
 
     /** The audio side's transport, note and window state as the last block left it. Read it
         between blocks only (tests, tools). */

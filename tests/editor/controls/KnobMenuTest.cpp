@@ -340,10 +340,10 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     EditorFixture f;
     auto& p = f.processor();
     auto& learn = EditorTestAccess::learnMouse (f.editor());
-    const int outIndex = MidiLearnMouse::parameterIndex (p, "out");
-    const int hpIndex = MidiLearnMouse::parameterIndex (p, "hp");
+    const int outIndex = p.indexOfParameter ("out");
+    const int hpIndex = p.indexOfParameter ("hp");
     ASSERT_GE (outIndex, 0);
-    EXPECT_EQ (MidiLearnMouse::parameterIndex (p, "noSuchId"), -1);
+    EXPECT_EQ (p.indexOfParameter ("noSuchId"), -1);
 
     const auto items = [&] (const juce::String& id)
     {
@@ -364,7 +364,7 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     EXPECT_EQ (p.pendingLearn.load(), hpIndex);
     learn.handleResult ("hp", MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), -1);
-    MidiLearnMouse::toggleLearn (p, "noSuchId");
+    p.toggleLearn ("noSuchId");
     EXPECT_EQ (p.pendingLearn.load(), -1);
 
     // Learned on two controllers: the lower one shows, clearing removes both.
@@ -406,9 +406,9 @@ TEST (MidiLearnMenu, TheAudioCallbackBindsTheNextControllerAndThenFollowsIt)
 
     Access::learnMouse (f.editor()).handleResult ("out", MidiLearnMouse::menuBase);
     block (20, 100);
-    EXPECT_EQ (p.learnMap[20].load(), MidiLearnMouse::parameterIndex (p, "out"));
+    EXPECT_EQ (p.learnMap[20].load(), p.indexOfParameter ("out"));
     EXPECT_EQ (p.pendingLearn.load(), -1);
-    EXPECT_EQ (MidiLearnMouse::controllerOf (p, MidiLearnMouse::parameterIndex (p, "out")), 20);
+    EXPECT_EQ (p.learnedController (p.indexOfParameter ("out")), 20);
 
     block (20, 0);
     EXPECT_EQ (p.apvts.getRawParameterValue ("out")->load(), -24.0f);
