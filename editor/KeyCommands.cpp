@@ -49,21 +49,21 @@ bool QuillonAudioProcessorEditor::commandKey (const juce::KeyPress& key)
     }
     else if (is (key, 'A'))
     {
-        curveEditor.selectAllPoints();
+        laneStrip.curveEditor.selectAllPoints();
     }
     else if (is (key, 'C'))
     {
-        curveEditor.copyLine();
+        laneStrip.curveEditor.copyLine();
     }
     else if (is (key, 'V'))
     {
-        curveEditor.pasteLine();
+        laneStrip.curveEditor.pasteLine();
         refreshKnobStyles();
-        laneBar.repaint();
+        laneStrip.laneBar.repaint();
     }
     else if (is (key, '4'))
     {
-        curveEditor.snap = ! curveEditor.snap;
+        laneStrip.curveEditor.snap = ! laneStrip.curveEditor.snap;
     }
     else if (is (key, '2'))
     {
@@ -84,6 +84,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
 {
     if (is (key, 'B'))
     {
+        auto& curveEditor = laneStrip.curveEditor;
         const bool toPoints = curveEditor.mode == CurveEditor::modeDraw;
         curveEditor.mode = toPoints ? CurveEditor::modePoints : CurveEditor::modeDraw;
         (toPoints ? curveEditor.pointsButton : curveEditor.drawButton).setToggleState (true, juce::dontSendNotification);
@@ -114,7 +115,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
     else if (isAnyOf (key, { K::downKey, K::rightKey }))
         presetBar.step (+1);
     else if (isAnyOf (key, { K::deleteKey, K::backspaceKey }))
-        curveEditor.deleteSelectedPoints();
+        laneStrip.curveEditor.deleteSelectedPoints();
     else
         return false;
     return true;
@@ -130,7 +131,7 @@ void QuillonAudioProcessorEditor::flipMasterLine()
 void QuillonAudioProcessorEditor::stepGrid (int direction)
 {
     // Items run from coarse to fine; the lane editor reads the selection when it needs it.
-    auto& box = curveEditor.gridBox;
+    auto& box = laneStrip.curveEditor.gridBox;
     const int last = box.getNumItems() - 1;
     const int current = box.getSelectedItemIndex();
     int next = 0;
@@ -138,5 +139,5 @@ void QuillonAudioProcessorEditor::stepGrid (int direction)
         next = juce::jlimit (0, juce::jmax (0, last), current + direction);
     if (last >= 0)
         box.setSelectedId (box.getItemId (next), juce::sendNotificationAsync);
-    curveEditor.repaint();
+    laneStrip.curveEditor.repaint();
 }

@@ -1,7 +1,9 @@
 // The lane knobs' menu: the lane's switch, the effect choices of that lane, three line
 // operations and MIDI learn.
 
-#include "editor/PluginEditor.h"
+#include "editor/LaneStrip.h"
+
+#include "editor/MidiLearnMouse.h"
 
 #include "engine/ChoiceTables.h"
 #include "engine/Records.h"
@@ -24,7 +26,7 @@ constexpr float nearEnough = 0.02f;
 // The line operations' transform numbers.
 constexpr int flipVertical = 0, stretchToFull = 7;
 
-using Id = QuillonAudioProcessorEditor::KnobMenuId;
+using Id = LaneStrip::KnobMenuId;
 
 /** A submenu of a choice parameter's items, ticked at its index. */
 template <size_t n>
@@ -49,53 +51,53 @@ juce::PopupMenu amountMenu (const char* const (&names)[n], const float (&amounts
 bool within (int id, int first, int last) { return id >= first && id <= last; }
 } // namespace
 
-void QuillonAudioProcessorEditor::setPlain (const juce::String& id, float value)
+void LaneStrip::setPlain (const juce::String& id, float value)
 {
-    setPlainValue (processorRef.apvts.getParameter (id), value);
+    setPlainValue (processor.apvts.getParameter (id), value);
 }
 
-juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce::String& paramId) const
+juce::PopupMenu LaneStrip::buildKnobMenu (int lane, const juce::String& paramId) const
 {
     const int safeLane = juce::jlimit (0, ql::numLanes - 1, lane);
     juce::PopupMenu menu;
     menu.addSectionHeader (juce::String (ql::laneNames[(size_t) safeLane]).toUpperCase());
-    menu.addItem (Id::laneOn, "Lane on", true, processorRef.isLaneOn (safeLane));
+    menu.addItem (Id::laneOn, "Lane on", true, processor.isLaneOn (safeLane));
 
     if (lane == ql::lanePitch)
     {
         juce::PopupMenu bend;
-        const int range = juce::roundToInt (processorRef.plainValueOf ("pitch"));
+        const int range = juce::roundToInt (processor.plainValueOf ("pitch"));
         for (int r : bendRanges)
             bend.addItem (Id::bendRange + r, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + juce::String (r) + " st", true, range == r);
         menu.addSubMenu ("Bend range", bend);
 
         int slot = 0;
         {
-            const auto lock = processorRef.lockState();
-            slot = juce::jlimit (0, numSlots - 1, processorRef.selectedSlot);
+            const auto lock = processor.lockState();
+            slot = juce::jlimit (0, numSlots - 1, processor.selectedSlot);
         }
-        const int mode = processorRef.choiceOf (QuillonAudioProcessor::slotParamId (slot, "Mode"));
+        const int mode = processor.choiceOf (QuillonAudioProcessor::slotParamId (slot, "Mode"));
         juce::PopupMenu modes;
         for (int m = 0; m < (int) ql::slotModeNames.size(); ++m)
             modes.addItem (Id::pitchMode + m, juce::String (ql::slotModeNames[(size_t) m]) + pitchModeSuffixes[m], true, mode == m);
         menu.addSubMenu ("Pitch mode (all sounds)", modes);
 
-        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, processorRef.isParameterOn ("glide"));
+        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, processor.isParameterOn ("glide"));
     }
     else if (lane == ql::laneReverb)
     {
-        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, processorRef.choiceOf ("revType")));
-        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, processorRef.plainValueOf ("revSize")));
+        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, processor.choiceOf ("revType")));
+        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, processor.plainValueOf ("revSize")));
     }
     else if (lane == ql::laneDelay)
     {
-        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, processorRef.choiceOf ("echoType")));
-        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, processorRef.choiceOf ("echoTime")));
-        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, processorRef.plainValueOf ("echoFb")));
+        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, processor.choiceOf ("echoType")));
+        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, processor.choiceOf ("echoTime")));
+        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, processor.plainValueOf ("echoFb")));
     }
     else if (lane == ql::laneWidth)
     {
-        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, processorRef.choiceOf ("widthType")));
+        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, processor.choiceOf ("widthType")));
     }
 
     menu.addSeparator();
@@ -106,21 +108,21 @@ juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce
     if (paramId.isNotEmpty())
     {
         menu.addSeparator();
-        MidiLearnMouse::addItems (menu, processorRef, paramId, Id::learn);
+        MidiLearnMouse::addItems (menu, processor, paramId, Id::learn);
     }
     return menu;
 }
 
-void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& paramId, int result)
+void LaneStrip::handleKnobMenu (int lane, const juce::String& paramId, int result)
 {
     if (result == Id::learn + MidiLearnMouse::learnOffset)
     {
-        processorRef.toggleLearn (paramId);
+        processor.toggleLearn (paramId);
         return;
     }
     if (result == Id::learn + MidiLearnMouse::clearOffset)
     {
-        processorRef.clearLearn (paramId);
+        processor.clearLearn (paramId);
         return;
     }
 
@@ -128,14 +130,14 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
 
     // The handler takes wider ranges than the menu offers; the value is the id past the base.
     if (result == Id::laneOn)
-        processorRef.setLaneOn (safeLane, ! processorRef.isLaneOn (safeLane));
+        processor.setLaneOn (safeLane, ! processor.isLaneOn (safeLane));
     else if (within (result, Id::bendRange + 1, Id::bendRange + 48))
         setPlain ("pitch", (float) (result - Id::bendRange));
     else if (within (result, Id::pitchMode, Id::pitchMode + 2))
         for (int slot = 0; slot < numSlots; ++slot)
             setPlain (QuillonAudioProcessor::slotParamId (slot, "Mode"), (float) (result - Id::pitchMode));
     else if (result == Id::glide)
-        setPlain ("glide", processorRef.isParameterOn ("glide") ? 0.0f : 1.0f);
+        setPlain ("glide", processor.isParameterOn ("glide") ? 0.0f : 1.0f);
     else if (within (result, Id::reverbType, Id::reverbType + 19))
         setPlain ("revType", (float) (result - Id::reverbType));
     else if (within (result, Id::decay, Id::decay + 3))
@@ -149,22 +151,22 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
     else if (within (result, Id::widthType, Id::widthType + 9))
         setPlain ("widthType", (float) (result - Id::widthType));
     else if (result == Id::stretchLine)
-        processorRef.transformLane (safeLane, stretchToFull);
+        processor.transformLane (safeLane, stretchToFull);
     else if (result == Id::flipLine)
-        processorRef.transformLane (safeLane, flipVertical);
+        processor.transformLane (safeLane, flipVertical);
     else if (result == Id::resetLine)
-        processorRef.resetLane (safeLane);
+        processor.resetLane (safeLane);
 
     // Also after a dismissal: the knob's lane is selected and every view shows the outcome.
     for (auto& knob : laneKnobs)
         knob->slider.updateText();
-    sampleSlots.refresh();
-    selectLane (safeLane);
+    if (onKnobMenuAnswered)
+        onKnobMenuAnswered (safeLane);
 }
 
-void QuillonAudioProcessorEditor::showKnobMenu (int lane, const juce::String& paramId)
+void LaneStrip::showKnobMenu (int lane, const juce::String& paramId)
 {
-    juce::Component::SafePointer<QuillonAudioProcessorEditor> alive (this);
+    juce::Component::SafePointer<LaneStrip> alive (this);
     learnMouse.showMenu (buildKnobMenu (lane, paramId), *this, [alive, lane, paramId] (int result)
     {
         if (alive != nullptr)

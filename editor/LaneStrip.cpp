@@ -1,16 +1,14 @@
-// The BUILD page's own controls and the handlers that tie the window's parts together.
+// The lane strip's construction, the knob row's controls and styles, and its layout.
 
-#include "editor/PluginEditor.h"
+#include "editor/LaneStrip.h"
 
-#include "engine/ChoiceTables.h"
-#include "engine/ChopPatterns.h"
-#include "engine/LaneShapes.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
 #include "ui/Bar.h"
 #include "ui/ColourTables.h"
+#include "ui/Look.h"
 #include "ui/PercentText.h"
 
 #include <cmath>
@@ -19,10 +17,10 @@ namespace
 {
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+using Rect = juce::Rectangle<int>;
 
 constexpr juce::uint32 bomberFill = 0xFF3FD1FF;
 constexpr juce::uint32 bomberBarColour = 0x733FD1FF;
-constexpr juce::uint32 dynamicsFill = 0xFFD8DDE6;
 constexpr int bomberLane = ql::laneBomber;
 
 /** The knob row under the lane editor, in order. */
@@ -39,6 +37,12 @@ constexpr LaneKnobRow laneKnobRows[] {
 };
 
 constexpr const char* bomberCaptions[ql::numTransitionTargets] { "Pitch", "HP", "LP", "Reverb", "Echo", "Gate", "Width", "Chop" };
+
+/** The "gate" and "glitch" targets keep their parameters but have no place in the panel. */
+bool hasPlace (size_t target)
+{
+    return target != 5 && target != 7;
+}
 
 /** "C" in the middle, else the side's share in percent: "35 L", "100 R". */
 void panText (juce::Slider& slider)
@@ -79,103 +83,33 @@ void pitchText (juce::Slider& slider, const std::atomic<float>* range)
 }
 } // namespace
 
-void QuillonAudioProcessorEditor::wireCallbacks()
+LaneStrip::LaneStrip (QuillonAudioProcessor& p, MidiLearnMouse& learn)
+    : processor (p), learnMouse (learn), laneBar (p), curveEditor (p), dragMidi (p, true, "DRAG PATTERN TO YOUR MIDI")
 {
-    laneBar.onChange = [this]
-    {
-        selectLane (processorRef.getSelectedLane());
-    };
-    curveEditor.onChange = [this]
-    {
-        refreshKnobStyles();
-        laneBar.repaint();
-        lfoPage.refresh();
-    };
-    lfoPage.onLane = [this] (int lane) { selectLane (lane); };
-    patternPage.onEditRateLane = [this]
-    {
-        showPage (pageBuild);
-        selectLane (ql::laneHitRate);
-    };
-    fxPage.onLook = [this]
-    {
-        {
-            const auto lock = processorRef.lockState();
-            look.setTheme (processorRef.theme);
-        }
-        refreshKnobStyles();
-        sendLookAndFeelChange();
-        repaint();
-    };
-}
-
-void QuillonAudioProcessorEditor::buildControls()
-{
-    auto& state = processorRef.apvts;
-
-    addCombo (patternCombo, "Pattern", ql::toStringArray (ql::patternNames), "pattern");
-    addCombo (lengthCombo, "Length", ql::toStringArray (ql::lengthNames), "length");
-    addCombo (lineShapeCombo, "Line Shape (selected lane)", {}, nullptr);
-    for (int shape : ql::visibleShapes())
-        lineShapeCombo.box.addItem (ql::shapeNames[shape], shape + 1);
-    lineShapeCombo.box.setTextWhenNothingSelected ("Custom / flat");
-    addCombo (tapeStopCombo, "Tape Stop (before drop)", ql::toStringArray (ql::tapeStopNames), "tapeStop");
-    addCombo (dropGapCombo, "Drop Gap (silence before drop)", ql::toStringArray (ql::dropGapNames), "dropGap");
-    addCombo (endFillCombo, "End Fill (last bar)", ql::toStringArray (ql::endFillNames), "endFill");
-    addCombo (offsetCombo, "Start", ql::toStringArray (ql::offsetNames), "offset");
-    offsetCombo.box.setTooltip ("Where the build sits on your song grid: -8 .. +8 bars (same as SETUP > Grid Offset)");
-
-    lineShapeCombo.box.onChange = [this]
-    {
-        const int id = lineShapeCombo.box.getSelectedId();
-        if (id > 0)
-        {
-            const int lane = processorRef.getSelectedLane();
-            processorRef.setLaneShape (lane, id - 1);
-            processorRef.applyLaneShape (lane, id - 1);
-        }
-        lineShapeSeen = -3;
-        refreshLaneViews();
-    };
-
-    const juce::String lockTip = "Keep this when presets change / RND";
-    for (auto [toggle, group] : { std::pair { &patternLock, (int) QuillonAudioProcessor::lockPatternAndSequence },
-                                  std::pair { &lengthLock, (int) QuillonAudioProcessor::lockLength } })
-    {
-        toggle->setTooltip (lockTip);
-        addAndMakeVisible (*toggle);
-        toggle->onClick = [this, toggle = toggle, group = group]
-        {
-            processorRef.setLock (group, toggle->getToggleState());
-            presetBar.refresh();
-        };
-    }
-
-    tailToggle.setTooltip ("Tail: in the drop gap only the dry sound stops - the reverb and echo tails ring on through the gap");
-    addAndMakeVisible (tailToggle);
-    tailAttachment = ui::attach<ButtonAttachment> (state, "gapTail", tailToggle);
-
-    midiOnlyToggle.setTooltip ("MIDI Only: your MIDI notes play the one-shots - each note starts the sound and its release ends it, "
-                               "C3 = the one-shot's own pitch, other notes transpose. The pattern is off (hidden) while it is on; "
-                               "the lanes and effects still run");
-    addAndMakeVisible (midiOnlyToggle);
-    midiOnlyAttachment = ui::attach<ButtonAttachment> (state, "midiOnly", midiOnlyToggle);
-    midiOnlyToggle.onClick = [this]
-    {
-        showPage (currentPage);
-        resized();
-        curveEditor.repaint();
-    };
+    addAndMakeVisible (laneBar);
+    addAndMakeVisible (curveEditor);
+    laneBar.onChange = [this] { selectLane (processor.getSelectedLane()); };
 
     dragMidi.setTooltip ("Drag onto a MIDI track in your DAW: the pattern of this build length becomes MIDI notes (C3). "
                          "Then switch MIDI Only on and the notes play the plugin. ONE LONG HIT (pad) = one long note");
     curveEditor.addChildComponent (dragMidi);
     curveEditor.gutterComponent = &dragMidi;
 
-    previewToggle.setTooltip ("Plays the build inside the plugin without pressing play in your DAW (to try presets). "
-                              "In the DAW it follows your song.");
-    addAndMakeVisible (previewToggle);
-    previewAttachment = ui::attach<ButtonAttachment> (state, "preview", previewToggle);
+    buildLaneKnobs();
+    buildBomber();
+}
+
+LaneStrip::~LaneStrip() = default;
+
+void LaneStrip::selectLane (int lane)
+{
+    if (onSelectLane)
+        onSelectLane (lane);
+}
+
+void LaneStrip::buildLaneKnobs()
+{
+    auto& state = processor.apvts;
 
     for (const auto& row : laneKnobRows)
     {
@@ -190,15 +124,15 @@ void QuillonAudioProcessorEditor::buildControls()
             const int lane = row.lane;
             dot->onClick = [this, lane, button = dot.get()]
             {
-                processorRef.setLaneOn (lane, button->getToggleState());
+                processor.setLaneOn (lane, button->getToggleState());
                 selectLane (lane);
             };
             addAndMakeVisible (*dot);
             laneDots.push_back (std::move (dot));
             knob->slider.onDragStart = [this, lane]
             {
-                if (! processorRef.isLaneOn (lane))
-                    processorRef.setLaneOn (lane, true);
+                if (! processor.isLaneOn (lane))
+                    processor.setLaneOn (lane, true);
                 selectLane (lane);
             };
             knob->slider.onRightClick = [this, lane, id = juce::String (row.paramId)]
@@ -225,20 +159,11 @@ void QuillonAudioProcessorEditor::buildControls()
         knob->slider.updateText();
         laneKnobs.push_back (std::move (knob));
     }
+}
 
-    for (auto [slider, id, tip] : { std::tuple { &compThreshKnob, "compThresh", "Compressor threshold" },
-                                    std::tuple { &ceilingKnob, "ceiling", "Limiter ceiling" } })
-    {
-        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
-        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        slider->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (dynamicsFill));
-        slider->setMouseDragSensitivity (200);
-        slider->setTooltip (tip);
-        slider->onValueChange = [this] { repaint (meterArea.getIntersection (getLocalBounds())); };
-        addAndMakeVisible (*slider);
-    }
-    compThreshAttachment = ui::attach<SliderAttachment> (state, "compThresh", compThreshKnob);
-    ceilingAttachment = ui::attach<SliderAttachment> (state, "ceiling", ceilingKnob);
+void LaneStrip::buildBomber()
+{
+    auto& state = processor.apvts;
 
     ui::setupKnob (*this, bomberKnob, state, "transition", {}, bomberLane);
     bomberKnob.slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 18);
@@ -263,32 +188,40 @@ void QuillonAudioProcessorEditor::buildControls()
             ui::percentText (bar, 24.0f, "st", {});
         else
             ui::percentText (bar, 1.0f, "%", {});
+
+        tick.setVisible (hasPlace (i));
+        bar.setVisible (hasPlace (i));
     }
 }
 
-void QuillonAudioProcessorEditor::refreshKnobStyles()
+void LaneStrip::showMidiDrag (bool shown)
 {
-    const int selected = processorRef.getSelectedLane();
-    const auto lock = processorRef.lockState();
-    const auto dim = look.theme().dimTextColour();
+    dragMidi.setVisible (shown);
+}
 
-    const auto style = [&] (ui::Knob& knob, bool active)
-    {
-        const int lane = knob.lane;
-        if (lane < 0)
-            return;
-        const auto colour = ui::laneColour (lane);
-        knob.slider.setColour (juce::Slider::rotarySliderFillColourId, colour);
-        knob.caption.setText (knob.name + (active && lane != 0 ? " \xe2\x80\xa2" : ""), juce::dontSendNotification);
-        knob.caption.setColour (juce::Label::textColourId, lane == selected ? colour : dim);
-    };
+//==============================================================================
+void LaneStrip::styleLaneKnob (ui::Knob& knob, bool active, int selectedLane, juce::Colour dim)
+{
+    const int lane = knob.lane;
+    if (lane < 0)
+        return;
+    const auto colour = ui::laneColour (lane);
+    knob.slider.setColour (juce::Slider::rotarySliderFillColourId, colour);
+    knob.caption.setText (knob.name + (active && lane != 0 ? " \xe2\x80\xa2" : ""), juce::dontSendNotification);
+    knob.caption.setColour (juce::Label::textColourId, lane == selectedLane ? colour : dim);
+}
+
+void LaneStrip::refreshKnobStyles()
+{
+    const int selected = processor.getSelectedLane();
+    const auto dim = ui::themeOf (*this).dimTextColour();
 
     for (size_t i = 0; i < laneKnobs.size(); ++i)
     {
         auto& knob = *laneKnobs[i];
         const int lane = knob.lane;
-        const bool on = lane >= 0 && processorRef.isLaneOn (lane);
-        style (knob, on && processorRef.laneDrawn[(size_t) juce::jlimit (0, ql::numLanes - 1, lane)].load());
+        const bool on = lane >= 0 && processor.isLaneOn (lane);
+        styleLaneKnob (knob, on && processor.laneDrawn[(size_t) juce::jlimit (0, ql::numLanes - 1, lane)].load(), selected, dim);
 
         if (lane < 0)
             continue;
@@ -304,10 +237,71 @@ void QuillonAudioProcessorEditor::refreshKnobStyles()
         knob.slider.repaint();
     }
 
-    for (auto* knob : { &lfoPage.modDepthKnob, &lfoPage.modFromKnob, &lfoPage.modToKnob })
-        style (*knob, knob->lane == 0 || processorRef.laneDrawn[(size_t) juce::jlimit (0, ql::numLanes - 1, knob->lane)].load());
-
     bomberKnob.slider.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (bomberFill));
-    patternLock.setToggleState (processorRef.locks[QuillonAudioProcessor::lockPatternAndSequence], juce::dontSendNotification);
-    lengthLock.setToggleState (processorRef.locks[QuillonAudioProcessor::lockLength], juce::dontSendNotification);
+}
+
+//==============================================================================
+void LaneStrip::resized()
+{
+    auto area = getLocalBounds().reduced (frameMargin, 0);
+
+    laneBar.setBounds (area.removeFromTop (std::min (30, area.getHeight())));
+    area.removeFromTop (std::min (6, area.getHeight()));
+    const auto knobRow = area.removeFromBottom (std::min (150, area.getHeight()));
+    area.removeFromBottom (std::min (10, area.getHeight()));
+    curveEditor.setBounds (area);
+    layoutKnobRow (knobRow);
+}
+
+void LaneStrip::layoutKnobRow (Rect row)
+{
+    const int kh = row.getHeight();
+    const int ky = row.getY();
+
+    // The BOMBER panel: title line, knob, then its target switches and bars.
+    bomberArea = row.removeFromRight (std::min (390, row.getWidth()));
+    auto inner = bomberArea.reduced (10, 6);
+    inner.setSize (std::max (bomberArea.getWidth() - 20, 0), std::max (kh - 12, 0));
+    inner.removeFromTop (std::min (24, inner.getHeight()));
+    const int rh = inner.getHeight();
+    const auto knobArea = inner.removeFromLeft (std::min (112, inner.getWidth()));
+    bomberKnob.slider.setBounds (knobArea);
+    bomberKnob.caption.setBounds ({});
+    inner.removeFromLeft (std::min (8, inner.getWidth()));
+
+    const int half = inner.getWidth() / 2;
+    const int rowH = rh / 3;
+    const int colW = std::max (half - 4, 0);
+    const int tickW = colW * 13 / 25;
+    const int barW = colW - tickW;
+    const int cx1 = inner.getX() + 2;
+    constexpr int placed[2][3] { { 0, 1, 2 }, { 3, 4, 6 } };
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto i = (size_t) placed[c][k];
+            const int cx = cx1 + c * half;
+            const int yk = inner.getY() + k * rowH;
+            bomberTicks[i].setBounds (cx, yk + 3, tickW, std::max (rowH - 6, 0));
+            bomberBars[i].setBounds (cx + tickW, yk + 4, barW, std::max (rowH - 8, 0));
+        }
+
+    // The lane knobs in equal cells on the left.
+    row.removeFromRight (std::min (12, row.getWidth()));
+    const int n = (int) laneKnobs.size();
+    const int cell = n > 0 ? row.getWidth() / n : 0;
+    for (int i = 0; i < n; ++i)
+    {
+        auto& knob = *laneKnobs[(size_t) i];
+        const int cx = row.getX() + i * cell;
+        Rect inside (cx + 1, ky + 4, std::max (cell - 2, 0), std::max (kh - 8, 0));
+        auto caption = inside.removeFromTop (std::min (17, inside.getHeight()));
+        knob.slider.setBounds (inside);
+        if (auto* dot = laneDots[(size_t) i].get())
+        {
+            dot->setBounds (cx + 3, ky + 4, 20, 18);
+            caption = caption.withTrimmedLeft (std::min (20, caption.getWidth()));
+        }
+        knob.caption.setBounds (caption);
+    }
 }
