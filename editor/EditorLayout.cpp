@@ -3,6 +3,7 @@
 
 #include "editor/PluginEditor.h"
 
+#include "editor/WindowLimits.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -33,6 +34,10 @@ Rect dialIn (Rect slot)
 
 void QuillonAudioProcessorEditor::resized()
 {
+    // The Standalone window's notice bar may have come or gone beside the editor.
+    if (auto* limits = getConstrainer())
+        ql::matchWindowLimits (*this, *limits);
+
     const int aw = std::max (0, getWidth() - 32);
     const int ah = std::max (0, getHeight() - 32);
     Rect area (16, 16, aw, ah);

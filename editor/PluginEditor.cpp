@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PageCombo.h"
+#include "editor/WindowLimits.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
 #include "ui/Caption.h"
@@ -109,6 +110,13 @@ QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
     removeMouseListener (&learnMouse);
     // No child may refer to the look while the members go.
     setLookAndFeel (nullptr);
+}
+
+void QuillonAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Put into the Standalone app's window: that window keeps to the editor's limits.
+    if (auto* limits = getConstrainer())
+        ql::matchWindowLimits (*this, *limits);
 }
 
 void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,
