@@ -3,7 +3,6 @@
 
 #include "editor/PluginEditor.h"
 
-#include "editor/WindowLimits.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -36,7 +35,7 @@ void QuillonAudioProcessorEditor::resized()
 {
     // The Standalone window's notice bar may have come or gone beside the editor.
     if (auto* limits = getConstrainer())
-        ql::matchWindowLimits (*this, *limits);
+        windowLimits.follow (*this, *limits);
 
     const int aw = std::max (0, getWidth() - 32);
     const int ah = std::max (0, getHeight() - 32);

@@ -1,7 +1,6 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PageCombo.h"
-#include "editor/WindowLimits.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
 #include "ui/Caption.h"
@@ -116,7 +115,7 @@ void QuillonAudioProcessorEditor::parentHierarchyChanged()
 {
     // Put into the Standalone app's window: that window keeps to the editor's limits.
     if (auto* limits = getConstrainer())
-        ql::matchWindowLimits (*this, *limits);
+        windowLimits.follow (*this, *limits);
 }
 
 void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,

@@ -10,6 +10,7 @@
 #include "editor/PatternPage.h"
 #include "editor/SetupPage.h"
 #include "editor/SidechainPage.h"
+#include "editor/WindowLimits.h"
 #include "ui/Combo.h"
 #include "ui/DjAnimation.h"
 #include "ui/DragOutButton.h"
@@ -159,6 +160,7 @@ private:
     std::vector<float> watchedValues;
     std::vector<juce::RangedAudioParameter*> watchedParams;
     double lastTickMs = 0.0;
+    ql::WindowLimits windowLimits; // the Standalone app's window around the editor
 
     // Construction steps (BuildControls.cpp).
     void buildControls();

@@ -99,6 +99,42 @@ bool keepAboveOwner (juce::Component& window, const juce::Component& owner)
     return true;
 }
 
+void tellWindowManagerLimits (juce::Component& window)
+{
+    auto* d = display();
+    auto* peer = window.getPeer();
+    const auto w = windowOf (window);
+    auto* limits = peer != nullptr ? peer->getConstrainer() : nullptr;
+    if (d == nullptr || w == 0 || limits == nullptr)
+        return;
+
+    // The framework's own hints mark a window it decorates itself as not resizable by the
+    // window manager, then leave even that out once it moves it; these keep its bounds too.
+    const double scale = peer->getPlatformScaleFactor();
+    const auto knownFrame = peer->getFrameSizeIfPresent();
+    const auto frame = knownFrame ? *knownFrame : juce::BorderSize<int>();
+    const auto bounds = (window.getScreenBounds().toDouble() * scale).toNearestInt();
+    const auto scaled = [scale] (int size, int border) { return std::max (1, juce::roundToInt (scale * size) - border); };
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* x = juce::X11Symbols::getInstance();
+    if (auto* hints = x->xAllocSizeHints())
+    {
+        hints->flags = USPosition | USSize | PMinSize | PMaxSize;
+        hints->x = bounds.getX();
+        hints->y = bounds.getY();
+        hints->width = bounds.getWidth();
+        hints->height = bounds.getHeight();
+        hints->min_width = scaled (limits->getMinimumWidth(), frame.getLeftAndRight());
+        hints->min_height = scaled (limits->getMinimumHeight(), frame.getTopAndBottom());
+        hints->max_width = scaled (limits->getMaximumWidth(), frame.getLeftAndRight());
+        hints->max_height = scaled (limits->getMaximumHeight(), frame.getTopAndBottom());
+        x->xSetWMNormalHints (d, w, hints);
+        x->xFree (hints);
+        x->xFlush (d);
+    }
+}
+
 bool isOnScreen (const juce::Component& component)
 {
     auto* d = display();

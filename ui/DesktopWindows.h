@@ -16,6 +16,11 @@ bool dragFilesOut (const juce::StringArray& files, juce::Component& source);
     when there is no window system or either has no window. */
 bool keepAboveOwner (juce::Component& window, const juce::Component& owner);
 
+/** Tells the window manager the size limits of `window`'s constrainer, with its bounds (the
+    framework leaves the limits out of what it says whenever it moves or resizes a window it
+    decorates itself). Does nothing without a window system, a window or a constrainer. */
+void tellWindowManagerLimits (juce::Component& window);
+
 /** Whether the window showing `component` is on screen (it and every window around it mapped).
     True when this cannot be told (no window system, or no window yet). */
 bool isOnScreen (const juce::Component& component);
