@@ -6,6 +6,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/JuceEnvironment.h"
+#include "support/Lv2Values.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,6 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -360,36 +360,13 @@ private:
     LV2_URID stateKey = 0;
 };
 
-/** Each parameter's URI and value as the plug-in's own processor holds it, in the units LV2 uses. */
-std::map<std::string, float> valuesOf (QuillonAudioProcessor& processor, const juce::String& uri)
-{
-    std::map<std::string, float> values;
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
-            values[(uri + ":" + ranged->paramID).toStdString()] = ranged->convertFrom0to1 (ranged->getValue());
-    return values;
-}
-
 /** The last value sent for each property. */
-std::map<std::string, float> lastValues (const std::vector<ValueMessage>& messages)
+testaudio::Lv2Values lastValues (const std::vector<ValueMessage>& messages)
 {
-    std::map<std::string, float> values;
+    testaudio::Lv2Values values;
     for (const auto& m : messages)
         values[m.property] = m.value;
     return values;
-}
-
-void expectValues (const std::map<std::string, float>& sent, const std::map<std::string, float>& expected)
-{
-    EXPECT_EQ (sent.size(), expected.size());
-    for (const auto& [uri, value] : expected)
-    {
-        const auto it = sent.find (uri);
-        if (it == sent.end())
-            ADD_FAILURE() << "no value sent for " << uri;
-        else
-            EXPECT_NEAR (it->second, value, 1e-4f * std::max (1.0f, std::abs (value))) << uri;
-    }
 }
 
 class Lv2Client : public ::testing::TestWithParam<Edition>
@@ -403,7 +380,7 @@ protected:
         instance = std::make_unique<Lv2Instance> (GetParam());
         ASSERT_TRUE (instance->ready()) << instance->problem();
         fresh = std::make_unique<QuillonAudioProcessor> (GetParam().edition);
-        defaults = valuesOf (*fresh, GetParam().uri);
+        defaults = testaudio::lv2ValuesOf (*fresh, GetParam().uri);
         ASSERT_EQ (defaults.size(), 307u);
 #endif
     }
@@ -411,7 +388,7 @@ protected:
     testaudio::TempHome home; // the plug-in reads its settings and library from HOME
     std::unique_ptr<Lv2Instance> instance;
     std::unique_ptr<QuillonAudioProcessor> fresh;
-    std::map<std::string, float> defaults;
+    testaudio::Lv2Values defaults;
 };
 } // namespace
 
@@ -422,7 +399,7 @@ TEST_P (Lv2Client, SendsEveryValueOnceAfterActivation)
     instance->activate();
     const auto first = instance->run();
     EXPECT_EQ (first.size(), 307u);
-    expectValues (lastValues (first), defaults);
+    testaudio::expectLv2Values (lastValues (first), defaults);
     EXPECT_NEAR (lastValues (first)[instance->uriOf ("tempo").toStdString()], 126.0f, 1e-4f);
 
     EXPECT_TRUE (instance->run().empty()) << "nothing changed: nothing to send";
@@ -439,7 +416,7 @@ TEST_P (Lv2Client, AnswersPatchGet)
     instance->queueGet ({});
     const auto all = instance->run();
     EXPECT_EQ (all.size(), 307u);
-    expectValues (lastValues (all), defaults);
+    testaudio::expectLv2Values (lastValues (all), defaults);
 
     instance->queueGet ({}, instance->urid (GetParam().uri));
     EXPECT_EQ (instance->run().size(), 307u) << "the plug-in named as the subject";
@@ -462,29 +439,19 @@ TEST_P (Lv2Client, SendsTheValuesOfARestoredState)
     instance->activate();
     instance->run();
 
-    // A factory preset that sets many parameters, and a tempo of the user's own.
-    QuillonAudioProcessor source (GetParam().edition);
-    const auto& rows = source.presetList;
-    const auto row = std::find_if (rows.begin(), rows.end(), [] (const auto& r) { return r.name == "Bass Duck, Mids Breathe"; });
-    ASSERT_NE (row, rows.end());
-    ASSERT_TRUE (source.applyPreset ((int) (row - rows.begin())));
-    auto* tempo = source.apvts.getParameter ("tempo");
-    tempo->setValueNotifyingHost (tempo->convertTo0to1 (140.0f));
-
-    const auto expected = valuesOf (source, GetParam().uri);
-    int changed = 0;
-    for (const auto& [uri, value] : expected)
-        changed += std::abs (value - defaults[uri]) > 1e-4f ? 1 : 0;
-    ASSERT_GT (changed, 20) << "the state must differ from the defaults for the test to mean anything";
+    const auto source = testaudio::processorWithPresetAndTempo (GetParam().edition);
+    ASSERT_NE (source, nullptr);
+    const auto expected = testaudio::lv2ValuesOf (*source, GetParam().uri);
+    ASSERT_GT (testaudio::countDifferent (expected, defaults), 20) << "the state must differ from the defaults for the test to mean anything";
 
     juce::MemoryBlock block;
-    source.getStateInformation (block);
+    source->getStateInformation (block);
     ASSERT_EQ (instance->restore (block.toBase64Encoding()), LV2_STATE_SUCCESS);
-    expectValues (lastValues (instance->run()), expected);
+    testaudio::expectLv2Values (lastValues (instance->run()), expected);
 
     // A state the plug-in refuses leaves its values, which it still tells the host.
     ASSERT_EQ (instance->restore ("not a state block"), LV2_STATE_SUCCESS);
-    expectValues (lastValues (instance->run()), expected);
+    testaudio::expectLv2Values (lastValues (instance->run()), expected);
 }
 
 // The output buffer the port asks for holds every value at once; with less room, what does not
@@ -502,7 +469,7 @@ TEST_P (Lv2Client, ValuesThatFindNoRoomWaitForTheNextBlock)
     }
     EXPECT_GT (blocks, 1);
     EXPECT_EQ (all.size(), 307u);
-    expectValues (lastValues (all), defaults);
+    testaudio::expectLv2Values (lastValues (all), defaults);
     EXPECT_TRUE (instance->run().empty());
 }
 
