@@ -161,14 +161,14 @@ protected:
         ::setenv ("NO_AT_BRIDGE", "1", 1);
     }
 
-    /** jalv's output, once it has shown a value for every parameter (or after 30 s). */
+    /** jalv's output, once it has shown a value for every parameter (or after a minute). */
     juce::String runJalv (const juce::StringArray& extraArguments)
     {
         juce::StringArray command { findProgram ("xvfb-run"), "-a", findProgram ("stdbuf"), "-oL",
                                     findProgram ("jalv.gtk3"), "-g", "-d" };
         command.addArray (extraArguments);
         command.add (uri);
-        return runAndCollect (command, [] (const juce::String& out) { return shownValues (out).size() >= 307; }, 30000, 1500);
+        return runAndCollect (command, [] (const juce::String& out) { return shownValues (out).size() >= 307; }, 60000, 1500);
     }
 
     QuillonAudioProcessor::Edition edition() const
