@@ -18,7 +18,7 @@
 
 namespace
 {
-TEST (BigEditorWindow, OpensOnTopOnceFollowsThePageAndClosesLater)
+TEST (BigEditorWindow, OpensOnceFollowsThePageAndClosesLater)
 {
     testaudio::TempHome home;
     QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
