@@ -82,6 +82,13 @@ QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+void QuillonAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Put into the Standalone app's window: that window keeps to the editor's limits.
+    if (auto* limits = getConstrainer())
+        windowLimits.follow (*this, *limits);
+}
+
 void QuillonAudioProcessorEditor::buildTabs()
 {
     for (const auto& page : pages)

@@ -9,6 +9,7 @@
 #include "editor/PatternPage.h"
 #include "editor/SetupPage.h"
 #include "editor/SidechainPage.h"
+#include "editor/WindowLimits.h"
 #include "ui/Look.h"
 #include "ui/PresetBar.h"
 
@@ -87,6 +88,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
@@ -145,6 +147,7 @@ private:
     std::vector<float> watchedValues;
     std::vector<juce::RangedAudioParameter*> watchedParams;
     double lastTickMs = 0.0;
+    ql::WindowLimits windowLimits; // the Standalone app's window around the editor
 
     // Construction steps (PluginEditor.cpp).
     void buildTabs();
