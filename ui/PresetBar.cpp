@@ -3,6 +3,7 @@
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/Modifiers.h"
@@ -59,7 +60,7 @@ PresetBar::PresetBar (QuillonAudioProcessor& p) : processor (p)
         auto shown = menu;
         shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), std::move (answer));
     };
-    seams.reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+    seams.reveal = [] (const juce::File& folder) { return revealInFileManager (folder); };
 
     presetsButton.setTooltip ("Every preset: factory + yours (saved in Music / Vellicor / Presets)");
     saveButton.setTooltip (shortcutText ("Save as your own preset (Cmd + S)"));
@@ -183,7 +184,7 @@ void PresetBar::paint (juce::Graphics& g)
     if (status.isNotEmpty())
     {
         // In place of the name for a few seconds: the panel is narrow, the reason may not be.
-        g.setColour (warningColour);
+        g.setColour (statusIsWarning ? warningColour : theme.accentColour());
         g.setFont (text (11.0f, true));
         g.drawFittedText (status, { x, 0, textWidth, h }, juce::Justification::centred, 3, 0.6f);
     }
@@ -394,7 +395,7 @@ bool PresetBar::answerSave (const juce::String& name, const juce::String& catego
     if (! result)
     {
         // The edits stay unsaved and a waiting preset change is not made; say so.
-        showStatus (saveFailureText (result, then != nullptr));
+        showStatus (saveFailureText (result, then != nullptr), true);
         refresh();
         return false;
     }
@@ -420,9 +421,10 @@ juce::String PresetBar::saveFailureText (const ql::PresetSaveResult& result, boo
     return "Not saved: " + why + (switchWaiting ? " - the preset did not change" : "");
 }
 
-void PresetBar::showStatus (const juce::String& text)
+void PresetBar::showStatus (const juce::String& text, bool warning)
 {
     status = text;
+    statusIsWarning = warning;
     startTimer (juce::jmax (1, statusMs));
     repaint();
 }

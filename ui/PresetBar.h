@@ -79,9 +79,9 @@ public:
         (and that the preset did not change, when `then` was a waiting switch). */
     bool answerSave (const juce::String& name, const juce::String& category, const std::function<void()>& then);
 
-    /** What the bar says in place of the preset's name after a save that wrote nothing; empty
-        when it shows the name. It goes with the next save or preset change of the bar, or after
-        statusMs. */
+    /** What the bar says in place of the preset's name after a save that wrote nothing, or
+        where the presets folder is when no file manager can show it; empty when it shows the
+        name. It goes with the next save or preset change of the bar, or after statusMs. */
     const juce::String& statusText() const noexcept { return status; }
     int statusMs = 6000;
 
@@ -124,7 +124,8 @@ public:
         std::function<void (const juce::String& title, const juce::String& message, const juce::String& name,
                             const juce::StringArray& categories, const juce::String& category, NameCallback)> askName;
         std::function<void (const juce::PopupMenu&, juce::Component& target, std::function<void (int)>)> showMenu;
-        std::function<void (const juce::File&)> reveal;
+        /** Shows a folder in the desktop's file manager; false when there is none. */
+        std::function<bool (const juce::File&)> reveal;
     };
     Seams seams;
 
@@ -151,7 +152,8 @@ private:
 
     bool hasUnsavedChanges() const;
     void restyle();
-    void showStatus (const juce::String& text);
+    bool statusIsWarning = false;
+    void showStatus (const juce::String& text, bool warning);
     void clearStatus();
     void timerCallback() override;
 

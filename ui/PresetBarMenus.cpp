@@ -5,6 +5,7 @@
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/DesktopWindows.h"
 
 namespace ui
 {
@@ -109,7 +110,10 @@ void PresetBar::handlePresetMenu (int result)
     }
     else if (result == openFolder)
     {
-        seams.reveal (QuillonAudioProcessor::userFolder ("Presets"));
+        // Without a file manager to show it, the bar says where it is.
+        const auto folder = QuillonAudioProcessor::userFolder ("Presets");
+        if (! seams.reveal (folder))
+            showStatus ("Your presets are in " + pathForUser (folder), false);
     }
     else if (result == savePresetItem)
     {

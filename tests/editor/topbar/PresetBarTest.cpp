@@ -35,6 +35,7 @@ struct BarRig
     juce::Component* menuTarget = nullptr;
     std::function<void (int)> menuAnswer;
     std::optional<juce::File> revealed;
+    bool fileManager = true;
 
     BarRig()
     {
@@ -58,7 +59,11 @@ struct BarRig
             menuTarget = &target;
             menuAnswer = std::move (a);
         };
-        bar.seams.reveal = [this] (const juce::File& folder) { revealed = folder; };
+        bar.seams.reveal = [this] (const juce::File& folder)
+        {
+            revealed = folder;
+            return fileManager;
+        };
     }
 
     int index()
@@ -554,6 +559,12 @@ TEST (PresetBar, PresetMenuListsCategoriesAndTheUsersOwn)
     r.bar.handlePresetMenu (ui::PresetBar::openFolder);
     ASSERT_TRUE (r.revealed.has_value());
     EXPECT_EQ (*r.revealed, r.presets());
+    EXPECT_EQ (r.bar.statusText(), "");
+
+    // Without a file manager the bar says where the folder is.
+    r.fileManager = false;
+    r.bar.handlePresetMenu (ui::PresetBar::openFolder);
+    EXPECT_EQ (r.bar.statusText(), "Your presets are in ~/Music/Vellicor/Presets");
     r.bar.handlePresetMenu (ui::PresetBar::savePresetItem);
     EXPECT_EQ (r.nameDialogs, 1);
     EXPECT_EQ (r.questions, 0) << "saving asks nothing first";
