@@ -229,31 +229,8 @@ void QuillonAudioProcessorEditor::followPlayheads (bool running, double position
         if (sidechainPage.isVisible())
             sidechainPage.getShaperEditor().repaint();
 
-        if (auto& curveEditor = laneStrip.curveEditor; laneStrip.isVisible())
-        {
-            const int width = curveEditor.getWidth(), height = curveEditor.getHeight();
-            const int plotWidth = std::max (0, width - 102);
-            const double length = curveEditor.buildBeats > 0.0 ? curveEditor.buildBeats : 4.0;
-            double pos = std::fmod (position, length);
-            if (pos < 0.0)
-                pos += length;
-            const int x = juce::roundToInt (pos / length * plotWidth + 88.0);
-            const int prev = curveEditor.playheadX;
-            const juce::Rectangle<int> bounds (width, height);
-
-            if (x >= prev)
-            {
-                const juce::Rectangle<int> now (x - 12, 0, 24, height);
-                const auto strips = height > 0 ? juce::Rectangle<int> (prev - 12, 0, 24, height).getUnion (now) : now;
-                curveEditor.repaint (strips.getIntersection (bounds));
-            }
-            else if (const juce::Rectangle<int> band (76, 0, std::min (plotWidth + 100, width) - 76, height); ! band.isEmpty())
-            {
-                // Wrapped or jumped back: the whole plot band once.
-                curveEditor.repaint (band);
-            }
-            curveEditor.playheadX = x;
-        }
+        if (laneStrip.isVisible())
+            laneStrip.curveEditor.followPlayhead (position);
     }
     else if (wasRunning)
     {

@@ -84,12 +84,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
 {
     if (is (key, 'B'))
     {
-        auto& curveEditor = laneStrip.curveEditor;
-        const bool toPoints = curveEditor.mode == CurveEditor::modeDraw;
-        curveEditor.mode = toPoints ? CurveEditor::modePoints : CurveEditor::modeDraw;
-        (toPoints ? curveEditor.pointsButton : curveEditor.drawButton).setToggleState (true, juce::dontSendNotification);
-        curveEditor.selected.clear();
-        curveEditor.repaint();
+        laneStrip.curveEditor.switchDrawAndPoints();
         return true;
     }
     if (is (key, 'M'))

@@ -91,6 +91,22 @@ struct EditorTestAccess
 #undef VELLICOR_EDITOR_MEMBER
 };
 
+/** Reaches the lane editor's gesture state by its names: CurveEditorTestAccess::mode (lane). */
+struct CurveEditorTestAccess
+{
+#define VELLICOR_CURVE_EDITOR_MEMBER(name) \
+    static auto& name (CurveEditor& e) { return e.name; }
+
+    VELLICOR_CURVE_EDITOR_MEMBER (drag)
+    VELLICOR_CURVE_EDITOR_MEMBER (hoverStep)
+    VELLICOR_CURVE_EDITOR_MEMBER (mode)
+    VELLICOR_CURVE_EDITOR_MEMBER (shapesOpen)
+    VELLICOR_CURVE_EDITOR_MEMBER (points)
+    VELLICOR_CURVE_EDITOR_MEMBER (selected)
+
+#undef VELLICOR_CURVE_EDITOR_MEMBER
+};
+
 namespace editorkit
 {
 using Edition = QuillonAudioProcessor::Edition;

@@ -13,6 +13,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using testpixels::distance;
 using testpixels::over;
 using LaneEditor = laneviews::Standalone<CurveEditor>;
@@ -122,7 +123,7 @@ TEST (CurveEditorPaint, AnySizeAndHostileLengthsPaint)
 {
     LaneEditor lv (width, height);
     auto& e = lv.view;
-    e.shapesOpen = true;
+    LaneAccess::shapesOpen (e) = true;
     for (int lane = 0; lane < ql::numLanes; ++lane)
     {
         lv.selectLane (lane);
