@@ -28,7 +28,8 @@ juce::PopupMenu choiceSubmenu (const Names& names, int count, int idBase, int cu
 }
 } // namespace
 
-ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void()> done, MenuSeams seams)
+ContextMenu<ChopMenu::Handler> ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void()> done,
+                                                 MenuSeams seams)
 {
     row = juce::jlimit (0, ql::numChopRows - 1, row);
 
@@ -50,7 +51,7 @@ ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void(
         paints.addItem (paintIdBase + code, ql::chopActionNames[code], true, code == paintKind);
 
     juce::PopupMenu mine;
-    ChopMenu result;
+    ContextMenu<Handler> result;
     result.handler = { &p, QuillonAudioProcessor::userParts ("Chops"), row, std::move (done), std::move (seams) };
     addSavedParts (mine, result.handler.saved);
 
@@ -98,11 +99,4 @@ void ChopMenu::Handler::operator() (int id) const
 
     if (done)
         done();
-}
-
-void chopMenu (QuillonAudioProcessor& processor, juce::Component* target, int row, std::function<void()> done, MenuSeams seams)
-{
-    auto built = ChopMenu::build (processor, row, std::move (done), std::move (seams));
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(),
-                              [handler = std::move (built.handler)] (int id) { handler (id); });
 }

@@ -210,14 +210,18 @@ public:
     void showChopMenu (int row);
     void showHitMenu();
 
-    /** The lane menu as built for the selected lane: the lane it acts on and "My lines". */
-    struct LaneMenu
+    /** Answers the lane menu built for a lane with its "My lines" list, while the editor lives. */
+    struct LaneMenuHandler
     {
-        juce::PopupMenu menu;
+        juce::Component::SafePointer<CurveEditor> editor;
         int lane = 0;
         juce::Array<juce::File> saved;
+
+        void operator() (int id) const;
     };
-    LaneMenu buildLaneMenu() const;
+
+    /** The lane menu as built for the selected lane. */
+    ContextMenu<LaneMenuHandler> buildLaneMenu();
 
     /** Answers the lane menu built for `lane` with its "My lines" list; id 0 when dismissed. */
     void laneMenuChosen (int lane, const juce::Array<juce::File>& saved, int id);

@@ -29,12 +29,13 @@ bool offersLaneSwitch (int lane)
 }
 } // namespace
 
-CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
+ContextMenu<CurveEditor::LaneMenuHandler> CurveEditor::buildLaneMenu()
 {
-    LaneMenu result;
-    result.lane = currentLane();
-    result.saved = QuillonAudioProcessor::userParts ("Lines");
-    const int lane = result.lane;
+    ContextMenu<LaneMenuHandler> result;
+    result.handler.editor = this;
+    result.handler.lane = currentLane();
+    result.handler.saved = QuillonAudioProcessor::userParts ("Lines");
+    const int lane = result.handler.lane;
 
     juce::PopupMenu shapes;
     for (int s : ql::visibleShapes())
@@ -45,7 +46,7 @@ CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
     }
 
     juce::PopupMenu mine;
-    addSavedParts (mine, result.saved);
+    addSavedParts (mine, result.handler.saved);
 
     auto& m = result.menu;
     m.addSectionHeader (juce::String (ql::laneNames[(size_t) lane]).toUpperCase());
@@ -122,40 +123,41 @@ void CurveEditor::laneMenuChosen (int lane, const juce::Array<juce::File>& saved
         onChange();
 }
 
+void CurveEditor::LaneMenuHandler::operator() (int id) const
+{
+    if (editor != nullptr)
+        editor->laneMenuChosen (lane, saved, id);
+}
+
 void CurveEditor::showLaneMenu()
 {
-    auto built = buildLaneMenu();
-    juce::Component::SafePointer<CurveEditor> safe (this);
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                              [safe, lane = built.lane, saved = built.saved] (int id)
-                              {
-                                  if (safe != nullptr)
-                                      safe->laneMenuChosen (lane, saved, id);
-                              });
+    showAtMouse (buildLaneMenu(), this);
 }
 
 void CurveEditor::showChopMenu (int row)
 {
     juce::Component::SafePointer<CurveEditor> safe (this);
-    chopMenu (processor, this, row,
-              [safe]
-              {
-                  if (safe != nullptr)
-                      safe->changed();
-              },
-              menuSeams);
+    showAtMouse (ChopMenu::build (processor, row,
+                                  [safe]
+                                  {
+                                      if (safe != nullptr)
+                                          safe->changed();
+                                  },
+                                  menuSeams),
+                 this);
 }
 
 void CurveEditor::showHitMenu()
 {
     juce::Component::SafePointer<CurveEditor> safe (this);
-    hitMenu (processor, this, gridBeats(),
-             [safe]
-             {
-                 if (safe == nullptr)
-                     return;
-                 safe->hits = safe->processor.getHits();
-                 safe->changed();
-             },
-             menuSeams);
+    showAtMouse (HitMenu::build (processor, gridBeats(),
+                                 [safe]
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     safe->hits = safe->processor.getHits();
+                                     safe->changed();
+                                 },
+                                 menuSeams),
+                 this);
 }

@@ -56,10 +56,11 @@ void LaneStrip::setPlain (const juce::String& id, float value)
     setPlainValue (processor.apvts.getParameter (id), value);
 }
 
-juce::PopupMenu LaneStrip::buildKnobMenu (int lane, const juce::String& paramId) const
+ContextMenu<LaneStrip::KnobMenuHandler> LaneStrip::buildKnobMenu (int lane, const juce::String& paramId)
 {
     const int safeLane = juce::jlimit (0, ql::numLanes - 1, lane);
-    juce::PopupMenu menu;
+    ContextMenu<KnobMenuHandler> built { {}, { this, lane, paramId } };
+    auto& menu = built.menu;
     menu.addSectionHeader (juce::String (ql::laneNames[(size_t) safeLane]).toUpperCase());
     menu.addItem (Id::laneOn, "Lane on", true, processor.isLaneOn (safeLane));
 
@@ -110,7 +111,13 @@ juce::PopupMenu LaneStrip::buildKnobMenu (int lane, const juce::String& paramId)
         menu.addSeparator();
         MidiLearnMouse::addItems (menu, processor, paramId, Id::learn);
     }
-    return menu;
+    return built;
+}
+
+void LaneStrip::KnobMenuHandler::operator() (int id) const
+{
+    if (strip != nullptr)
+        strip->handleKnobMenu (lane, paramId, id);
 }
 
 void LaneStrip::handleKnobMenu (int lane, const juce::String& paramId, int result)
@@ -166,10 +173,6 @@ void LaneStrip::handleKnobMenu (int lane, const juce::String& paramId, int resul
 
 void LaneStrip::showKnobMenu (int lane, const juce::String& paramId)
 {
-    juce::Component::SafePointer<LaneStrip> alive (this);
-    learnMouse.showMenu (buildKnobMenu (lane, paramId), *this, [alive, lane, paramId] (int result)
-    {
-        if (alive != nullptr)
-            alive->handleKnobMenu (lane, paramId, result);
-    });
+    auto built = buildKnobMenu (lane, paramId);
+    learnMouse.showMenu (built.menu, *this, std::move (built.handler));
 }

@@ -3,6 +3,7 @@
 #include "editor/CurveEditor.h"
 #include "editor/DragMidiButton.h"
 #include "editor/LaneBar.h"
+#include "editor/MenuSeams.h"
 #include "ui/Knob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,10 +86,24 @@ public:
         learn = 900        // + MidiLearnMouse's offsets
     };
 
-    /** Opens the menu of a lane knob (lanes 1..9) at the mouse; the answer goes to
-        handleKnobMenu with the lane and parameter ID as they were when it opened. */
+    /** Answers a knob's menu with the lane and parameter ID it was built for, while the strip lives. */
+    struct KnobMenuHandler
+    {
+        juce::Component::SafePointer<LaneStrip> strip;
+        int lane = 0;
+        juce::String paramId;
+
+        void operator() (int id) const;
+    };
+
+    /** The menu of a lane knob (lanes 1..9) as the processor stands now. */
+    ContextMenu<KnobMenuHandler> buildKnobMenu (int lane, const juce::String& paramId);
+
+    /** Opens that menu at the mouse, through the learn listener's menu seam. */
     void showKnobMenu (int lane, const juce::String& paramId);
-    juce::PopupMenu buildKnobMenu (int lane, const juce::String& paramId) const;
+
+    /** Acts on the knob menu's answer for a lane and parameter; 0 (dismissed) changes nothing
+        but the selection. */
     void handleKnobMenu (int lane, const juce::String& paramId, int result);
 
     void paint (juce::Graphics&) override;

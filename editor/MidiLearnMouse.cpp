@@ -1,3 +1,5 @@
+// The right click that offers MIDI learn on any bound control, and the learn items every menu shares.
+
 #include "editor/MidiLearnMouse.h"
 
 #include "processor/PluginProcessor.h"
@@ -8,14 +10,13 @@ namespace
 {
 constexpr int headerNameLength = 40;
 
-void showAtMouse (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
+void showMenuAtMouse (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
 {
-    juce::PopupMenu shown (menu);
-    shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMousePosition(), std::move (answer));
+    showAtMouse (ContextMenu<std::function<void (int)>> { menu, std::move (answer) }, &target);
 }
 } // namespace
 
-MidiLearnMouse::MidiLearnMouse (QuillonAudioProcessor& p) : showMenu (showAtMouse), processor (p)
+MidiLearnMouse::MidiLearnMouse (QuillonAudioProcessor& p) : showMenu (showMenuAtMouse), processor (p)
 {
 }
 
@@ -48,31 +49,31 @@ void MidiLearnMouse::mouseDown (const juce::MouseEvent& e)
     if (auto* button = dynamic_cast<juce::Button*> (control); button != nullptr && button->getState() != juce::Button::buttonNormal)
         button->setState (juce::Button::buttonNormal);
 
-    const auto paramId = control->getProperties()["paramId"].toString();
+    auto built = buildMenu (control->getProperties()["paramId"].toString());
     juce::Component::SafePointer<juce::Component> alive (control);
-    showMenu (buildMenu (paramId), *control, [this, alive, paramId] (int result)
+    showMenu (built.menu, *control, [alive, handler = std::move (built.handler)] (int result)
     {
-        // The editor, and this listener with it, may have closed while the menu was open.
+        // The editor may have closed while the menu was open.
         if (alive != nullptr)
-            handleResult (paramId, result);
+            handler (result);
     });
 }
 
-juce::PopupMenu MidiLearnMouse::buildMenu (const juce::String& paramId) const
+ContextMenu<MidiLearnMouse::Handler> MidiLearnMouse::buildMenu (const juce::String& paramId) const
 {
-    juce::PopupMenu menu;
+    ContextMenu<Handler> built { {}, { &processor, paramId } };
     if (const auto* parameter = processor.apvts.getParameter (paramId))
-        menu.addSectionHeader (parameter->getName (headerNameLength).toUpperCase());
-    addItems (menu, processor, paramId, menuBase);
-    return menu;
+        built.menu.addSectionHeader (parameter->getName (headerNameLength).toUpperCase());
+    addItems (built.menu, processor, paramId, menuBase);
+    return built;
 }
 
-void MidiLearnMouse::handleResult (const juce::String& paramId, int result)
+void MidiLearnMouse::Handler::operator() (int id) const
 {
-    if (result == menuBase + learnOffset)
-        processor.toggleLearn (paramId);
-    else if (result == menuBase + clearOffset)
-        processor.clearLearn (paramId);
+    if (id == menuBase + learnOffset)
+        processor->toggleLearn (paramId);
+    else if (id == menuBase + clearOffset)
+        processor->clearLearn (paramId);
 }
 
 void MidiLearnMouse::addItems (juce::PopupMenu& menu, const QuillonAudioProcessor& processor, const juce::String& paramId,

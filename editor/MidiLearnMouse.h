@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/MenuSeams.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -34,11 +36,18 @@ public:
         (a combo box, a knob with its own menu). */
     static juce::Component* boundControl (juce::Component* c);
 
-    /** The listener's menu for a parameter: a header with its name, then the learn items. */
-    juce::PopupMenu buildMenu (const juce::String& paramId) const;
+    /** Answers the listener's menu for a parameter: arms or disarms learning, or clears the
+        parameter's controllers; 0 (dismissed) and unknown ids change nothing. */
+    struct Handler
+    {
+        QuillonAudioProcessor* processor = nullptr;
+        juce::String paramId;
 
-    /** Acts on that menu's answer; 0 (dismissed) and unknown ids change nothing. */
-    void handleResult (const juce::String& paramId, int result);
+        void operator() (int id) const;
+    };
+
+    /** The listener's menu for a parameter: a header with its name, then the learn items. */
+    ContextMenu<Handler> buildMenu (const juce::String& paramId) const;
 
     /** Appends "MIDI Learn" (baseId) and "Clear MIDI" (baseId + 1) for a parameter. */
     static void addItems (juce::PopupMenu& menu, const QuillonAudioProcessor& processor, const juce::String& paramId,

@@ -297,11 +297,13 @@ void PatternPage::refresh()
 void PatternPage::showPatternMenu (juce::Component* target)
 {
     juce::Component::SafePointer<PatternPage> safe (this);
-    hitMenu (processor, target, grid.step, [safe]
-    {
-        if (safe != nullptr)
-            safe->refresh();
-    });
+    showAtMouse (HitMenu::build (processor, grid.step,
+                                 [safe]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->refresh();
+                                 }),
+                 target);
 }
 
 //==============================================================================

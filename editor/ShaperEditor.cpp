@@ -218,17 +218,23 @@ int ShaperEditor::shapeAt (juce::Point<float> at) const noexcept
     return ql::visibleShapes()[(size_t) index];
 }
 
-juce::PopupMenu ShaperEditor::makeShapeMenu()
+ContextMenu<ShaperEditor::ShapeMenuHandler> ShaperEditor::buildShapeMenu()
 {
     juce::PopupMenu shapes;
     for (const int s : ql::visibleShapes())
         shapes.addItem (s + 1, ql::shapeNames[s]);
 
-    juce::PopupMenu menu;
-    menu.addSubMenu ("Shape", shapes);
+    ContextMenu<ShapeMenuHandler> built { {}, { this } };
+    built.menu.addSubMenu ("Shape", shapes);
     for (int op = 0; op < ql::numCurveTransforms; ++op)
-        menu.addItem (transformIdBase + op, ql::transformNames[op]);
-    return menu;
+        built.menu.addItem (transformIdBase + op, ql::transformNames[op]);
+    return built;
+}
+
+void ShaperEditor::ShapeMenuHandler::operator() (int id) const
+{
+    if (editor != nullptr)
+        editor->shapeMenuChosen (id);
 }
 
 void ShaperEditor::shapeMenuChosen (int result)
@@ -244,13 +250,7 @@ void ShaperEditor::shapeMenuChosen (int result)
 
 void ShaperEditor::showShapeMenu()
 {
-    juce::Component::SafePointer<ShaperEditor> safe (this);
-    makeShapeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                   [safe] (int result)
-                                   {
-                                       if (safe != nullptr)
-                                           safe->shapeMenuChosen (result);
-                                   });
+    showAtMouse (buildShapeMenu(), this);
 }
 
 //==============================================================================

@@ -54,7 +54,7 @@ void walk (const juce::PopupMenu& menu, const juce::String& parent, Walked& out)
 Walked walkKnobMenu (EditorFixture& f, int lane, const juce::String& paramId)
 {
     Walked w;
-    walk (Access::laneStrip (f.editor()).buildKnobMenu (lane, paramId), {}, w);
+    walk (Access::laneStrip (f.editor()).buildKnobMenu (lane, paramId).menu, {}, w);
     return w;
 }
 
@@ -348,11 +348,11 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     const auto items = [&] (const juce::String& id)
     {
         Walked w;
-        walk (learn.buildMenu (id), {}, w);
+        walk (learn.buildMenu (id).menu, {}, w);
         return w;
     };
 
-    learn.handleResult ("out", MidiLearnMouse::menuBase);
+    learn.buildMenu ("out").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), outIndex);
     auto w = items ("out");
     EXPECT_EQ (w.items.at (1).text, "MIDI Learn: move a knob on your controller...");
@@ -360,9 +360,9 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     EXPECT_FALSE (items ("hp").items.at (1).ticked);
 
     // Arming another parameter moves the arm there; the same one again disarms.
-    learn.handleResult ("hp", MidiLearnMouse::menuBase);
+    learn.buildMenu ("hp").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), hpIndex);
-    learn.handleResult ("hp", MidiLearnMouse::menuBase);
+    learn.buildMenu ("hp").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), -1);
     p.toggleLearn ("noSuchId");
     EXPECT_EQ (p.pendingLearn.load(), -1);
@@ -373,10 +373,10 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     w = items ("out");
     EXPECT_EQ (w.items.at (2).text, "Clear MIDI (CC 74)");
     EXPECT_TRUE (w.items.at (2).enabled);
-    learn.handleResult ("out", 0);
-    learn.handleResult ("out", 7);
+    learn.buildMenu ("out").handler (0);
+    learn.buildMenu ("out").handler (7);
     EXPECT_EQ (p.learnMap[74].load(), outIndex) << "dismissal and unknown ids change nothing";
-    learn.handleResult ("out", MidiLearnMouse::menuBase + 1);
+    learn.buildMenu ("out").handler (MidiLearnMouse::menuBase + 1);
     EXPECT_EQ (p.learnMap[74].load(), -1);
     EXPECT_EQ (p.learnMap[80].load(), -1);
 
@@ -404,7 +404,7 @@ TEST (MidiLearnMenu, TheAudioCallbackBindsTheNextControllerAndThenFollowsIt)
         p.processBlock (buffer, midi);
     };
 
-    Access::learnMouse (f.editor()).handleResult ("out", MidiLearnMouse::menuBase);
+    Access::learnMouse (f.editor()).buildMenu ("out").handler (MidiLearnMouse::menuBase);
     block (20, 100);
     EXPECT_EQ (p.learnMap[20].load(), p.indexOfParameter ("out"));
     EXPECT_EQ (p.pendingLearn.load(), -1);

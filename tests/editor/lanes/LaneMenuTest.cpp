@@ -100,7 +100,7 @@ TEST_F (LaneMenuFixture, MainMenuPerLane)
         SCOPED_TRACE (c.lane);
         v.selectLane (c.lane);
         const auto built = editor.buildLaneMenu();
-        EXPECT_EQ (built.lane, c.lane);
+        EXPECT_EQ (built.handler.lane, c.lane);
 
         Rows expected { c.header };
         expected.insert (expected.end(), common1.begin(), common1.end());
