@@ -41,6 +41,7 @@ struct PlayingEditor
         editor->stopTimer();
         editor->clock = [this] { return nowMs += 33.0; };
         editor->mouseButtonDown = [] { return false; };
+        editor->windowShowing = [] { return true; };
         editor->setSize (width, height);
     }
 

@@ -45,7 +45,8 @@ public:
     void refreshLocks();
 
     /** One step of the energy animation, `dt` seconds on: its energy eases toward BOMBER or the
-        live build, whichever is higher; its beat follows the song while it runs. */
+        live build, whichever is higher; its beat follows the song while it runs. Stopped with
+        the energy arrived, the picture stands still and is not repainted. */
     void animate (double dt, bool running, double position);
 
     void resized() override;

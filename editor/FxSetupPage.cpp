@@ -228,7 +228,12 @@ void FxSetupPage::buildToggles()
 
 void FxSetupPage::showMeters (float compDb, float limitDb)
 {
+    const bool compMoved = meterFace (compMeterArea, compMeter, compRedDb) != meterFace (compMeterArea, compDb, compRedDb);
+    const bool limitMoved = meterFace (limMeterArea, limMeter, limitRedDb) != meterFace (limMeterArea, limitDb, limitRedDb);
     compMeter = compDb;
     limMeter = limitDb;
-    repaint (meterStrip);
+    if (compMoved)
+        repaint (compMeterArea);
+    if (limitMoved)
+        repaint (limMeterArea);
 }
