@@ -9,6 +9,7 @@
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
+#include "ui/PlotLabel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,11 +307,12 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     const auto now = processor.makeSettings();
     if (custom != nullptr && custom->pattern == now.pattern && custom->bars == now.bars && ! midiOnly)
     {
-        g.setColour (accent);
         g.setFont (ui::text (10.0f, true));
-        // Lanes with their scale along the plot's right edge keep it readable.
+        // Lanes with their scale along the plot's right edge keep it readable; the line passes
+        // under the mark, not through it.
         const bool scaleRight = f.lane == ql::lanePitch || f.lane == ql::laneWidth || f.lane == ql::laneLfoRate || f.lane == ql::laneHitRate;
         const float x = f.right - 120.0f - (scaleRight ? scaleWidth : 0.0f);
-        g.drawText ("PATTERN EDITED", juce::Rectangle<float> (x, B - 16.0f, 116.0f, 14.0f), juce::Justification::centredRight, true);
+        ui::drawPlotLabel (g, "PATTERN EDITED", { x, B - 16.0f, 116.0f, 14.0f }, juce::Justification::centredRight, accent,
+                           alpha (theme.panelColour(), 0xD9));
     }
 }
