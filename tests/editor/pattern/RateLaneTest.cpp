@@ -234,6 +234,17 @@ TEST_F (LaneFixture, HitsAndLabelsKeepClearOfTheTitleTheCornerBoxAndTheFrame)
     EXPECT_LT (testpixels::textContrast (image, { 1017, 183, 7, 10 }), 1.6) << "the column of the line's last point";
 }
 
+TEST_F (LaneFixture, TheNotInUseNoteKeepsClearOfTheScale)
+{
+    set ("pattern", 0.0f);
+    rate.setSize (200, 240); // the plot is (8, 22, 184, 212): the note takes two lines
+    const auto image = rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
+    const auto note = juce::Colour (rig.look.theme().window).withAlpha ((juce::uint8) 0x99).overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
+
+    EXPECT_GT (testpixels::countNear (image, { 14, 22, 120, 212 }, note, 40), 30) << "the note is there";
+    EXPECT_EQ (testpixels::countNear (image, { 134, 22, 58, 212 }, note, 40), 0) << "not over the scale";
+}
+
 TEST_F (LaneFixture, ANarrowTitleDropsWholePhrasesAndKeepsTheRestInItsTooltip)
 {
     const auto font = ui::text (10.0f, true);
