@@ -93,7 +93,7 @@ void DragOutButton::paint (juce::Graphics& g)
     g.drawFittedText (status.isEmpty() ? juce::String (instructions) : status,
                       juce::Rectangle<int> (9, juce::roundToInt (top), juce::roundToInt (std::max (W - 16.0f, 0.0f)),
                                             juce::roundToInt (std::max (H + 1.0f - top, 0.0f))),
-                      juce::Justification::centredTop, 2);
+                      juce::Justification::centredTop, 2, 1.0f); // wraps to a second line before squeezing
 }
 
 } // namespace ui

@@ -21,13 +21,19 @@ void edit (QuillonAudioProcessor& processor)
 class PresetBarExhibit : public juce::Component
 {
 public:
-    explicit PresetBarExhibit (int width)
+    /** On the preset with the longest name, or with the longest category (the subtitle). */
+    PresetBarExhibit (int width, bool longestCategory)
     {
         int longest = 0;
         {
             const auto lock = processor.lockState();
+            const auto length = [&] (size_t i)
+            {
+                const auto& row = processor.presetList[i];
+                return longestCategory ? row.category.length() : row.name.length();
+            };
             for (size_t i = 0; i < processor.presetList.size(); ++i)
-                if (processor.presetList[i].name.length() > processor.presetList[(size_t) longest].name.length())
+                if (length (i) > length ((size_t) longest))
                     longest = (int) i;
         }
         processor.applyPreset (longest);
@@ -46,10 +52,12 @@ private:
 
 std::vector<Exhibit> topBarExhibits()
 {
-    // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest.
+    // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest; 426 px: the
+    // default window's, with the longest subtitle.
     return {
-        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346); } },
-        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600); } },
+        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346, false); } },
+        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600, false); } },
+        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, true); } },
     };
 }
 
