@@ -218,6 +218,10 @@ public:
     /** The lane the lane editor shows, clamped to 0..14. */
     void setSelectedLane (int lane);
 
+    /** The lane the lane editor shows (0..14), read under the state lock: the host's state
+        thread may be restoring it. */
+    int getSelectedLane() const;
+
     /** The colour theme (0..5, clamped), saved with the state. */
     void setTheme (int index);
 

@@ -43,6 +43,35 @@ struct CountingCallback : public juce::AudioIODeviceCallback
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
 };
+
+/** Stands in for a Standalone app of a given name while it lives. */
+struct NamedApp : juce::JUCEApplicationBase
+{
+    explicit NamedApp (juce::String appName) : name (std::move (appName)) {}
+
+    const juce::String getApplicationName() override { return name; }
+    const juce::String getApplicationVersion() override { return "0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String&) override {}
+    void shutdown() override {}
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override {}
+    void suspended() override {}
+    void resumed() override {}
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    const juce::String name;
+};
+
+/** The ports the server lists (jack_lsp), or none without that program. */
+juce::StringArray jackPorts()
+{
+    const auto lsp = JackServer::findProgram ("jack_lsp");
+    juce::ChildProcess process;
+    if (lsp.isEmpty() || ! process.start (juce::StringArray { lsp }))
+        return {};
+    return juce::StringArray::fromLines (process.readAllProcessOutput().trim());
+}
 } // namespace
 
 TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
@@ -74,6 +103,8 @@ TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
         GTEST_SKIP() << "jackd did not start here (see its log in the temporary folder)";
     ASSERT_FALSE (outputs.isEmpty()) << "no JACK device after 10 s";
 
+    // The effect edition's app opens it: its client carries that app's name.
+    NamedApp app ("Vellicor FX");
     devices.setCurrentAudioDeviceType ("JACK", true);
     juce::AudioDeviceManager::AudioDeviceSetup setup;
     devices.getAudioDeviceSetup (setup);
@@ -87,6 +118,19 @@ TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_TRUE (device->isOpen());
     EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+
+    if (const auto ports = jackPorts(); ! ports.isEmpty())
+    {
+        const auto ofClient = [&] (const juce::String& client)
+        {
+            int n = 0;
+            for (const auto& port : ports)
+                n += port.startsWith (client + ":") ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ (ofClient ("Vellicor FX"), 2) << ports.joinIntoString (", ");
+        EXPECT_EQ (ofClient ("Vellicor"), 0) << ports.joinIntoString (", ");
+    }
 
     // The plug-in plays through it, as the Standalone's player does.
     QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
