@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,6 +19,7 @@ namespace
 const juce::String folder ("Sidechain");
 constexpr int headerHeight = 26;
 constexpr int firstTop = 30, rowPitch = 34, rowHeight = 32, margin = 6;
+constexpr int scrollBarWidth = 8;
 constexpr juce::uint32 singleBandColour = 0xFF3FD1FF;
 
 int numClassics() { return (int) ql::shaperPresets().size(); }
@@ -25,15 +27,61 @@ int numClassics() { return (int) ql::shaperPresets().size(); }
 
 ShaperList::ShaperList (QuillonAudioProcessor& p) : processor (p)
 {
+    scrollBar.setAutoHide (true);
+    scrollBar.addListener (this);
+    addAndMakeVisible (scrollBar); // shows itself only while the rows do not all fit
     rescan();
 }
 
-ShaperList::~ShaperList() = default;
+ShaperList::~ShaperList()
+{
+    scrollBar.removeListener (this);
+}
 
 void ShaperList::rescan()
 {
     files = QuillonAudioProcessor::userParts (folder);
+    updateScrollBar();
     repaint();
+}
+
+void ShaperList::resized()
+{
+    scrollBar.setBounds (getWidth() - scrollBarWidth - 1, headerHeight, scrollBarWidth, std::max (getHeight() - headerHeight, 0));
+    updateScrollBar();
+}
+
+void ShaperList::lookAndFeelChanged()
+{
+    // The thumb in the theme's dim text, so it shows on the panel in every theme.
+    const auto& theme = ui::themeOf (*this);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, theme.dimTextColour().withAlpha ((juce::uint8) 0xB2));
+    scrollBar.setColour (juce::ScrollBar::trackColourId, theme.windowColour().withAlpha ((juce::uint8) 0x99));
+}
+
+int ShaperList::rowsRight() const noexcept
+{
+    return getWidth() - margin - (scrollBar.isVisible() ? scrollBarWidth + 2 : 0);
+}
+
+void ShaperList::updateScrollBar()
+{
+    const int content = firstTop + rowPitch * numRows();
+    scrollBar.setRangeLimits (0.0, (double) std::max (content, getHeight()), juce::dontSendNotification);
+    scrollTo (scroll);
+}
+
+void ShaperList::scrollTo (float position)
+{
+    const float end = (float) std::max (firstTop + rowPitch * numRows() - getHeight(), 0);
+    scroll = std::isfinite (position) ? std::clamp (position, 0.0f, end) : 0.0f;
+    scrollBar.setCurrentRange ((double) scroll, (double) getHeight(), juce::dontSendNotification);
+    repaint();
+}
+
+void ShaperList::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    scrollTo ((float) newRangeStart);
 }
 
 void ShaperList::curvesEdited()
@@ -53,13 +101,13 @@ int ShaperList::numRows() const noexcept
 juce::Rectangle<int> ShaperList::rowBounds (int row) const noexcept
 {
     const int top = (int) std::floor ((float) (firstTop + rowPitch * row) - scroll);
-    return { margin, top, getWidth() - 2 * margin, rowHeight };
+    return { margin, top, std::max (rowsRight() - margin, 0), rowHeight };
 }
 
 int ShaperList::rowAt (juce::Point<float> at) const noexcept
 {
     // The header band never selects, nor do the margins beside the rows.
-    if (! (at.x >= (float) margin && at.x < (float) (getWidth() - margin) && at.y > (float) headerHeight))
+    if (! (at.x >= (float) margin && at.x < (float) rowsRight() && at.y > (float) headerHeight))
         return -1;
 
     for (int i = 0; i < numRows(); ++i)
@@ -118,10 +166,7 @@ void ShaperList::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheel
     if (! std::isfinite (wheel.deltaY))
         return;
 
-    const float next = scroll - 120.0f * wheel.deltaY;
-    const float end = (float) std::max (firstTop + rowPitch * numRows() - getHeight(), 0);
-    scroll = next < 0.0f ? 0.0f : std::min (next, end);
-    repaint();
+    scrollTo (scroll - 120.0f * wheel.deltaY);
 }
 
 //==============================================================================
@@ -162,7 +207,7 @@ void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
 {
     const auto& theme = ui::themeOf (*this);
     const auto& record = ql::shaperPresets()[(size_t) preset];
-    const int w = getWidth();
+    const int w = rowsRight() + margin; // the texts end where the rows do
 
     std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (preset, curves);
@@ -203,7 +248,7 @@ void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
 void ShaperList::paintSaved (juce::Graphics& g, const juce::File& file, int top) const
 {
     const auto& theme = ui::themeOf (*this);
-    const int w = getWidth();
+    const int w = rowsRight() + margin; // the texts end where the rows do
 
     g.setColour (juce::Colours::white);
     g.setFont (ui::text (11.5f, true));
