@@ -24,6 +24,7 @@ using juce::uint8;
 constexpr int endFillTapeStop = 1;       // "Tape stop (last bar)": the tail covers the last bar at least
 const juce::Colour tapeShade { 0x17FF6B6B };
 const juce::Colour globalLfoBars { 0x4734D399 }, globalLfoLine { 0x8C34D399 };
+constexpr int labelAlpha = 0xE6; // axis labels in the lane's colour, strong enough to read on their backing
 
 juce::Colour alpha (juce::Colour c, int a)
 {
@@ -266,7 +267,7 @@ void CurveEditor::paintAxisLabels (juce::Graphics& g, const Frame& f,
                 text = juce::String (0.5 * std::pow (60.0, v), 1) + " hits/s";
 
             const float y = plotY + f.h - f.h * (float) v;
-            label (text, { right - 54.0f, row (y, 14.0f), 54.0f, 14.0f }, juce::Justification::centredRight, alpha (f.laneColour, 0xB2));
+            label (text, { right - 54.0f, row (y, 14.0f), 54.0f, 14.0f }, juce::Justification::centredRight, alpha (f.laneColour, labelAlpha));
         }
         return;
     }
@@ -274,7 +275,7 @@ void CurveEditor::paintAxisLabels (juce::Graphics& g, const Frame& f,
     if (lane != ql::lanePitch && lane != ql::laneWidth && lane != ql::lanePan)
         return;
 
-    const auto colour = alpha (f.laneColour, 0xB2);
+    const auto colour = alpha (f.laneColour, labelAlpha);
     g.setFont (ui::text (10.0f, true));
 
     for (const auto& caption : axisCaptions (lane, f.settings.pitch))

@@ -244,7 +244,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     // 5. What the empty rows do.
     if (! anyCell && span.tail <= 0.0)
     {
-        g.setColour (alpha (theme.dimTextColour(), 0xBF));
+        g.setColour (theme.dimTextColour());
         g.setFont (ui::text (9.5f, false));
         g.drawText ("GLITCH  -  left drag: add  -  right click: delete  -  right drag: erase  -  drag a right edge: length  -  dot: row on / off  -  right click: presets",
                     juce::Rectangle<float> (96.0f, B + 14.0f, std::max (f.w - 16.0f, 0.0f), 15.0f), juce::Justification::centredLeft, true);

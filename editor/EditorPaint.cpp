@@ -66,8 +66,8 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
     y += barHeight;
     room -= barHeight;
 
-    g.setColour (theme.dimTextColour().withAlpha ((juce::uint8) 0xcc));
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (9.0f, true));
     g.drawText ("GR " + juce::String (db, 1) + " dB", Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
 }
 } // namespace
@@ -130,7 +130,7 @@ void QuillonAudioProcessorEditor::paintBomberPanel (juce::Graphics& g)
     g.setFont (ui::title (22.0f));
     g.drawText ("BOMBER", titleRow, juce::Justification::topLeft, true);
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, false));
+    g.setFont (ui::text (10.0f, true));
     g.drawText ("pushes the ticked targets up to their limits", titleRow, juce::Justification::topRight, true);
 
     for (const auto& knob : laneKnobs)

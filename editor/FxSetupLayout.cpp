@@ -212,7 +212,7 @@ void FxSetupPage::paint (juce::Graphics& g)
         g.drawText (label, Rect (first.getX() - 2 - 90, first.getY(), 90, first.getHeight()), juce::Justification::centredRight, false);
     }
 
-    g.setFont (ui::text (11.0f, false));
+    g.setFont (ui::text (11.0f, true));
     const auto tape = sections[tapeSection], last = sections[lastSection];
     g.drawFittedText ("Chops are painted on the rows under the lanes (BUILD page): left = add, right = delete, right click on "
                       "an empty row = chop presets. A tape stop can also be painted on the TAPE row.",

@@ -542,6 +542,7 @@ void SeqEditor::paint (juce::Graphics& g)
         }
 
         g.setColour (theme.dimTextColour());
+        g.setFont (ui::text (9.0f, true));
         for (int j = 1; j <= numColumns; ++j)
             g.drawText (juce::String (j), juce::Rectangle<float> (plot.getX() + (float) (j - 1) * cw, H - 8.0f, cw, 12.0f),
                         juce::Justification::centred, false);

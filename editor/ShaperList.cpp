@@ -197,15 +197,20 @@ void ShaperList::paint (juce::Graphics& g)
         g.drawRoundedRectangle (row, 5.0f, 1.0f);
 
         if (i < classics)
-            paintClassic (g, i, top);
+            paintClassic (g, i, top, lit);
         else
-            paintSaved (g, files[i - classics], top);
+            paintSaved (g, files[i - classics], top, lit);
     }
 }
 
-void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
+juce::Colour ShaperList::subLabelColour (bool lit) const
 {
-    const auto& theme = ui::themeOf (*this);
+    // On a lit row (the accent's tint) the dim text would sink into the tint.
+    return lit ? juce::Colours::white.withAlpha ((juce::uint8) 0xB2) : ui::themeOf (*this).dimTextColour();
+}
+
+void ShaperList::paintClassic (juce::Graphics& g, int preset, int top, bool lit) const
+{
     const auto& record = ql::shaperPresets()[(size_t) preset];
     const int w = rowsRight() + margin; // the texts end where the rows do
 
@@ -239,22 +244,21 @@ void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
     g.drawFittedText (record.name, { 90, top, std::max (w - 180, 0) + 70, 20 }, juce::Justification::bottomLeft, 1, 0.7f);
 
     const auto length = ql::scLengthNames[(size_t) juce::jlimit (0, (int) ql::scLengthNames.size() - 1, record.scLen)];
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (subLabelColour (lit));
+    g.setFont (ui::text (9.0f, true));
     g.drawText (juce::String (record.category).toUpperCase() + "  -  " + length, juce::Rectangle<int> (90, top + 18, std::max (w - 96, 0), 14),
                 juce::Justification::topLeft, true);
 }
 
-void ShaperList::paintSaved (juce::Graphics& g, const juce::File& file, int top) const
+void ShaperList::paintSaved (juce::Graphics& g, const juce::File& file, int top, bool lit) const
 {
-    const auto& theme = ui::themeOf (*this);
     const int w = rowsRight() + margin; // the texts end where the rows do
 
     g.setColour (juce::Colours::white);
     g.setFont (ui::text (11.5f, true));
     g.drawFittedText (file.getFileNameWithoutExtension(), { 16, top, std::max (w - 32, 0), 20 }, juce::Justification::bottomLeft, 1, 0.7f);
 
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (subLabelColour (lit));
+    g.setFont (ui::text (9.0f, true));
     g.drawText ("MY SHAPE", juce::Rectangle<int> (16, top + 18, std::max (w - 22, 0), 14), juce::Justification::topLeft, false);
 }

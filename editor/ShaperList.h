@@ -65,8 +65,9 @@ private:
     void updateScrollBar();
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
 
-    void paintClassic (juce::Graphics&, int preset, int top) const;
-    void paintSaved (juce::Graphics&, const juce::File&, int top) const;
+    void paintClassic (juce::Graphics&, int preset, int top, bool lit) const;
+    void paintSaved (juce::Graphics&, const juce::File&, int top, bool lit) const;
+    juce::Colour subLabelColour (bool lit) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperList)
 };

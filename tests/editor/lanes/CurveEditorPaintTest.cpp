@@ -134,7 +134,7 @@ TEST (CurveEditorPaint, LabelsReadOverTheLineClearOfItsEndsAndInsideThePlot)
         auto image = lv.snapshot();
         const auto lane = ui::laneColour (ql::lanePitch);
         const juce::Rectangle<int> glyphs (right - 31, 32, 21, 8);
-        EXPECT_EQ (testpixels::countNear (image, glyphs, lane, 24), 0) << "no stroke of the line through the label";
+        EXPECT_EQ (testpixels::countNear (image, glyphs, lane, 8), 0) << "no stroke of the line through the label";
         EXPECT_GE (testpixels::textContrast (image, glyphs), 4.0);
         EXPECT_GE (testpixels::countNear (image, { right - 6, 31, 3, 9 }, lane, 60), 2) << "the end point's ring is not under the label";
         EXPECT_GE (testpixels::countNear (image, { right - 120, 33, 40, 4 }, lane, 24), 40) << "the line itself";
