@@ -1,6 +1,6 @@
 // What an LV2 host that keeps its own copy of each value shows: Debian's jalv (jalv.gtk3 with
 // its generic controls, on a virtual X server, over a dummy JACK server) started on each edition
-// shows the plug-in's defaults (tempo 126, not 0), and started with a saved state that holds a
+// shows a new instance's values (tempo 126, not 0), and started with a saved state that holds a
 // preset, that preset's values. jalv sets its controls from the plug-in's patch:Set messages,
 // which its `-d` switch prints as they reach them; the last one for each parameter is what its
 // control shows.

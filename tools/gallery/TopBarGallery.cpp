@@ -21,8 +21,15 @@ void edit (QuillonAudioProcessor& processor)
 class PresetBarExhibit : public juce::Component
 {
 public:
-    /** On the preset with the longest name, or with the longest category (the subtitle). */
-    PresetBarExhibit (int width, bool longestCategory)
+    enum class Shows
+    {
+        longestName,     // the preset with the longest name
+        failedSave,      // that, after a save from the question before a preset change that wrote
+                         // nothing (a category that cannot be a folder): its longest status
+        longestCategory  // the preset with the longest category, the subtitle
+    };
+
+    PresetBarExhibit (int width, Shows shows)
     {
         int longest = 0;
         {
@@ -30,7 +37,7 @@ public:
             const auto length = [&] (size_t i)
             {
                 const auto& row = processor.presetList[i];
-                return longestCategory ? row.category.length() : row.name.length();
+                return shows == Shows::longestCategory ? row.category.length() : row.name.length();
             };
             for (size_t i = 0; i < processor.presetList.size(); ++i)
                 if (length (i) > length ((size_t) longest))
@@ -41,6 +48,11 @@ public:
         bar.setBounds (0, 0, width, 42);
         addAndMakeVisible (bar);
         bar.refresh();
+        if (shows == Shows::failedSave)
+        {
+            bar.statusMs = 1 << 30;
+            bar.answerSave ("My Riser", "..", [] {});
+        }
         setSize (width, 42);
     }
 
@@ -53,11 +65,13 @@ private:
 std::vector<Exhibit> topBarExhibits()
 {
     // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest; 426 px: the
-    // default window's, with the longest subtitle.
+    // default window's.
+    using Shows = PresetBarExhibit::Shows;
     return {
-        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346, false); } },
-        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600, false); } },
-        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, true); } },
+        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346, Shows::longestName); } },
+        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600, Shows::longestName); } },
+        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, Shows::failedSave); } },
+        { topBarWidgetNames[3], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, Shows::longestCategory); } },
     };
 }
 
