@@ -484,9 +484,7 @@ void ShaperEditor::paintPlayhead (juce::Graphics& g, juce::Rectangle<float> plot
     if (! processor.isPlaying.load() || plot.getHeight() <= 0.0f)
         return;
 
-    const auto* len = processor.apvts.getRawParameterValue ("scLen");
-    const float raw = len != nullptr ? len->load() : 2.0f;
-    const int index = std::isfinite (raw) ? juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, (int) raw) : 2;
+    const int index = juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, processor.choiceOf ("scLen"));
     const double cycle = ql::scLengthBeats[(size_t) index];
     const double ppq = processor.hostPpq.load();
     if (! std::isfinite (ppq))
