@@ -12,6 +12,8 @@
 #   doap properties, an empty foaf:mbox (read as the file's own path), and the
 #   instrument's optional sidechain declared as its main input.
 # - the UI: a feature listed as extension data and an extension as a feature.
+# What our LV2 client (third_party/juce-lv2) writes beside it is checked, not changed: a
+# second event input that takes only time:Position.
 # - the manifest: an unnamed preset whose state key is nowhere described.
 # Every change must find what it corrects: when a JUCE upgrade writes something
 # else, the build stops here instead of shipping a bundle half corrected. The
@@ -135,6 +137,11 @@ foreach(block IN LISTS blocks)
             if(NOT block MATCHES "lv2:isSideChain")
                 fail("no sidechain audio input port")
             endif()
+        endif()
+        # Our LV2 client (third_party/juce-lv2) adds an event input that takes only the song
+        # position, which hosts feed on every track.
+        if(NOT block MATCHES "\t\tatom:supports time:Position ${semi}\n\t\tlv2:index [0-9]+ ${semi}\n\t\tlv2:symbol \"position\" ${semi}\n")
+            fail("no position-only event input port (is the LV2 client from third_party/juce-lv2 compiled?)")
         endif()
         # No e-mail address: say nothing rather than point at the bundle itself.
         string(REPLACE "\t\tfoaf:mbox <> ${semi}\n" "" block "${block}")

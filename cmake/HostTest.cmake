@@ -1,12 +1,11 @@
 # The real-host tests (tests/hosttest, label "hosttest"): our plug-ins in Debian's
-# Ardour, headless. They are registered one by one rather than discovered, so
+# Ardour, headless, and in jalv. They are registered one by one rather than discovered, so
 # that cases known to fail can be marked. Without Ardour they are skipped and
 # say why; tools/bootstrap.sh installs it.
 
 # Onset comparisons known not to match, for a reason their line says. A case
 # marked here passes only while it fails; once it matches, CTest reports it as
-# failing: delete its line. None today: every case matches to the sample (the
-# LV2 effect on a track with a MIDI input, see tools/hosttest/ArdourHost.h).
+# failing: delete its line. None today: every case matches to the sample.
 set(VELLICOR_HOSTTEST_KNOWN_ONSET_MISMATCHES)
 
 function(vellicor_add_host_test target name filter)
@@ -29,6 +28,12 @@ function(vellicor_add_host_tests target)
     add_test(NAME hosttest.setup
         COMMAND "${CMAKE_COMMAND}" -E rm -f "${PROJECT_BINARY_DIR}/hosttest/ardour-hung.txt")
     set_tests_properties(hosttest.setup PROPERTIES LABELS hosttest FIXTURES_SETUP ardour)
+
+    # jalv, the LV2 reference host, on a virtual X server and a dummy JACK server of its own.
+    foreach(edition instrument fx)
+        vellicor_add_host_test(${target} jalv.lv2.${edition} "Editions/JalvValues.*/${edition}")
+        set_tests_properties(hosttest.jalv.lv2.${edition} PROPERTIES RESOURCE_LOCK "xvfb;jackd")
+    endforeach()
 
     foreach(format lv2 vst3)
         foreach(edition instrument fx)

@@ -36,11 +36,15 @@ target_compile_definitions(vellicor_juce PUBLIC
 # The Standalone apps offer JACK (and PipeWire's JACK) beside ALSA. JUCE opens libjack
 # at run time, so building needs only its headers (Debian's libjack-jackd2-dev); the switch
 # is set on the one module file that holds the JACK device type, so nothing else rebuilds.
+# The modules are shared by both editions, so the JACK client takes the running app's name
+# ("Vellicor" or "Vellicor FX"), read when the device opens; without an app, "Vellicor".
 find_path(VELLICOR_JACK_INCLUDE_DIR jack/jack.h)
 if(VELLICOR_JACK_INCLUDE_DIR)
+    set(_vellicor_jack_name
+        "(juce::JUCEApplicationBase::getInstance() != nullptr ? juce::JUCEApplicationBase::getInstance()->getApplicationName().toRawUTF8() : \"Vellicor\")")
     set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
         TARGET_DIRECTORY vellicor_juce
-        PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=\"Vellicor\"")
+        PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=${_vellicor_jack_name}")
 elseif(VELLICOR_PLUGINS)
     message(FATAL_ERROR "The Standalone apps need JACK's headers: install libjack-jackd2-dev "
                         "(tools/bootstrap.sh does), or configure with -DVELLICOR_PLUGINS=OFF")

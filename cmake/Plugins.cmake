@@ -78,6 +78,23 @@ function(vellicor_fix_lv2_bundle target fx)
     set_property(TARGET ${lv2} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
 
+# The LV2 targets compile our copy of JUCE's LV2 client (third_party/juce-lv2, whose NOTES.md
+# says what it changes) in place of the module's own. Only the LV2 wrapper targets link this
+# interface library; the JUCE modules themselves stay compiled once in vellicor_juce.
+if("LV2" IN_LIST VELLICOR_PLUGIN_FORMATS)
+    get_target_property(lv2ClientSources juce_audio_plugin_client_LV2 INTERFACE_SOURCES)
+    list(LENGTH lv2ClientSources before)
+    list(FILTER lv2ClientSources EXCLUDE REGEX "/juce_audio_plugin_client/juce_audio_plugin_client_LV2\\.cpp$")
+    list(LENGTH lv2ClientSources after)
+    math(EXPR replaced "${before} - ${after}")
+    if(NOT replaced EQUAL 1)
+        message(FATAL_ERROR "JUCE's LV2 client source is not where third_party/juce-lv2 expects it; "
+                            "the carried copy must be checked against this JUCE version")
+    endif()
+    list(APPEND lv2ClientSources "${PROJECT_SOURCE_DIR}/third_party/juce-lv2/juce_audio_plugin_client_LV2.cpp")
+    set_target_properties(juce_audio_plugin_client_LV2 PROPERTIES INTERFACE_SOURCES "${lv2ClientSources}")
+endif()
+
 vellicor_add_plugin(Vellicor
     PRODUCT "Vellicor" FX 0 CODE Vlci LV2URI "${VELLICOR_LV2_URI_INSTRUMENT}")
 vellicor_add_plugin(VellicorFX

@@ -6,6 +6,7 @@
 #include "processor/ParameterRefs.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Look.h"
 #include "ui/Modifiers.h"
 #include "ui/Section.h"
@@ -227,6 +228,7 @@ ChopBigWindow::ChopBigWindow (const juce::String& title, juce::Colour background
 
 ChopBigWindow::~ChopBigWindow()
 {
+    stopTimer();
     setLookAndFeel (nullptr);
     onClose = nullptr;
     clearContentComponent();
@@ -242,4 +244,61 @@ juce::Point<int> ChopBigWindow::openingSize (const juce::Rectangle<int>* userAre
 {
     const auto area = userArea != nullptr ? *userArea : juce::Rectangle<int> (0, 0, 1600, 1000);
     return { std::clamp (area.getWidth() - 60, 0, 1500), std::clamp (area.getHeight() - 60, 0, 900) };
+}
+
+void ChopBigWindow::belongTo (juce::Component& newOwner)
+{
+    owner = &newOwner;
+    ui::keepAboveOwner (*this, newOwner);
+    startTimer (250);
+}
+
+void ChopBigWindow::timerCallback()
+{
+    // The editor takes the window with it when it goes; this follows a host that only hides
+    // the plug-in's window, and a minimised one.
+    if (owner == nullptr)
+        return;
+
+    const bool ownerShown = ui::isOnScreen (*owner);
+    if (! ownerShown && isVisible())
+    {
+        hiddenWithOwner = true;
+        setVisible (false);
+    }
+    else if (ownerShown && hiddenWithOwner)
+    {
+        hiddenWithOwner = false;
+        setVisible (true);
+    }
+}
+
+juce::Rectangle<int> ChopBigWindow::placement (juce::Rectangle<int> ownerBounds, int stripBottom, juce::Rectangle<int> area,
+                                              juce::Point<int> size)
+{
+    constexpr int gap = 8;
+    const int usableHeight = std::max (0, area.getHeight() - titleBarRoom);
+    const int height = std::min (size.y, usableHeight);
+
+    // Beside: the whole owner stays in view.
+    const int top = std::clamp (ownerBounds.getY(), area.getY() + titleBarRoom, std::max (area.getY() + titleBarRoom, area.getBottom() - height));
+    if (const int room = area.getRight() - ownerBounds.getRight() - gap; room >= minWidth)
+        return { ownerBounds.getRight() + gap, top, std::min (size.x, room), height };
+    if (const int room = ownerBounds.getX() - area.getX() - gap; room >= minWidth)
+    {
+        const int width = std::min (size.x, room);
+        return { ownerBounds.getX() - gap - width, top, width, height };
+    }
+
+    // Over the owner's lower part, its title bar under the strip; else above the owner.
+    const int width = std::min (size.x, area.getWidth());
+    const int x = std::clamp (ownerBounds.getCentreX() - width / 2, area.getX(), std::max (area.getX(), area.getRight() - width));
+    const int below = stripBottom + gap + titleBarRoom;
+    const int roomBelow = area.getBottom() - below;
+    const int roomAbove = ownerBounds.getY() - gap - area.getY() - titleBarRoom;
+    if (roomBelow >= std::min (size.y, minHeight) || roomBelow >= roomAbove)
+        return { x, below, width, std::max (0, std::min (size.y, roomBelow)) };
+
+    const int h = std::min (size.y, roomAbove);
+    return { x, ownerBounds.getY() - gap - h, width, h };
 }

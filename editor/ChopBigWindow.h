@@ -79,10 +79,12 @@ private:
 };
 
 /**
-    The always-on-top window that holds the big editor. Its close button only posts onClose to
-    the message thread: the owner destroys the window from there, never inside the handler.
+    The window that holds the big editor. It belongs to the plug-in's window: it stays above that
+    window only, hides while that window is off screen and goes with the editor. Its close button
+    only posts onClose to the message thread: the owner destroys the window from there, never
+    inside the handler.
 */
-class ChopBigWindow : public juce::DocumentWindow
+class ChopBigWindow : public juce::DocumentWindow, private juce::Timer
 {
 public:
     ChopBigWindow (const juce::String& title, juce::Colour background);
@@ -93,9 +95,34 @@ public:
 
     void closeButtonPressed() override;
 
+    /** Makes the window belong to the window showing `owner`: the window manager keeps it above
+        that one (not above every application), and it hides while that one is off screen
+        (minimised, or closed by a host that keeps the editor). Call before showing it. */
+    void belongTo (juce::Component& owner);
+
     /** The opening size: at most 1500 x 900, 60 px less than the user area of the main display
         each way (a 1600 x 1000 area when there is no display). */
     static juce::Point<int> openingSize (const juce::Rectangle<int>* userArea);
+
+    /** Where the window opens, as its content's screen bounds: beside the plug-in's window
+        (`owner`) where a side of the screen area has room for the smallest big editor, else over
+        the owner's lower part, below `stripBottom` (the screen y under the owner's tabs and BIG
+        button) and the title bar the window manager adds, else above the owner. Never over the
+        strip; the size is `size` or what fits. */
+    static juce::Rectangle<int> placement (juce::Rectangle<int> owner, int stripBottom, juce::Rectangle<int> userArea,
+                                           juce::Point<int> size);
+
+    /** Room kept above the content for the window manager's title bar. */
+    static constexpr int titleBarRoom = 32;
+    static constexpr int minWidth = 800, minHeight = 480;
+
+    /** The owner's watch (public so tests tick it by hand). */
+    void timerCallback() override;
+    using juce::Timer::isTimerRunning;
+
+private:
+    juce::Component::SafePointer<juce::Component> owner;
+    bool hiddenWithOwner = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChopBigWindow)
 };

@@ -4,6 +4,7 @@
 
 #include "engine/LaneShapes.h"
 #include "ui/ColourTables.h"
+#include "ui/Modifiers.h"
 
 #include <algorithm>
 
@@ -73,7 +74,7 @@ CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p)
     for (const auto* item : { "1 bar", "1/2", "1/4", "1/8", "1/16", "1/32" })
         gridBox.addItem (item, id++);
     gridBox.setSelectedId (5, juce::dontSendNotification);
-    gridBox.setTooltip ("Grid: points snap to it (Cmd = free), step cells, what a drag on the hits / chops fills");
+    gridBox.setTooltip (ui::shortcutText ("Grid: points snap to it (Cmd = free), step cells, what a drag on the hits / chops fills"));
     addAndMakeVisible (gridBox);
 }
 
@@ -81,7 +82,7 @@ CurveEditor::~CurveEditor() = default;
 
 int CurveEditor::currentLane() const
 {
-    return juce::jlimit (0, ql::numLanes - 1, processor.selectedLane);
+    return processor.getSelectedLane();
 }
 
 //==============================================================================

@@ -272,6 +272,17 @@ public:
         stop is shorter than a bar ("TAPE STOP 0.75 BAR", "TAPE STOP 2 BAR"). */
     static juce::String tapeStopText (double chosenBeats, double tailBeats);
 
+    /** A caption on a bipolar lane's axis: its text and its height in the plot (1 top, 0 bottom). */
+    struct AxisCaption
+    {
+        juce::String text;
+        float level;
+    };
+
+    /** The axis captions of the Pitch (the bend range in semitones, given), Width and Pan
+        lanes, top to bottom; none for other lanes. */
+    static std::vector<AxisCaption> axisCaptions (int lane, float bendRange);
+
     /** The hit row's caption: "HITS " and the grid, "MIDI NOTES", or in the effect edition
         "TRACK GATE" / "NO GATE". */
     juce::String hitCaption() const;

@@ -234,30 +234,36 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
 
     g.setColour (alpha (f.laneColour, 0xB2));
     g.setFont (ui::text (10.0f, true));
-    const auto right = juce::Justification::centredRight;
 
+    for (const auto& caption : axisCaptions (lane, f.settings.pitch))
+    {
+        // Ends sit inside the plot; captions in between are centred on their height.
+        const float y = caption.level >= 1.0f   ? plotY
+                        : caption.level <= 0.0f ? plotY + f.h - 14.0f
+                                                : plotY + (1.0f - caption.level) * f.h - 7.0f;
+        if (lane == ql::lanePan)
+            g.drawText (caption.text, juce::Rectangle<float> (76.0f, y, f.w, 14.0f), juce::Justification::topLeft, true);
+        else if (lane == ql::laneWidth)
+            g.drawText (caption.text, juce::Rectangle<float> (f.right - 72.0f, y, 70.0f, 14.0f), juce::Justification::centredRight, true);
+        else
+            g.drawText (caption.text, juce::Rectangle<float> (f.right - 52.0f, y, 50.0f, 14.0f), juce::Justification::centredRight, true);
+    }
+}
+
+std::vector<CurveEditor::AxisCaption> CurveEditor::axisCaptions (int lane, float bendRange)
+{
     if (lane == ql::laneWidth)
-    {
-        g.drawText ("WIDE", juce::Rectangle<float> (f.right - 72.0f, plotY, 70.0f, 14.0f), right, true);
-        g.drawText ("STEREO", juce::Rectangle<float> (f.right - 72.0f, middle - 7.0f, 70.0f, 14.0f), right, true);
-        g.drawText ("MONO", juce::Rectangle<float> (f.right - 72.0f, plotY + f.h - 14.0f, 70.0f, 14.0f), right, true);
-    }
-    else if (lane == ql::lanePan)
-    {
-        g.drawText ("R", juce::Rectangle<float> (76.0f, plotY, f.w, 14.0f), juce::Justification::topLeft, true);
-        g.drawText ("L", juce::Rectangle<float> (76.0f, plotY + f.h - 14.0f, f.w, 14.0f), juce::Justification::topLeft, true);
-    }
-    else
-    {
-        // The Bend Range in whole semitones, halved toward zero in between.
-        const float range = f.settings.pitch;
-        const int n = std::isfinite (range) ? juce::roundToInt (std::clamp (range, -1000.0f, 1000.0f)) : 0;
-        const auto semitones = [] (int v) { return (v > 0 ? "+" : "") + juce::String (v) + " st"; };
-        const int values[] { n, n / 2, 0, -(n / 2), -n };
-        const float ys[] { plotY, plotY + f.h / 4.0f - 7.0f, middle - 7.0f, plotY + 3.0f * f.h / 4.0f - 7.0f, plotY + f.h - 14.0f };
-        for (int i = 0; i < 5; ++i)
-            g.drawText (semitones (values[i]), juce::Rectangle<float> (f.right - 52.0f, ys[i], 50.0f, 14.0f), right, true);
-    }
+        return { { "WIDE", 1.0f }, { "STEREO", 0.5f }, { "MONO", 0.0f } };
+    if (lane == ql::lanePan)
+        return { { "R", 1.0f }, { "L", 0.0f } };
+    if (lane != ql::lanePitch)
+        return {};
+
+    // The Bend Range in whole semitones, halved toward zero in between.
+    const int n = std::isfinite (bendRange) ? juce::roundToInt (std::clamp (bendRange, -1000.0f, 1000.0f)) : 0;
+    const auto semitones = [] (int v) { return (v > 0 ? "+" : "") + juce::String (v) + " st"; };
+    return { { semitones (n), 1.0f }, { semitones (n / 2), 0.75f }, { semitones (0), 0.5f },
+             { semitones (-(n / 2)), 0.25f }, { semitones (-n), 0.0f } };
 }
 
 CurveEditor::TapeSpan CurveEditor::tapeSpan (const ql::Settings& settings) const

@@ -1,6 +1,7 @@
 #include "editor/DragMidiButton.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Fonts.h"
 
 namespace
@@ -10,10 +11,7 @@ const juce::Colour gold (0xffffd23f);
 
 DragMidiButton::DragMidiButton (QuillonAudioProcessor& p, bool pattern, const juce::String& text)
     : startFileDrag ([] (const juce::File& file, juce::Component& source)
-                     {
-                         juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, false,
-                                                                                      &source);
-                     }),
+                     { ui::dragFilesOut (juce::StringArray (file.getFullPathName()), source); }),
       processor (p), patternMode (pattern), label (text)
 {
 }

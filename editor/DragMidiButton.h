@@ -25,8 +25,8 @@ public:
     const juce::String& getLabel() const noexcept { return label; }
     bool isPatternMode() const noexcept { return patternMode; }
 
-    /** Starts the system's drag of one file (the framework's external drag by default; tests
-        put a recorder here, since a real drag needs a real press on a window). */
+    /** Starts the system's drag of one file (the desktop's file drag, a copy only, by default;
+        tests put a recorder here, since a real drag needs a real press on a window). */
     std::function<void (const juce::File&, juce::Component&)> startFileDrag;
 
     /** Pixels a press must travel before it counts as a drag. */

@@ -33,6 +33,10 @@ Rect dialIn (Rect slot)
 
 void QuillonAudioProcessorEditor::resized()
 {
+    // The Standalone window's notice bar may have come or gone beside the editor.
+    if (auto* limits = getConstrainer())
+        windowLimits.follow (*this, *limits);
+
     const int aw = std::max (0, getWidth() - 32);
     const int ah = std::max (0, getHeight() - 32);
     Rect area (16, 16, aw, ah);

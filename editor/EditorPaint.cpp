@@ -74,6 +74,8 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
 
 void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    windowLimits.painted();
+
     const auto& theme = look.theme();
     const int w = getWidth(), h = getHeight();
     g.fillAll (theme.windowColour());

@@ -45,6 +45,11 @@ constexpr double maxStepSeconds = 0.2;
 
 void QuillonAudioProcessorEditor::timerCallback()
 {
+    // A menu or dialog opens in a window of its own, where the tooltip window does not look:
+    // its tip would stay up under the menu.
+    if (tooltipWindow.isVisible() && juce::Component::getCurrentlyModalComponent() != nullptr)
+        tooltipWindow.hideTip();
+
     followMidiOnly();
 
     const double now = clock();

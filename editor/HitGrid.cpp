@@ -105,6 +105,39 @@ int HitGrid::edgeAt (juce::Point<float> at) const
     return -1;
 }
 
+int HitGrid::hitBoxAt (juce::Point<float> at) const
+{
+    const auto area = cellArea();
+    const float rh = area.getHeight() / rowsPerPage;
+    if (! (rh > 0.0f) || at.y < top || at.y >= top + rowsPerPage * rh)
+        return -1;
+
+    const int row = (int) std::floor ((at.y - top) / rh);
+    if (row >= rowsInUse())
+        return -1;
+
+    const auto settings = processor.makeSettings();
+    const double gapStart = std::max (1, settings.bars) * beatsPerBar - settings.dropGap - gapEpsilon;
+    const double barStart = beatsPerBar * (page * rowsPerPage + row), barEnd = barStart + beatsPerBar;
+    const auto xAt = [&] (double beat) { return left + (float) ((beat - barStart) / beatsPerBar) * area.getWidth(); };
+    const auto hits = processor.getHits();
+
+    // The last drawn box under the point wins, as it is painted on top.
+    for (int i = (int) hits.size() - 1; i >= 0; --i)
+    {
+        const auto& h = hits[(size_t) i];
+        const double s = std::max (h.time, barStart), e = std::min (drawnEnd (h), barEnd);
+        if (h.time >= gapStart || e - s <= gapEpsilon)
+            continue;
+
+        const float xs = xAt (s), xe = std::max (xs + 3.0f, xAt (e));
+        if (at.x >= xs && at.x <= xe)
+            return i;
+    }
+
+    return -1;
+}
+
 //==============================================================================
 void HitGrid::mouseMove (const juce::MouseEvent& e)
 {
@@ -137,7 +170,10 @@ void HitGrid::mouseDown (const juce::MouseEvent& e)
 
     if (erasing)
     {
-        const int hit = processor.hitIndexAt (beatAt (e.position), eraseReach);
+        // What is drawn is what erases; a press just before a hit's start still finds it.
+        int hit = hitBoxAt (e.position);
+        if (hit < 0)
+            hit = processor.hitIndexAt (beatAt (e.position), eraseReach);
         if (hit >= 0)
         {
             auto hits = processor.getHits();

@@ -12,9 +12,9 @@ class QuillonAudioProcessor;
 /**
     The build's hits as a grid of eight bars, one bar per row and sixteen sixteenth-note cells per
     row, edited in place: a click or drag paints hits at the paint step, a right click or an
-    Alt-click erases (a right-drag or Alt-drag erases every cell it passes), and dragging the end
-    of a hit gives it a held length. A right click on an empty cell, released without a drag, asks
-    the owner for the hit menu.
+    Alt-click anywhere on a hit's box erases it (a right-drag or Alt-drag erases every cell it
+    passes), and dragging the end of a hit gives it a held length. A right click on an empty cell,
+    released without a drag, asks the owner for the hit menu.
 
     Every edit goes through the processor's hit operations; the grid keeps no hits of its own.
     Message thread only.
@@ -41,6 +41,9 @@ public:
 
     /** Index in the processor's hits of the hit whose end grip is under `at`, or -1. */
     int edgeAt (juce::Point<float> at) const;
+
+    /** Index in the processor's hits of the hit whose drawn box lies under `at` in its row, or -1. */
+    int hitBoxAt (juce::Point<float> at) const;
 
     // Geometry, public for the page's and tests' hit tests.
     juce::Rectangle<float> cellArea() const noexcept;

@@ -80,7 +80,7 @@ void LaneBar::mouseUp (const juce::MouseEvent& e)
     }
 
     if (holds (resetArea(), p))
-        processor.resetLane (juce::jlimit (0, ql::numLanes - 1, processor.selectedLane));
+        processor.resetLane (processor.getSelectedLane());
 
     repaint();
     if (onChange)
@@ -90,7 +90,7 @@ void LaneBar::mouseUp (const juce::MouseEvent& e)
 void LaneBar::paint (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
-    const int selectedLane = juce::jlimit (0, ql::numLanes - 1, processor.selectedLane);
+    const int selectedLane = processor.getSelectedLane();
     const auto settings = processor.makeSettings();
 
     for (int lane : ui::laneOrder())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DesktopWindows.h"
 #include "ui/NameDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,8 +20,8 @@ struct MenuSeams
                       ui::NameCallback onSave)
     { ui::askName (title, message, defaultName, {}, {}, std::move (onSave)); };
 
-    /** Shows a folder in the platform's file browser. */
-    std::function<void (const juce::File&)> reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+    /** Shows a folder in the platform's file browser, when there is one. */
+    std::function<void (const juce::File&)> reveal = [] (const juce::File& folder) { ui::revealInFileManager (folder); };
 };
 
 /** The item text of an empty "My ..." submenu, and its id (chosen, it does nothing). */

@@ -334,16 +334,28 @@ void PatternPage::openBig()
     window->setResizable (true, true);
     window->setResizeLimits (800, 480, 4000, 2400);
 
-    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    // Beside the plug-in's window, or over its lower part: never over its tabs, the BIG button
+    // or the window's own title bar.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
     const auto size = ChopBigWindow::openingSize (display != nullptr ? &display->userArea : nullptr);
-    window->centreWithSize (size.x, size.y);
+    if (display != nullptr && isShowing())
+    {
+        auto* top = getTopLevelComponent();
+        window->setBounds (ChopBigWindow::placement (top->getScreenBounds(), bigButton.getScreenBounds().getBottom(),
+                                                     display->userArea, size));
+        window->belongTo (*this);
+    }
+    else
+    {
+        window->centreWithSize (size.x, size.y);
+    }
 
     window->onClose = [safe]
     {
         if (safe != nullptr)
             safe->closeBig();
     };
-    window->setAlwaysOnTop (true);
     window->setVisible (true);
     window->toFront (true);
     bigWindow = std::move (window);

@@ -111,6 +111,13 @@ QuillonAudioProcessorEditor::~QuillonAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+void QuillonAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Put into the Standalone app's window: that window keeps to the editor's limits.
+    if (auto* limits = getConstrainer())
+        windowLimits.follow (*this, *limits);
+}
+
 void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,
                                             const char* paramId)
 {

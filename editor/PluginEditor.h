@@ -10,6 +10,7 @@
 #include "editor/PatternPage.h"
 #include "editor/SetupPage.h"
 #include "editor/SidechainPage.h"
+#include "editor/WindowLimits.h"
 #include "ui/Combo.h"
 #include "ui/DjAnimation.h"
 #include "ui/DragOutButton.h"
@@ -57,6 +58,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
@@ -158,6 +160,7 @@ private:
     std::vector<float> watchedValues;
     std::vector<juce::RangedAudioParameter*> watchedParams;
     double lastTickMs = 0.0;
+    ql::WindowLimits windowLimits; // the Standalone app's window around the editor
 
     // Construction steps (BuildControls.cpp).
     void buildControls();

@@ -419,6 +419,13 @@ void SeqEditor::filesDropped (const juce::StringArray& files, int, int)
 }
 
 //==============================================================================
+juce::String SeqEditor::keyCaption (int pitch)
+{
+    if (((pitch % 12) + 12) % 12 != 0)
+        return {};
+    return "C" + juce::String ((int) std::floor (pitch / 12.0) + 3);
+}
+
 void SeqEditor::paint (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
@@ -454,8 +461,7 @@ void SeqEditor::paint (juce::Graphics& g)
             {
                 g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
                 g.setFont (ui::text (std::min (r, 9.5f), true));
-                const int octave = (int) std::floor (p / 12.0) + 3;
-                g.drawText ("C" + juce::String (octave), juce::Rectangle<float> (margin, top, 26.0f, r),
+                g.drawText (keyCaption (p), juce::Rectangle<float> (margin, top, 26.0f, r),
                             juce::Justification::centredRight, false);
             }
         }

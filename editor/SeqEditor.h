@@ -41,6 +41,10 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
+    /** The keyboard's caption of a pitch row (semitones from C3): "C3", "C2", ... on each C,
+        empty on the other keys. */
+    static juce::String keyCaption (int pitch);
+
     /** The pitch rows shown: C2..C5, widened by any value or note outside. */
     void range (int& lo, int& hi) const;
     /** The loop in beats: the note pattern's bars, or the steps in use. */

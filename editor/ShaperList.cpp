@@ -95,10 +95,17 @@ void ShaperList::applyRow (int row)
 
 bool ShaperList::isHighlighted (int row) const
 {
+    int applied = -1;
+    {
+        // The host's state thread may be restoring it.
+        const auto lock = processor.lockState();
+        applied = processor.shaperIndex;
+    }
+
     const int classics = numClassics();
     if (row < classics)
-        return row >= 0 && processor.shaperIndex == row;
-    return row < numRows() && processor.shaperIndex < 0 && pickedLoaded && files[row - classics] == picked;
+        return row >= 0 && applied == row;
+    return row < numRows() && applied < 0 && pickedLoaded && files[row - classics] == picked;
 }
 
 void ShaperList::mouseUp (const juce::MouseEvent& e)

@@ -23,8 +23,8 @@ struct PresetSaveResult
     {
         saved,
         emptyName,          // nothing left of the name once trimmed and made a legal file name
-        nameNotAFileName,   // the name holds a path separator or is "." or ".."
-        categoryNotAFolder, // the category holds a path separator or is "." or ".."
+        nameNotAFileName,   // the name, made a legal file name, is "." or ".."
+        categoryNotAFolder, // the category, made a legal folder name, is "." or ".."
         writeFailed         // the folder or file could not be written; an older file stays
     };
 

@@ -74,7 +74,6 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
     resolveParameters();
 
     rescanUserPresets();
-    model.presetIndex = 1; // factory preset 0
 
     for (auto& entry : learnMap)
         entry = -1;
@@ -83,7 +82,10 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
     if (! isEffectEdition())
         loadBuiltin (0, 0);
 
-    model.savedKey = compareKey();
+    // A new instance is the preset its bar names (row 1, factory preset 0) as choosing that row
+    // makes it, every knob included, and counts as saved. A host that restores its own state
+    // next replaces all of it.
+    applyPreset (startupPresetRow);
     startLineKeeper();
 }
 

@@ -69,6 +69,9 @@ public:
     static constexpr int initPresetKind = -2;
     static constexpr int userPresetKind = -1;
 
+    /** The row a new instance starts on, applied as choosing it does: factory preset 0. */
+    static constexpr int startupPresetRow = 1;
+
     /** The extension of preset files, matched without regard to case when listing. */
     static constexpr const char* presetFileExtension = ".vlpreset";
 
@@ -217,6 +220,10 @@ public:
 
     /** The lane the lane editor shows, clamped to 0..14. */
     void setSelectedLane (int lane);
+
+    /** The lane the lane editor shows (0..14), read under the state lock: the host's state
+        thread may be restoring it. */
+    int getSelectedLane() const;
 
     /** The colour theme (0..5, clamped), saved with the state. */
     void setTheme (int index);
@@ -463,9 +470,11 @@ public:
 
     /** Writes the state as a preset file named after `name` in the presets folder (category empty
         or "User") or in its subfolder named after `category`, replacing a file of that name; then
-        rescans, makes the file's row current and counts the state as saved. A name or category
-        must be one file or folder name, so nothing is ever written outside the presets folder.
-        On failure the list, the row and the saved key stay as they were. */
+        rescans, makes the file's row current and counts the state as saved. Name and category
+        are trimmed and made legal file names (path separators and the other characters a file
+        name cannot hold dropped), so nothing is ever written outside the presets folder; one
+        that is then empty, "." or ".." saves nothing. On failure the list, the row and the
+        saved key stay as they were. */
     PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
 
     /** Message thread: the check the line keeper's timer runs four times a second, growing the
@@ -489,6 +498,11 @@ public:
 
     /** The text that tells whether the state differs from the one last loaded or saved. */
     juce::String compareKey() const;
+
+    /** Whether the state holds edits that its preset or last save does not: its key differs from
+        the saved key, or it was restored from a host's block that was saved with such edits and
+        no save or preset switch came since. */
+    bool hasUnsavedChanges() const;
 
     /** Records an undo step when the state or the preset row changed since the last one. */
     void checkpoint();
@@ -723,6 +737,11 @@ private:
     // State document and undo (state/).
     void restoreSnapshot (const juce::String& snapshot);
     juce::String snapshotNow() const;
+    /** The state as it stands counts as saved: the saved key becomes its key, and a restored
+        state's mark of unsaved edits goes. */
+    void markSaved();
+    /** Whether a state whose key is `key` holds edits that are not saved. */
+    bool isUnsaved (const juce::String& key) const;
     void readSampleSlots (const juce::XmlElement& document);
     /** stateXml without its parameter children: `parameters` gets the copy of the parameter
         tree they are written from, the ones the key leaves out still in it. */

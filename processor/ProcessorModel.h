@@ -87,6 +87,9 @@ struct ProcessorModel
     // Presets and undo.
     std::vector<PresetEntry> presetList;
     juce::String savedKey;
+    // The host saved this state while it held edits that no preset file or preset row holds; the
+    // key cannot tell after a reload, so the state stays unsaved until a save or a preset switch.
+    bool restoredEdited = false;
     std::vector<juce::String> undoStack;
     std::vector<juce::String> redoStack;
     juce::String currentSnapshot;

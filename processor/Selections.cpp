@@ -33,6 +33,12 @@ void QuillonAudioProcessor::setSelectedLane (int lane)
     model.selectedLane = std::clamp (lane, 0, numLanes - 1);
 }
 
+int QuillonAudioProcessor::getSelectedLane() const
+{
+    const auto held = lockState();
+    return std::clamp (model.selectedLane, 0, numLanes - 1);
+}
+
 void QuillonAudioProcessor::setTheme (int index)
 {
     const auto held = lockState();

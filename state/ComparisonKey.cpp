@@ -18,15 +18,39 @@ void pushUndo (std::vector<juce::String>& stack, const juce::String& snapshot)
 }
 } // namespace
 
+juce::String ql::stateDocument::keyText (const juce::XmlElement& keyRoot, const juce::ValueTree& parameters)
+{
+    const auto text = singleLineText (keyRoot, parameters, [] (const juce::ValueTree& parameter) { return isKeptOutOfKey (parameter); },
+                                      false);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 juce::String QuillonAudioProcessor::compareKey() const
 {
     const auto held = lockState();
 
     juce::ValueTree parameters;
     const auto root = stateRoot (true, parameters);
-    const auto text = ql::stateDocument::singleLineText (*root, parameters, [] (const juce::ValueTree& parameter)
-                                                         { return ql::stateDocument::isKeptOutOfKey (parameter); }, false);
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return ql::stateDocument::keyText (*root, parameters);
+}
+
+bool QuillonAudioProcessor::isUnsaved (const juce::String& key) const
+{
+    const auto held = lockState();
+    return model.restoredEdited || (model.savedKey.isNotEmpty() && key != model.savedKey);
+}
+
+bool QuillonAudioProcessor::hasUnsavedChanges() const
+{
+    const auto held = lockState();
+    return model.restoredEdited || (model.savedKey.isNotEmpty() && compareKey() != model.savedKey);
+}
+
+void QuillonAudioProcessor::markSaved()
+{
+    const auto held = lockState();
+    model.savedKey = compareKey();
+    model.restoredEdited = false;
 }
 
 juce::String QuillonAudioProcessor::snapshotNow() const

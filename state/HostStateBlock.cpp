@@ -18,7 +18,8 @@ namespace
 constexpr juce::uint32 blockMagic = 0x21324356;
 constexpr int blockHeaderBytes = 8;
 
-const juce::String midiMapAttribute ("midiMap");
+const juce::String midiMapAttribute (ql::stateDocument::midiMapAttribute);
+const juce::String editedAttribute (ql::stateDocument::editedAttribute);
 } // namespace
 
 void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -38,6 +39,16 @@ void QuillonAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[index]))
             entries.add (juce::String (controller) + ":" + withId->paramID);
+    }
+
+    // Edits that no preset or save holds keep their mark across a reload. The key comes from
+    // the same copy of the state, without what only the full state holds.
+    {
+        juce::XmlElement keyRoot (*xml);
+        for (const auto* name : ql::stateDocument::fullStateOnlyAttributes)
+            keyRoot.removeAttribute (name);
+        if (isUnsaved (ql::stateDocument::keyText (keyRoot, parameterTree)))
+            xml->setAttribute (editedAttribute, 1);
     }
 
     if (! entries.isEmpty())
@@ -103,6 +114,9 @@ void QuillonAudioProcessor::setStateInformation (const void* data, int sizeInByt
             if (model.presetList[(size_t) row].name == name && model.presetList[(size_t) row].category == category)
                 model.presetIndex = row;
 
-    model.savedKey = compareKey();
+    // A block saved while its edits were not saved comes back still unsaved; one without the
+    // mark (or from before it existed) counts as saved.
+    markSaved();
+    model.restoredEdited = ql::stateDocument::integerAttribute (*xml, editedAttribute, 0) != 0;
     ++stateCounter;
 }

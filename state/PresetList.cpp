@@ -34,16 +34,13 @@ void appendPresetFiles (std::vector<QuillonAudioProcessor::PresetEntry>& list, c
             list.push_back ({ file.getFileNameWithoutExtension(), category, QuillonAudioProcessor::userPresetKind, file });
 }
 
-/** A user's text as one file or folder name: trimmed and made legal, short enough to take
-    `extension` too, empty when nothing is left. False when it names a path rather than a name:
-    it holds a separator, or is "." or "..". */
+/** A user's text as one file or folder name: trimmed and made legal (path separators and the
+    other characters a file name cannot hold dropped, so "Build 1/4" gives "Build 14"), short
+    enough to take `extension` too, empty when nothing is left. False when what is left would
+    name a folder rather than a name inside it: "." or "..". */
 bool asOneName (const juce::String& text, juce::String& name, const juce::String& extension = {})
 {
-    const auto trimmed = text.trim();
-    if (trimmed.containsAnyOf ("/\\"))
-        return false;
-
-    name = ql::legalFileName (trimmed, extension);
+    name = ql::legalFileName (text.trim(), extension).trim();
     return name != "." && name != "..";
 }
 } // namespace
@@ -135,7 +132,7 @@ QuillonAudioProcessor::PresetSaveResult QuillonAudioProcessor::savePreset (const
         if (model.presetList[row].file.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
             model.presetIndex = (int) row;
 
-    model.savedKey = compareKey();
+    markSaved();
     ++stateCounter;
     return { Outcome::saved, file };
 }

@@ -96,7 +96,7 @@ bool QuillonAudioProcessor::applyPreset (int index)
     if (keepRatePattern)
         ql::stateDocument::setParameterValue (*this, "pattern", (float) ql::ratePatternIndex);
 
-    model.savedKey = compareKey();
+    markSaved();
     ++stateCounter;
     return true;
 }

@@ -53,6 +53,19 @@ inline bool isKeptOutOfKey (const juce::String& parameterId) { return isKept (pa
 /** Whether the comparison key leaves out a child of the parameter tree. */
 inline bool isKeptOutOfKey (const juce::ValueTree& parameter) { return isKeptOutOfKey (parameter.getProperty ("id").toString()); }
 
+/** Root attributes of the full state that the comparison key leaves out: the preset row, the
+    theme and the lock groups. */
+inline constexpr const char* fullStateOnlyAttributes[] { "preset", "presetName", "presetCategory", "theme", "locks" };
+
+/** Root attributes that only the host's block carries, never a preset file or the key: the
+    learned controllers, and the mark of edits that were not saved when the host saved. */
+inline constexpr const char* midiMapAttribute = "midiMap";
+inline constexpr const char* editedAttribute = "edited";
+
+/** The comparison key of a state root in its key form and the parameter tree it was made from:
+    the root on one line, without the XML header, with the parameters the key leaves out left out. */
+juce::String keyText (const juce::XmlElement& keyRoot, const juce::ValueTree& parameters);
+
 /** An integer attribute, saturating, or `fallback` when the attribute is absent. */
 int integerAttribute (const juce::XmlElement& xml, const juce::String& name, int fallback);
 

@@ -131,14 +131,16 @@ std::unique_ptr<juce::XmlElement> QuillonAudioProcessor::stateRoot (bool forKey,
     xml->setAttribute ("slots", model.usedSlots);
     xml->setAttribute ("shape", model.masterShape);
 
-    // The learn map belongs to the host's block, which adds it while controllers are learned;
-    // one left from a restored block would bring cleared mappings back.
-    xml->removeAttribute ("midiMap");
+    // The learn map and the mark of unsaved edits belong to the host's block, which adds them
+    // when they apply; ones left from a restored block would bring cleared mappings back, or
+    // carry the mark into preset files and the key.
+    xml->removeAttribute (ql::stateDocument::midiMapAttribute);
+    xml->removeAttribute (ql::stateDocument::editedAttribute);
 
     if (forKey)
     {
         // A loaded document leaves these on the tree; the key never holds them.
-        for (const auto* name : { "preset", "presetName", "presetCategory", "theme", "locks" })
+        for (const auto* name : ql::stateDocument::fullStateOnlyAttributes)
             xml->removeAttribute (name);
     }
     else

@@ -34,6 +34,8 @@ PACKAGES=(
     # of the "hosttest" tests, Ardour run headless: about 55 MB to fetch, 210 MB
     # installed, under a minute.
     lilv-utils lv2-dev sordi ardour
+    # jalv, the LV2 reference host, for the check of the values LV2 hosts show (label "hosttest").
+    jalv
     xvfb xauth
     lame
     # An independent reader of the MIDI clip files the plug-in writes (skipped when missing).

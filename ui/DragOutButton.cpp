@@ -3,6 +3,7 @@
 
 #include "ui/DragOutButton.h"
 
+#include "ui/DesktopWindows.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 
@@ -12,9 +13,8 @@ namespace ui
 DragOutButton::DragOutButton (QuillonAudioProcessor& p) : processor (p)
 {
     render = [this] { return processor.renderBuild(); };
-    dragFiles = [] (const juce::StringArray& files, juce::Component& source)
-    { return juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, &source, nullptr); };
-    reveal = [] (const juce::File& file) { file.revealToUser(); };
+    dragFiles = [] (const juce::StringArray& files, juce::Component& source) { return dragFilesOut (files, source); };
+    reveal = [] (const juce::File& file) { return revealInFileManager (file); };
 }
 
 DragOutButton::~DragOutButton() = default;
@@ -67,9 +67,9 @@ void DragOutButton::renderAndReveal()
     const auto file = renderFile();
     if (file != juce::File())
     {
-        status = "saved: " + file.getFileName();
-        if (reveal)
-            reveal (file);
+        // Without a file manager to show it, the status says where it went.
+        const bool shown = reveal && reveal (file);
+        status = "saved: " + (shown ? file.getFileName() : pathForUser (file));
     }
     repaint();
 }

@@ -37,7 +37,8 @@ public:
     /** What a drag past the threshold does: renders, then drags the file out. */
     void renderAndDrag();
 
-    /** What a click does: renders, then shows the file in the file manager. */
+    /** What a click does: renders, then shows the file in the file manager, or without one
+        says in the status where the file is. */
     void renderAndReveal();
 
     /** What the lower half shows: empty until the first render. */
@@ -47,11 +48,11 @@ public:
     bool isDragging() const noexcept { return dragging; }
 
     // Seams, so the gestures can be exercised without a real drag or file manager. By default:
-    // the processor's renderBuild, the framework's external file drag with this button as the
-    // source (no moving of the file), and File::revealToUser.
+    // the processor's renderBuild, the desktop's file drag with this button as the source (a
+    // copy only), and the desktop's file manager (false when there is none).
     std::function<QuillonAudioProcessor::BounceResult()> render;
     std::function<bool (const juce::StringArray& files, juce::Component& source)> dragFiles;
-    std::function<void (const juce::File&)> reveal;
+    std::function<bool (const juce::File&)> reveal;
 
 private:
     /** Renders once; the written file, or none with the status set to the reason. */

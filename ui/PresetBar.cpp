@@ -3,6 +3,7 @@
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/Modifiers.h"
@@ -16,6 +17,9 @@ constexpr int sideColumn = 64, toolColumn = 46, randomWidth = 38, arrowWidth = 2
 constexpr int maxRandomDraws = 50;
 constexpr int narrowPanel = 160;
 constexpr juce::uint8 activeAlpha = 0xD9;
+
+/** The colour of a status that says something went wrong: readable on every theme's panel. */
+const juce::Colour warningColour (0xFFFF8A70);
 
 /** A button in the top or bottom half of a column, inset 1 px at its top and bottom. */
 void placeHalf (juce::Component& button, juce::Rectangle<int> column, bool top)
@@ -41,21 +45,22 @@ juce::Rectangle<int> cutRight (juce::Rectangle<int>& area, int width)
 
 PresetBar::PresetBar (QuillonAudioProcessor& p) : processor (p)
 {
-    seams.askToSave = [] (const juce::String& presetName, std::function<void (int)> answer)
+    // Dialogs open over the plug-in's window.
+    seams.askToSave = [this] (const juce::String& presetName, std::function<void (int)> answer)
     {
         // The window deletes itself once answered; the answer checks that the bar still exists.
-        auto* question = makeSaveQuestion (presetName).release();
+        auto* question = makeSaveQuestion (presetName, this).release();
         question->enterModalState (true, juce::ModalCallbackFunction::create (std::move (answer)), true);
     };
-    seams.askName = [] (const juce::String& title, const juce::String& message, const juce::String& name,
-                        const juce::StringArray& categories, const juce::String& category, NameCallback onSave)
-    { ui::askName (title, message, name, categories, category, std::move (onSave)); };
+    seams.askName = [this] (const juce::String& title, const juce::String& message, const juce::String& name,
+                            const juce::StringArray& categories, const juce::String& category, NameCallback onSave)
+    { ui::askName (title, message, name, categories, category, std::move (onSave), this); };
     seams.showMenu = [] (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
     {
         auto shown = menu;
         shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), std::move (answer));
     };
-    seams.reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+    seams.reveal = [] (const juce::File& folder) { return revealInFileManager (folder); };
 
     presetsButton.setTooltip ("Every preset: factory + yours (saved in Music / Vellicor / Presets)");
     saveButton.setTooltip (shortcutText ("Save as your own preset (Cmd + S)"));
@@ -90,7 +95,10 @@ PresetBar::PresetBar (QuillonAudioProcessor& p) : processor (p)
     refresh();
 }
 
-PresetBar::~PresetBar() = default;
+PresetBar::~PresetBar()
+{
+    stopTimer();
+}
 
 void PresetBar::resized()
 {
@@ -173,7 +181,14 @@ void PresetBar::paint (juce::Graphics& g)
     const int x = 96 + margin;
     const int textWidth = std::max (std::max (panelWidth - 2 * margin, 0) - (narrow ? 8 : 0), 0);
 
-    if (narrow)
+    if (status.isNotEmpty())
+    {
+        // In place of the name for a few seconds: the panel is narrow, the reason may not be.
+        g.setColour (statusIsWarning ? warningColour : theme.accentColour());
+        g.setFont (text (11.0f, true));
+        g.drawFittedText (status, { x, 0, textWidth, h }, juce::Justification::centred, 3, 0.6f);
+    }
+    else if (narrow)
     {
         g.setColour (juce::Colours::white);
         g.setFont (title (12.5f));
@@ -213,8 +228,7 @@ void PresetBar::lookAndFeelChanged()
 
 bool PresetBar::hasUnsavedChanges() const
 {
-    const auto lock = processor.lockState();
-    return processor.savedKey.isNotEmpty() && processor.compareKey() != processor.savedKey;
+    return processor.hasUnsavedChanges();
 }
 
 void PresetBar::restyle()
@@ -271,8 +285,8 @@ void PresetBar::step (int dir)
                          const auto lock = p.lockState();
                          target = stepTarget (p.presetIndex, dir, (int) p.presetList.size());
                      }
-                     if (target >= 0 && p.applyPreset (target))
-                         alive->refresh();
+                     if (target >= 0)
+                         alive->switchTo (target);
                  });
 }
 
@@ -303,8 +317,8 @@ void PresetBar::randomPreset()
                          return;
                      juce::Random random; // seeded from the clock
                      const int target = alive->randomTarget (random);
-                     if (target >= 0 && alive->processor.applyPreset (target))
-                         alive->refresh();
+                     if (target >= 0)
+                         alive->switchTo (target);
                  });
 }
 
@@ -338,10 +352,10 @@ void PresetBar::answerQuestion (int result, std::function<void()> fn)
     }
 }
 
-std::unique_ptr<juce::AlertWindow> PresetBar::makeSaveQuestion (const juce::String& presetName)
+std::unique_ptr<juce::AlertWindow> PresetBar::makeSaveQuestion (const juce::String& presetName, juce::Component* over)
 {
     auto question = std::make_unique<juce::AlertWindow> ("Save your changes?", "\"" + presetName + "\" was changed.",
-                                                         juce::MessageBoxIconType::QuestionIcon, nullptr);
+                                                         juce::MessageBoxIconType::QuestionIcon, dialogOwner (over));
     question->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     question->addButton ("Don't save", 2);
     question->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -377,14 +391,64 @@ PresetBar::SaveDefaults PresetBar::saveDefaults() const
 
 bool PresetBar::answerSave (const juce::String& name, const juce::String& category, const std::function<void()>& then)
 {
-    if (! processor.savePreset (name, category.isEmpty() ? juce::String ("User") : category))
+    const auto result = processor.savePreset (name, category.isEmpty() ? juce::String ("User") : category);
+    if (! result)
     {
+        // The edits stay unsaved and a waiting preset change is not made; say so.
+        showStatus (saveFailureText (result, then != nullptr), true);
         refresh();
         return false;
     }
+    clearStatus();
     refresh();
     if (then != nullptr)
         then();
+    return true;
+}
+
+juce::String PresetBar::saveFailureText (const ql::PresetSaveResult& result, bool switchWaiting)
+{
+    using Outcome = ql::PresetSaveResult::Outcome;
+    juce::String why;
+    switch (result.outcome)
+    {
+        case Outcome::emptyName:          why = "the name has no letter a file name can hold"; break;
+        case Outcome::nameNotAFileName:   why = "\".\" and \"..\" cannot be a preset name"; break;
+        case Outcome::categoryNotAFolder: why = "\".\" and \"..\" cannot be a category"; break;
+        case Outcome::writeFailed:        why = "Music / Vellicor / Presets cannot be written"; break;
+        case Outcome::saved:              return {};
+    }
+    return "Not saved: " + why + (switchWaiting ? " - the preset did not change" : "");
+}
+
+void PresetBar::showStatus (const juce::String& text, bool warning)
+{
+    status = text;
+    statusIsWarning = warning;
+    startTimer (juce::jmax (1, statusMs));
+    repaint();
+}
+
+void PresetBar::clearStatus()
+{
+    stopTimer();
+    if (status.isEmpty())
+        return;
+    status.clear();
+    repaint();
+}
+
+void PresetBar::timerCallback()
+{
+    clearStatus();
+}
+
+bool PresetBar::switchTo (int row)
+{
+    if (! processor.applyPreset (row))
+        return false;
+    clearStatus();
+    refresh();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/OperationResults.h"
 #include "ui/NameDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,7 +25,8 @@ namespace ui
     list: each operation reads the processor's list afresh. Undo and redo are its owner's job
     (onUndo, onRedo). Message thread only.
 */
-class PresetBar : public juce::Component
+class PresetBar : public juce::Component,
+                  private juce::Timer
 {
 public:
     explicit PresetBar (QuillonAudioProcessor& processor);
@@ -73,8 +75,19 @@ public:
     SaveDefaults saveDefaults() const;
 
     /** What the save dialog's answer does: writes the preset, then refresh and `then`. False,
-        with nothing changed and `then` not run, when nothing was written. */
+        with nothing changed and `then` not run, when nothing was written; the bar then says why
+        (and that the preset did not change, when `then` was a waiting switch). */
     bool answerSave (const juce::String& name, const juce::String& category, const std::function<void()>& then);
+
+    /** What the bar says in place of the preset's name after a save that wrote nothing, or
+        where the presets folder is when no file manager can show it; empty when it shows the
+        name. It goes with the next save or preset change of the bar, or after statusMs. */
+    const juce::String& statusText() const noexcept { return status; }
+    int statusMs = 6000;
+
+    /** The status text for a save that wrote nothing, with `switchWaiting` when a preset change
+        waited for the save. */
+    static juce::String saveFailureText (const ql::PresetSaveResult& result, bool switchWaiting);
 
     /** Menu item ids beyond the preset rows (a row's id is its index + 1). */
     enum MenuId : int
@@ -111,12 +124,14 @@ public:
         std::function<void (const juce::String& title, const juce::String& message, const juce::String& name,
                             const juce::StringArray& categories, const juce::String& category, NameCallback)> askName;
         std::function<void (const juce::PopupMenu&, juce::Component& target, std::function<void (int)>)> showMenu;
-        std::function<void (const juce::File&)> reveal;
+        /** Shows a folder in the desktop's file manager; false when there is none. */
+        std::function<bool (const juce::File&)> reveal;
     };
     Seams seams;
 
-    /** The question askToSave shows by default, not yet shown (needs a display). */
-    static std::unique_ptr<juce::AlertWindow> makeSaveQuestion (const juce::String& presetName);
+    /** The question askToSave shows by default, not yet shown (needs a display), centred over
+        the window of `over` when one is given. */
+    static std::unique_ptr<juce::AlertWindow> makeSaveQuestion (const juce::String& presetName, juce::Component* over = nullptr);
 
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
@@ -133,9 +148,17 @@ public:
 private:
     QuillonAudioProcessor& processor;
     bool modified = false;
+    juce::String status;
 
     bool hasUnsavedChanges() const;
     void restyle();
+    bool statusIsWarning = false;
+    void showStatus (const juce::String& text, bool warning);
+    void clearStatus();
+    void timerCallback() override;
+
+    /** Applies a row for the bar's own preset changes; true when it switched. */
+    bool switchTo (int row);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBar)
 };

@@ -5,6 +5,7 @@
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/DesktopWindows.h"
 
 namespace ui
 {
@@ -77,18 +78,20 @@ juce::PopupMenu PresetBar::buildPresetMenu()
         menu.addSubMenu (category, sub, true, nullptr, currentValid && currentCategory == category);
     }
 
+    // Every preset of the user's own, by category, wherever it was saved: one filed under a
+    // factory category shows here as well as under MINE in that category's submenu.
     menu.addSectionHeader ("MY PRESETS");
-    const auto userCategories = categoriesOf (list, [&factoryCategories] (const Row& row)
-                                              { return isUser (row) && ! factoryCategories.contains (row.category); });
+    const auto userCategories = categoriesOf (list, isUser);
     if (userCategories.isEmpty())
         menu.addItem (noUserCategory, "(none yet - SAVE makes one)", false, false);
+    const bool onUserRow = currentValid && isUser (list[(size_t) current]);
     for (const auto& category : userCategories)
     {
         juce::PopupMenu sub;
         for (int i = 0; i < n; ++i)
             if (const auto& row = list[(size_t) i]; isUser (row) && row.category == category)
                 sub.addItem (i + 1, row.name, true, i == current);
-        menu.addSubMenu (category, sub, true, nullptr, currentValid && currentCategory == category);
+        menu.addSubMenu (category, sub, true, nullptr, onUserRow && currentCategory == category);
     }
 
     menu.addSeparator();
@@ -107,7 +110,10 @@ void PresetBar::handlePresetMenu (int result)
     }
     else if (result == openFolder)
     {
-        seams.reveal (QuillonAudioProcessor::userFolder ("Presets"));
+        // Without a file manager to show it, the bar says where it is.
+        const auto folder = QuillonAudioProcessor::userFolder ("Presets");
+        if (! seams.reveal (folder))
+            showStatus ("Your presets are in " + pathForUser (folder), false);
     }
     else if (result == savePresetItem)
     {
@@ -118,8 +124,8 @@ void PresetBar::handlePresetMenu (int result)
         juce::Component::SafePointer<PresetBar> alive (this);
         confirmThen ([alive, row = result - 1]
                      {
-                         if (alive != nullptr && alive->processor.applyPreset (row))
-                             alive->refresh();
+                         if (alive != nullptr)
+                             alive->switchTo (row);
                      });
     }
 }

@@ -116,8 +116,8 @@ TEST_P (ArdourParameters, ReadsNamesRangesAndDefaults)
 
 // The host's current values are those of the fresh plug-in. Only under VST3:
 // Ardour 7.3 keeps its own value for each LV2 parameter, starting at 0, and
-// takes neither the default from the bundle nor (tried) values the plug-in
-// announces; see the README.
+// takes neither the default from the bundle nor the values the plug-in sends
+// after activation; see the README.
 class ArdourVst3Parameters : public ArdourParameters
 {
 };

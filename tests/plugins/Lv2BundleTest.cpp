@@ -1,6 +1,7 @@
 // Checks the built LV2 bundles the way an LV2 host reads them: with lv2info
 // (Debian's lilv-utils) found by URI, with the audio ports of the edition's
-// buses, an event input that takes MIDI, a plug-in class, an author without a
+// buses, an event input that takes MIDI and parameter messages beside one that
+// takes only the song position (which hosts feed on every track), a plug-in class, an author without a
 // bogus e-mail and a named preset; with lv2_validate (lv2-dev) against the LV2
 // vocabulary; and their parameter descriptions as hosts read them. The
 // build corrects what JUCE writes (cmake/FixLv2Bundle.cmake): these tests fail
@@ -135,7 +136,7 @@ protected:
 };
 } // namespace
 
-TEST_P (Lv2Bundles, FoundByUriWithBusPortsAndMidiInput)
+TEST_P (Lv2Bundles, FoundByUriWithBusPortsMidiInputAndPositionInput)
 {
     const auto& edition = GetParam();
 
@@ -148,21 +149,34 @@ TEST_P (Lv2Bundles, FoundByUriWithBusPortsAndMidiInput)
     const auto ports = countPorts (info.output);
     EXPECT_EQ (ports.audioIn, edition.audioIn);
     EXPECT_EQ (ports.audioOut, edition.audioOut);
-    EXPECT_EQ (ports.atomIn, 1);
+    EXPECT_EQ (ports.atomIn, 2);
     EXPECT_EQ (ports.latencyOut, 1);
 
-    // The event input must declare MIDI support; lv2info shows that only in
-    // its Turtle dump.
+    // What each event input takes; lv2info shows that only in its Turtle dump.
+    // The host's control port takes MIDI, parameter messages and the position;
+    // the other only the position, so a host that feeds the position only to a
+    // port no MIDI stream needs (Ardour on an audio track) still sends it.
     const auto dump = juce::File::createTempFile (".ttl");
     const auto turtle = runLv2Info (lv2info, { "-p", dump.getFullPathName(), edition.uri });
     ASSERT_EQ (turtle.exitCode, 0) << turtle.output;
 
-    bool midiInput = false;
+    int controlInputs = 0, positionOnlyInputs = 0;
     for (const auto& port : juce::StringArray::fromTokens (dump.loadFileAsString(), "[]", ""))
-        if (port.contains ("atom#AtomPort") && port.contains ("InputPort") && port.contains ("midi#MidiEvent"))
-            midiInput = true;
+    {
+        if (! port.contains ("atom#AtomPort") || ! port.contains ("InputPort"))
+            continue;
+        const bool midi = port.contains ("midi#MidiEvent"), patch = port.contains ("patch#Message");
+        const bool position = port.contains ("time#Position"), control = port.contains ("lv2:designation lv2:control");
+        if (control && midi && patch && position)
+            ++controlInputs;
+        else if (! control && ! midi && ! patch && position)
+            ++positionOnlyInputs;
+        else
+            ADD_FAILURE() << "an event input of an unexpected kind:\n" << port;
+    }
     dump.deleteFile();
-    EXPECT_TRUE (midiInput) << "no atom input port supporting midi:MidiEvent";
+    EXPECT_EQ (controlInputs, 1) << "one event input for MIDI, parameter messages and the position";
+    EXPECT_EQ (positionOnlyInputs, 1) << "one event input for the position alone";
 }
 
 namespace

@@ -3,6 +3,7 @@
 // type, opens it and plays the plug-in through it.
 
 #include "processor/PluginProcessor.h"
+#include "support/JackServer.h"
 #include "support/JuceEnvironment.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -13,76 +14,11 @@
 #include <atomic>
 #include <cmath>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
-
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace
 {
-/** A JACK server of its own (a unique name, the dummy back end), stopped when it goes. */
-class JackServer
-{
-public:
-    JackServer() : name ("vellicor-test-" + juce::String (::getpid()))
-    {
-        const auto jackd = findProgram ("jackd");
-        if (jackd.isEmpty())
-            return;
-
-        pid = ::fork();
-        if (pid == 0)
-        {
-            ::setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
-            const auto out = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log");
-            if (std::freopen (out.getFullPathName().toRawUTF8(), "w", stdout) == nullptr
-                || std::freopen (out.getFullPathName().toRawUTF8(), "w", stderr) == nullptr)
-                ::_exit (127);
-            ::execl (jackd.toRawUTF8(), "jackd", "--no-realtime", "-n", name.toRawUTF8(), "-d", "dummy", "-r",
-                     "48000", "-p", "256", (char*) nullptr);
-            ::_exit (127);
-        }
-
-        // Clients of this process find the server by its name.
-        ::setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
-    }
-
-    ~JackServer()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            int status = 0;
-            ::waitpid (pid, &status, 0);
-        }
-        ::unsetenv ("JACK_DEFAULT_SERVER");
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name + ".log").deleteFile();
-    }
-
-    bool started() const noexcept { return pid > 0; }
-
-    /** Whether the server still runs (it stops at once when it cannot start). */
-    bool running() const noexcept
-    {
-        int status = 0;
-        return pid > 0 && ::waitpid (pid, &status, WNOHANG) == 0;
-    }
-
-    static juce::String findProgram (const juce::String& program)
-    {
-        for (const auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
-            if (const auto f = juce::File (dir).getChildFile (program); dir.startsWith ("/") && f.existsAsFile())
-                return f.getFullPathName();
-        return {};
-    }
-
-    const juce::String name;
-
-private:
-    pid_t pid = -1;
-};
+using testaudio::JackServer;
 
 /** Counts the blocks the plug-in renders and watches that they stay finite. */
 struct CountingCallback : public juce::AudioIODeviceCallback
@@ -107,6 +43,35 @@ struct CountingCallback : public juce::AudioIODeviceCallback
     std::atomic<int> blocks { 0 };
     std::atomic<bool> finite { true };
 };
+
+/** Stands in for a Standalone app of a given name while it lives. */
+struct NamedApp : juce::JUCEApplicationBase
+{
+    explicit NamedApp (juce::String appName) : name (std::move (appName)) {}
+
+    const juce::String getApplicationName() override { return name; }
+    const juce::String getApplicationVersion() override { return "0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String&) override {}
+    void shutdown() override {}
+    void anotherInstanceStarted (const juce::String&) override {}
+    void systemRequestedQuit() override {}
+    void suspended() override {}
+    void resumed() override {}
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    const juce::String name;
+};
+
+/** The ports the server lists (jack_lsp), or none without that program. */
+juce::StringArray jackPorts()
+{
+    const auto lsp = JackServer::findProgram ("jack_lsp");
+    juce::ChildProcess process;
+    if (lsp.isEmpty() || ! process.start (juce::StringArray { lsp }))
+        return {};
+    return juce::StringArray::fromLines (process.readAllProcessOutput().trim());
+}
 } // namespace
 
 TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
@@ -138,6 +103,8 @@ TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
         GTEST_SKIP() << "jackd did not start here (see its log in the temporary folder)";
     ASSERT_FALSE (outputs.isEmpty()) << "no JACK device after 10 s";
 
+    // The effect edition's app opens it: its client carries that app's name.
+    NamedApp app ("Vellicor FX");
     devices.setCurrentAudioDeviceType ("JACK", true);
     juce::AudioDeviceManager::AudioDeviceSetup setup;
     devices.getAudioDeviceSetup (setup);
@@ -151,6 +118,19 @@ TEST (StandaloneJack, ListsTheJackDeviceTypeOpensItAndPlaysThePluginThroughIt)
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_TRUE (device->isOpen());
     EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+
+    if (const auto ports = jackPorts(); ! ports.isEmpty())
+    {
+        const auto ofClient = [&] (const juce::String& client)
+        {
+            int n = 0;
+            for (const auto& port : ports)
+                n += port.startsWith (client + ":") ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ (ofClient ("Vellicor FX"), 2) << ports.joinIntoString (", ");
+        EXPECT_EQ (ofClient ("Vellicor"), 0) << ports.joinIntoString (", ");
+    }
 
     // The plug-in plays through it, as the Standalone's player does.
     QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);

@@ -10,9 +10,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 // Xlib's own header defines macros that clash with JUCE's names; its handler types are
-// pointers, which C passes alike whatever they point to.
+// pointers, which C passes alike whatever they point to, and its Window and Atom are unsigned
+// longs.
 extern "C" void* XSetErrorHandler (int (*handler) (void* display, void* errorEvent));
+extern "C" void* XOpenDisplay (const char* name);
+extern "C" int XCloseDisplay (void* display);
+extern "C" unsigned long XInternAtom (void* display, const char* name, int onlyIfExists);
+extern "C" char* XGetAtomName (void* display, unsigned long atom);
+extern "C" int XFree (void* data);
+extern "C" int XGetWindowProperty (void* display, unsigned long window, unsigned long property, long offset, long length,
+                                   int deleteIt, unsigned long type, unsigned long* actualType, int* actualFormat,
+                                   unsigned long* count, unsigned long* bytesAfter, unsigned char** data);
 
 namespace testaudio
 {
@@ -26,6 +37,53 @@ public:
 
 inline ::testing::Environment* const displayEnvironment =
     ::testing::AddGlobalTestEnvironment (new DisplayEnvironment);
+
+/** The X window of a component's desktop window, 0 when it has none. */
+inline unsigned long windowOf (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0;
+}
+
+/** A window's property of 32-bit items (atoms or windows), read through a connection of the
+    test's own; atoms come back as their names. Empty when the window lacks it. */
+inline std::vector<unsigned long> windowProperty (unsigned long window, const char* property)
+{
+    std::vector<unsigned long> items;
+    void* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return items;
+    unsigned long type = 0, count = 0, after = 0;
+    int format = 0;
+    unsigned char* data = nullptr;
+    const unsigned long anyType = 0;
+    if (XGetWindowProperty (display, window, XInternAtom (display, property, 0), 0, 64, 0, anyType, &type, &format, &count,
+                            &after, &data) == 0
+        && data != nullptr && format == 32)
+        for (unsigned long i = 0; i < count; ++i)
+            items.push_back (reinterpret_cast<unsigned long*> (data)[i]);
+    if (data != nullptr)
+        XFree (data);
+    XCloseDisplay (display);
+    return items;
+}
+
+/** The names of the atoms a window's property lists. */
+inline juce::StringArray windowAtoms (unsigned long window, const char* property)
+{
+    juce::StringArray names;
+    void* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return names;
+    for (auto atom : windowProperty (window, property))
+        if (char* name = XGetAtomName (display, atom))
+        {
+            names.add (name);
+            XFree (name);
+        }
+    XCloseDisplay (display);
+    return names;
+}
 
 /** Waits for the file chooser just launched to open as a real window on the desktop, checks it,
     then cancels it as its Cancel button does and waits until it has gone. */

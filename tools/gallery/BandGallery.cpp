@@ -90,7 +90,7 @@ public:
             return result;
         };
         button.dragFiles = [] (const juce::StringArray&, juce::Component&) { return false; };
-        button.reveal = [] (const juce::File&) {};
+        button.reveal = [] (const juce::File&) { return true; };
 
         if (outcome == dragged)
             button.renderAndDrag();

@@ -21,7 +21,9 @@ void edit (QuillonAudioProcessor& processor)
 class PresetBarExhibit : public juce::Component
 {
 public:
-    explicit PresetBarExhibit (int width)
+    /** With `failedSave`, the bar after a save from the question before a preset change that
+        wrote nothing (a category that cannot be a folder): its longest status. */
+    explicit PresetBarExhibit (int width, bool failedSave = false)
     {
         int longest = 0;
         {
@@ -35,6 +37,11 @@ public:
         bar.setBounds (0, 0, width, 42);
         addAndMakeVisible (bar);
         bar.refresh();
+        if (failedSave)
+        {
+            bar.statusMs = 1 << 30;
+            bar.answerSave ("My Riser", "..", [] {});
+        }
         setSize (width, 42);
     }
 
@@ -46,10 +53,12 @@ private:
 
 std::vector<Exhibit> topBarExhibits()
 {
-    // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest.
+    // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest; 426 px: the
+    // default window's.
     return {
         { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346); } },
         { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600); } },
+        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, true); } },
     };
 }
 

@@ -205,8 +205,6 @@ HostResult attempt (const HostSetup& setup, const HostRun& hostRun, const juce::
         environment.set ("VELLICOR_HT_EXPORT", exportFolder.getFullPathName());
     if (hostRun.reportParameters)
         environment.set ("VELLICOR_HT_REPORT", report.getFullPathName());
-    if (hostRun.midiInput)
-        environment.set ("VELLICOR_HT_MIDI_IN", "1");
     if (hostRun.parameters.size() > 0)
     {
         juce::StringArray assignments;

@@ -54,10 +54,6 @@ struct HostRun
     /** Parameters set (by name) before the export, each as the host's control takes it:
         in the plug-in's own units under LV2, normalised under VST3. */
     juce::StringPairArray parameters;
-    /** The effect's audio track gets a MIDI input as well. Ardour 7.3 sends an LV2 plug-in the
-        transport only through an event port that a MIDI stream of the track feeds; JUCE
-        7.0.5's LV2 effect has only that one port, so on a plain audio track it gets none. */
-    bool midiInput = false;
 };
 
 struct HostResult

@@ -18,7 +18,6 @@
 --   VELLICOR_HT_REPORT   file for the parameter report (optional)
 --   VELLICOR_HT_SET      parameters to set before the export (optional):
 --                        "Name=value;Name=value", each value as the host's control takes it
---   VELLICOR_HT_MIDI_IN  any value: the effect's audio track gets a MIDI input too (optional)
 -- Progress goes to standard output as "vellicor-hosttest: ..." lines; the
 -- driver trusts the "exported" and "reported" lines, not the exit status, since
 -- the host may crash while it closes.
@@ -54,7 +53,6 @@ local cfg = {
 	preset  = env ("VELLICOR_HT_PRESET"),
 	report  = env ("VELLICOR_HT_REPORT"),
 	set     = env ("VELLICOR_HT_SET"),
-	midiIn  = env ("VELLICOR_HT_MIDI_IN"),
 }
 if not (cfg.session and cfg.format and cfg.plugin and cfg.edition) then
 	fail ("VELLICOR_HT_SESSION, _FORMAT, _PLUGIN and _EDITION are required")
@@ -112,13 +110,6 @@ else
 		audio:set_fade_in_active (false)
 		audio:set_fade_out_active (false)
 		track:playlist ():add_region (region, Temporal.timepos_t (cfg.start), 1, false)
-	end
-
-	-- Ardour writes the transport into an LV2 plug-in's event port only when the track
-	-- carries MIDI: with a MIDI input the effect follows the song on an audio track.
-	if cfg.midiIn then
-		track:input ():add_port ("", nil, ARDOUR.DataType ("midi"))
-		if track:n_inputs ():n_midi () ~= 1 then fail ("cannot add a MIDI input to the track") end
 	end
 
 	plugin = ARDOUR.LuaAPI.new_plugin (Session, cfg.plugin, pluginType, "")

@@ -117,9 +117,6 @@ OnsetCaseResult runOnsetCase (const HostSetup& setup, const OnsetCase& c, const 
     hostRun.bpm = c.bpm();
     hostRun.startSample = c.startSample();
     hostRun.lengthSamples = c.lengthSamples();
-    // The LV2 effect follows the song on an audio track only through a MIDI input (the README's
-    // workaround); on a plain one it plays no build at all.
-    hostRun.midiInput = c.format == Format::lv2 && c.edition == Edition::effect;
 
     for (const auto& setting : c.settings())
     {

@@ -1,20 +1,24 @@
 // The PATTERN page's windows as the user meets them: the big pattern editor (opened from the
-// page, always on top, one per page, following the page, and closed through its close button
-// without deleting itself inside its own handler) and IMPORT's real file chooser.
+// page, one per page, following the page, belonging to the plug-in's window and opening clear of
+// its top strip, and closed through its close button without deleting itself inside its own
+// handler), the MIDI drag's offer and IMPORT's real file chooser.
 
 #include "support/DisplayEnvironment.h"
+#include "support/EditorKit.h"
 #include "support/TempHome.h"
 
 #include "editor/ChopBigWindow.h"
+#include "editor/DragMidiButton.h"
 #include "editor/PatternPage.h"
 #include "processor/PluginProcessor.h"
+#include "ui/DesktopWindows.h"
 #include "ui/Look.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-TEST (BigEditorWindow, OpensOnTopOnceFollowsThePageAndClosesLater)
+TEST (BigEditorWindow, OpensOnceFollowsThePageAndClosesLater)
 {
     testaudio::TempHome home;
     QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
@@ -28,7 +32,7 @@ TEST (BigEditorWindow, OpensOnTopOnceFollowsThePageAndClosesLater)
     ASSERT_TRUE (testaudio::pumpUntil ([&] { return page->getBigWindow() != nullptr; }));
     auto* window = page->getBigWindow();
     EXPECT_EQ (window->getName(), "Vellicor - big editor");
-    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_FALSE (window->isAlwaysOnTop()) << "above its owner only, not above every application";
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_TRUE (window->isUsingNativeTitleBar());
     EXPECT_EQ (&window->getLookAndFeel(), &look);
@@ -71,6 +75,69 @@ TEST (BigEditorWindow, OpensOnTopOnceFollowsThePageAndClosesLater)
     EXPECT_EQ (alive, nullptr);
     testaudio::pumpUntil ([] { return false; });
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), before);
+}
+
+TEST (BigEditorWindow, BelongsToThePluginWindowAndLeavesItsTopStripClear)
+{
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
+    ui::Look look (2);
+    auto page = std::make_unique<PatternPage> (processor);
+    page->setLookAndFeel (&look);
+    page->setBounds (20, 40, 1248, 716);
+    page->addToDesktop (0); // the plug-in's window
+    page->setVisible (true);
+    ASSERT_TRUE (testaudio::pumpUntil ([&] { return ui::isOnScreen (*page); }));
+
+    page->openBig();
+    auto* window = page->getBigWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (testaudio::windowProperty (testaudio::windowOf (*window), "WM_TRANSIENT_FOR"),
+               std::vector<unsigned long> { testaudio::windowOf (*page) });
+
+    // Beside the plug-in's window, or below its strip with room for the title bar: never over
+    // its tabs and BIG button.
+    const auto owner = page->getScreenBounds();
+    const auto placed = window->getScreenBounds().withTrimmedTop (-ChopBigWindow::titleBarRoom);
+    const auto strip = owner.withBottom (page->bigButton.getScreenBounds().getBottom());
+    EXPECT_FALSE (placed.intersects (strip)) << placed.toString() << " over " << strip.toString();
+
+    // It hides while the plug-in's window is off screen, and comes back with it.
+    page->setVisible (false);
+    ASSERT_TRUE (testaudio::pumpUntil ([&] { return ! ui::isOnScreen (*page); }));
+    window->timerCallback();
+    EXPECT_FALSE (window->isVisible());
+    page->setVisible (true);
+    ASSERT_TRUE (testaudio::pumpUntil ([&] { return ui::isOnScreen (*page); }));
+    window->timerCallback();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isTimerRunning());
+
+    // It goes with the editor.
+    juce::Component::SafePointer<juce::Component> alive (window);
+    page->setLookAndFeel (nullptr);
+    page.reset();
+    EXPECT_EQ (alive, nullptr);
+}
+
+TEST (MidiDragOut, OffersOnlyACopy)
+{
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
+    DragMidiButton button (processor, true, "DRAG PATTERN TO YOUR MIDI");
+    button.setSize (120, 40);
+    button.addToDesktop (0);
+    button.setVisible (true);
+    const auto window = testaudio::windowOf (button);
+    ASSERT_TRUE (testaudio::windowAtoms (window, "XdndActionList").contains ("XdndActionMove"));
+
+    // Through the button's own drag seam: the file is written and the window offers a copy alone.
+    editorkit::Gesture g (button, { 10.0f, 10.0f }, editorkit::left);
+    g.dragTo ({ 40.0f, 10.0f });
+    g.release();
+    EXPECT_EQ (QuillonAudioProcessor::userFolder ("MIDI").getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (testaudio::windowAtoms (window, "XdndActionList"), juce::StringArray { "XdndActionCopy" });
+    button.removeFromDesktop();
 }
 
 TEST (BigEditorWindow, EffectEditionTitle)

@@ -59,4 +59,45 @@ TEST (EditorWindow, OpensResizesToBothLimitsAndCloses)
     EXPECT_EQ (view, nullptr);
     EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
+
+TEST (EditorWindow, TheStandaloneWindowTellsTheWindowManagerTheEditorsLimits)
+{
+    // As the Standalone app holds it: a window with a title bar of its own, and a notice bar of
+    // 30 px above the editor in its content.
+    testaudio::TempHome home;
+    QuillonAudioProcessor processor (QuillonAudioProcessor::Edition::instrument);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Component holder;
+    holder.setSize (1280, 830);
+    editor->setTopLeftPosition (0, 30);
+    holder.addAndMakeVisible (*editor);
+    {
+        juce::DocumentWindow window ("Vellicor", juce::Colours::black, juce::DocumentWindow::closeButton);
+        window.setResizable (true, false);
+        window.setContentNonOwned (&holder, true);
+        window.setVisible (true);
+        const auto frame = window.getContentComponentBorder();
+        const long w = frame.getLeftAndRight(), h = frame.getTopAndBottom() + 30;
+
+        // Shown and painted, then moved and resized by the window itself: each time the
+        // framework tells the window manager the window's bounds, it still knows the limits.
+        testaudio::pumpUntil ([] { return false; });
+        for (const auto& bounds : { juce::Rectangle<int>(), juce::Rectangle<int> (40, 30, 1400, 900), juce::Rectangle<int> (90, 60, 1400, 900) })
+        {
+            if (! bounds.isEmpty())
+                window.setBounds (bounds);
+            const auto hints = testaudio::windowProperty (testaudio::windowOf (window), "WM_NORMAL_HINTS");
+            ASSERT_GE (hints.size(), 9u) << bounds.toString();
+            const unsigned long minAndMax = (1L << 4) | (1L << 5);
+            EXPECT_EQ (hints[0] & minAndMax, minAndMax) << bounds.toString();
+            EXPECT_EQ ((long) hints[5], 1200 + w);
+            EXPECT_EQ ((long) hints[6], 760 + h);
+            EXPECT_EQ ((long) hints[7], 1920 + w);
+            EXPECT_EQ ((long) hints[8], 1300 + h);
+        }
+        window.clearContentComponent();
+    }
+    holder.removeChildComponent (editor.get());
+    processor.editorBeingDeleted (editor.get());
+}
 } // namespace

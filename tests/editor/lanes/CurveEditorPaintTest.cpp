@@ -175,4 +175,22 @@ TEST (CurveEditorPaint, PlayheadFollowsTheAudioSide)
     const auto stopped = f.snapshot();
     EXPECT_LT (stopped.getPixelAt (expected, y).getPerceivedBrightness(), 0.5f);
 }
+TEST (CurveEditorPaint, AxisCaptionsNameEachEnd)
+{
+    const auto captions = [] (int lane, float range)
+    {
+        std::vector<std::pair<juce::String, float>> out;
+        for (const auto& c : CurveEditor::axisCaptions (lane, range))
+            out.push_back ({ c.text, c.level });
+        return out;
+    };
+    using Captions = std::vector<std::pair<juce::String, float>>;
+
+    EXPECT_EQ (captions (ql::lanePan, 12.0f), (Captions { { "R", 1.0f }, { "L", 0.0f } }));
+    EXPECT_EQ (captions (ql::laneWidth, 12.0f), (Captions { { "WIDE", 1.0f }, { "STEREO", 0.5f }, { "MONO", 0.0f } }));
+    EXPECT_EQ (captions (ql::lanePitch, 7.0f),
+               (Captions { { "+7 st", 1.0f }, { "+3 st", 0.75f }, { "0 st", 0.5f }, { "-3 st", 0.25f }, { "-7 st", 0.0f } }));
+    EXPECT_EQ (captions (ql::lanePitch, std::nanf ("")).front().first, "0 st");
+    EXPECT_TRUE (captions (ql::laneLp, 12.0f).empty());
+}
 } // namespace

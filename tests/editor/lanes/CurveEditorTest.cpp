@@ -8,6 +8,7 @@
 #include "engine/Lfo.h"
 #include "support/ProcessorTestAccess.h"
 #include "ui/ColourTables.h"
+#include "ui/Modifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ TEST (CurveEditorComponent, StartsInPointsModeOnTheSixteenthGrid)
         EXPECT_FALSE (b->getToggleState()) << b->getButtonText();
     EXPECT_EQ (e.mode, CurveEditor::modePoints);
     EXPECT_EQ (e.gridBox.getText(), "1/16");
+    EXPECT_TRUE (e.gridBox.getTooltip().contains ("(" + ui::commandKeyName() + " = free)")) << e.gridBox.getTooltip();
     EXPECT_DOUBLE_EQ (e.gridBeats(), 0.25);
     EXPECT_TRUE (e.snap);
     EXPECT_DOUBLE_EQ (e.buildBeats, 32.0);

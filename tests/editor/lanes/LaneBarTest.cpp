@@ -84,6 +84,18 @@ TEST (LaneChips, ReleasesSelectSwitchAndReset)
     EXPECT_EQ (p.laneCurve[0][0].load(), 0.0f);
     EXPECT_EQ (p.selectedLane, ql::laneBuild);
 
+    // With LP selected it resets LP's line only; Dry/Wet keeps its edit.
+    c.selectLane (ql::laneLp);
+    p.setPoints (ql::laneBuild, { { 0, 0.3f, 0 }, { 1, 0.3f, 0 } });
+    p.setPoints (ql::laneLp, { { 0, 0.3f, 0 }, { 1, 0.3f, 0 } });
+    QuillonAudioProcessor fresh (editorkit::Edition::instrument);
+    fresh.resetLane (ql::laneLp);
+    release (1100, 20);
+    EXPECT_EQ (p.laneCurve[0][0].load(), 0.3f);
+    EXPECT_EQ (p.laneCurve[0][1023].load(), 0.3f);
+    for (int i : { 0, 512, 1023 })
+        EXPECT_EQ (p.laneCurve[ql::laneLp][(size_t) i].load(), fresh.laneCurve[ql::laneLp][(size_t) i].load()) << i;
+
     // Pressed on one chip, released on another: the release counts.
     editorkit::Gesture g (bar, { 440, 30 }, editorkit::left);
     g.dragTo ({ 600, 30 });

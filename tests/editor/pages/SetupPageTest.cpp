@@ -2,6 +2,7 @@
 // lists, the trigger tooltip, bindings in both editions and the help text.
 
 #include "editor/SetupPage.h"
+#include "engine/Settings.h"
 #include "support/EditorKit.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,48 @@ TEST_F (SetupFixture, HiddenRowsStayBound)
     f.setParameter ("tk_hi_glitch", 0.3f);
     EXPECT_TRUE (page.rows[gateRow].toggle.getToggleState());
     EXPECT_FLOAT_EQ ((float) page.rows[chopRow].high.getValue(), 0.3f);
+}
+
+TEST_F (SetupFixture, EachBarAndSwitchMovesItsOwnParameter)
+{
+    auto& apvts = f.processor().apvts;
+    juce::StringArray ids;
+    for (const auto* target : ql::transitionTargetId)
+        for (const auto* prefix : { "tk_on_", "tk_lo_", "tk_hi_" })
+            ids.add (prefix + juce::String (target));
+    const auto values = [&]
+    {
+        std::vector<float> v;
+        for (const auto& id : ids)
+            v.push_back (apvts.getParameter (id)->getValue());
+        return v;
+    };
+
+    for (size_t i = 0; i < page.rows.size(); ++i)
+    {
+        auto& row = page.rows[i];
+        const juce::String target = ql::transitionTargetId[i];
+        for (auto [slider, prefix] : { std::pair { &row.low, "tk_lo_" }, std::pair { &row.high, "tk_hi_" } })
+        {
+            const auto before = values();
+            const double value = slider->getValue() > 0.5 ? 0.25 : 0.75;
+            slider->setValue (value, juce::sendNotificationSync);
+            const auto after = values();
+            for (int k = 0; k < ids.size(); ++k)
+            {
+                if (ids[k] == prefix + target)
+                    EXPECT_NEAR (apvts.getParameter (ids[k])->getValue(), apvts.getParameter (ids[k])->convertTo0to1 ((float) value), 1.0e-4f) << ids[k];
+                else
+                    EXPECT_EQ (after[(size_t) k], before[(size_t) k]) << "moving " << prefix << target << " moved " << ids[k];
+            }
+        }
+
+        const auto before = values();
+        row.toggle.setToggleState (! row.toggle.getToggleState(), juce::sendNotificationSync);
+        const auto after = values();
+        for (int k = 0; k < ids.size(); ++k)
+            EXPECT_EQ (after[(size_t) k] != before[(size_t) k], ids[k] == "tk_on_" + target) << "switching " << target << ": " << ids[k];
+    }
 }
 
 TEST_F (SetupFixture, ValueTexts)

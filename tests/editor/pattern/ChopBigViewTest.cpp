@@ -164,4 +164,42 @@ TEST (BigEditorView, OpeningSize)
     EXPECT_EQ (ChopBigWindow::openingSize (&wide), juce::Point<int> (1500, 900));
     EXPECT_EQ (ChopBigWindow::openingSize (nullptr), juce::Point<int> (1500, 900));
 }
+
+TEST (BigEditorView, OpensBesideThePluginWindowOrBelowItsStrip)
+{
+    using R = juce::Rectangle<int>;
+    const R wide (0, 0, 2560, 1440), hd (0, 0, 1920, 1080);
+    const juce::Point<int> size (1500, 900);
+    struct Case
+    {
+        const char* what;
+        R area, owner;
+        int stripBottom;
+        R expected;
+    };
+    const Case cases[] {
+        { "room on the right", wide, { 100, 100, 1280, 800 }, 220, { 1388, 100, 1172, 900 } },
+        { "room on the left only", wide, { 1200, 100, 1280, 800 }, 220, { 0, 100, 1192, 900 } },
+        { "low on a tall screen: kept on it", wide, { 100, 600, 1280, 800 }, 720, { 1388, 540, 1172, 900 } },
+        { "no room beside: below the strip", hd, { 320, 140, 1280, 800 }, 260, { 210, 300, 1500, 780 } },
+        { "the strip near the screen's foot: above", hd, { 320, 280, 1280, 800 }, 900, { 210, 32, 1500, 240 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ChopBigWindow::placement (c.owner, c.stripBottom, c.area, size), c.expected) << c.what;
+
+    // Wherever the plug-in's window stands, the big one and its title bar leave the strip clear
+    // and stay across the screen's width.
+    for (int x = -200; x <= 900; x += 100)
+        for (int y = 0; y <= 500; y += 50)
+        {
+            const R owner (x, y, 1280, 800);
+            const int stripBottom = y + 110;
+            const auto placed = ChopBigWindow::placement (owner, stripBottom, hd, size);
+            EXPECT_FALSE (placed.withTrimmedTop (-ChopBigWindow::titleBarRoom).intersects (owner.withBottom (stripBottom)))
+                << owner.toString() << " -> " << placed.toString();
+            EXPECT_GE (placed.getX(), hd.getX());
+            EXPECT_LE (placed.getRight(), hd.getRight());
+            EXPECT_GT (placed.getHeight(), 0) << owner.toString();
+        }
+}
 } // namespace

@@ -143,7 +143,7 @@ TEST_F (GridFixture, ErasingAndTheMenuRequest)
 
     const Case cases[] = {
         { "right click within 0.02 beat", editorkit::right, 4.015, 4.015, { 8.0, 8.5, 9.0, 12.0 }, 0 },
-        { "right click past 0.02 beat, empty cell", editorkit::right, 4.1, 4.1, { 4.0, 8.0, 8.5, 9.0, 12.0 }, 1 },
+        { "right click past the box, empty cell", editorkit::right, 4.3, 4.3, { 4.0, 8.0, 8.5, 9.0, 12.0 }, 1 },
         { "Alt-click on an empty cell", editorkit::left | editorkit::alt, 5.0, 5.0, { 4.0, 8.0, 8.5, 9.0, 12.0 }, 0 },
         { "Alt-click on a hit", editorkit::left | editorkit::alt, 12.0, 12.0, { 4.0, 8.0, 8.5, 9.0 }, 0 },
         { "Alt-drag across a row", editorkit::left | editorkit::alt, 7.6, 9.1, { 4.0, 12.0 }, 0 },
@@ -171,6 +171,55 @@ TEST_F (GridFixture, ErasingAndTheMenuRequest)
     setHitTimes ({ 4.0 });
     editorkit::click (grid, at (6.0), editorkit::right);
     EXPECT_EQ (times(), std::vector<double> { 4.0 });
+}
+
+TEST_F (GridFixture, ARightClickAnywhereOnAHitsBoxErasesIt)
+{
+    // A plain hit at beat 4 before one at 8 is drawn a sixteenth long: x 50 .. 90 in bar 2's row.
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        std::vector<double> left;
+        int menus;
+    };
+
+    const auto row1 = [this] (float x) { return juce::Point<float> (x, at (4.0).y); };
+    const Case cases[] = {
+        { "its start", row1 (50.0f), { 8.0 }, 0 },
+        { "its middle", row1 (70.0f), { 8.0 }, 0 },
+        { "its end", row1 (89.5f), { 8.0 }, 0 },
+        { "high in its row, over a low box", row1 (70.0f).translated (0.0f, -rowHeight * 0.5f + 2.0f), { 8.0 }, 0 },
+        { "just past its end", row1 (93.0f), { 4.0, 8.0 }, 1 },
+        { "the same x two bars later", juce::Point<float> (70.0f, at (12.2).y), { 4.0, 8.0 }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        setHitTimes ({ 4.0, 8.0 });
+        menus = 0;
+        editorkit::click (grid, c.at, editorkit::right);
+        EXPECT_EQ (times(), c.left) << c.what;
+        EXPECT_EQ (menus, c.menus) << c.what;
+    }
+
+    // A held hit over a bar line erases from either of its rows; Alt-click erases the same way.
+    ql::Hit held;
+    held.time = 3.0;
+    held.duration = 2.0;
+    processor.setHits ({ held });
+    menus = 0;
+    editorkit::click (grid, at (4.75), editorkit::left | editorkit::alt);
+    EXPECT_TRUE (processor.getHits().empty());
+    processor.setHits ({ held });
+    editorkit::click (grid, at (3.5), editorkit::right);
+    EXPECT_TRUE (processor.getHits().empty());
+    EXPECT_EQ (menus, 0);
+
+    // A hit in the drop gap is not drawn, so its cell is empty space there.
+    setChoice (processor, "dropGap", 3); // one beat
+    setHitTimes ({ 15.5 });
+    EXPECT_EQ (grid.hitBoxAt (at (15.6)), -1);
 }
 
 TEST_F (GridFixture, DraggingTheEndGripHoldsAHitAndSwallowsThenRestoresHits)

@@ -293,6 +293,11 @@ TEST (RateLanePage, BarsButtonsFollowTheBuildLength)
         EXPECT_EQ (visibleCount(), c.visible) << c.lengthIndex;
     }
 
+    const char* captions[] { "BARS 1-8", "BARS 9-16", "BARS 17-24", "BARS 25-32" };
+    ASSERT_EQ (bars.size(), std::size (captions));
+    for (size_t i = 0; i < bars.size(); ++i)
+        EXPECT_EQ (bars[i].getButtonText(), captions[i]);
+
     // BARS 25-32 on a 32-bar build, then 16 bars: back to the first page.
     bars[3].triggerClick();
     testaudio::pumpUntil ([&] { return page.getHitGrid().page == 3; });

@@ -82,6 +82,12 @@ TEST_F (RollFixture, RowsSpanC2ToC5AndWiden)
     EXPECT_EQ (roll.pitchAt (-50.0f), 24);    // above it
     EXPECT_EQ (roll.pitchAt (std::nanf ("")), -12);
 
+    // The keyboard names each C, pitch 0 being C3; the other keys carry nothing.
+    const std::pair<int, const char*> keys[] { { 0, "C3" }, { 12, "C4" }, { 24, "C5" }, { -12, "C2" }, { -24, "C1" },
+                                               { -36, "C0" }, { 7, "" }, { -1, "" }, { -13, "" } };
+    for (const auto& [pitch, caption] : keys)
+        EXPECT_EQ (SeqEditor::keyCaption (pitch), caption) << pitch;
+
     // A step beyond the ones in use still widens the rows.
     processor.setSeqStep (15, -20);
     roll.range (lo, hi);

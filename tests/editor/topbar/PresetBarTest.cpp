@@ -35,6 +35,7 @@ struct BarRig
     juce::Component* menuTarget = nullptr;
     std::function<void (int)> menuAnswer;
     std::optional<juce::File> revealed;
+    bool fileManager = true;
 
     BarRig()
     {
@@ -58,7 +59,11 @@ struct BarRig
             menuTarget = &target;
             menuAnswer = std::move (a);
         };
-        bar.seams.reveal = [this] (const juce::File& folder) { revealed = folder; };
+        bar.seams.reveal = [this] (const juce::File& folder)
+        {
+            revealed = folder;
+            return fileManager;
+        };
     }
 
     int index()
@@ -305,7 +310,7 @@ TEST (PresetBar, UnsavedChangesAskBeforeAnyPresetChange)
         if (c.name == Name::saved)
             r.saveName ("Kept edit", "User");
         else if (c.name == Name::refused)
-            r.saveName ("a/b", "User");
+            r.saveName ("..", "User");
 
         const auto file = r.presets().getChildFile ("Kept edit.vlpreset");
         EXPECT_EQ (file.existsAsFile(), c.fileWritten);
@@ -316,6 +321,12 @@ TEST (PresetBar, UnsavedChangesAskBeforeAnyPresetChange)
         r.bar.refresh();
         EXPECT_EQ (r.bar.isModified(), c.stillModified);
 
+        // A save that wrote nothing says so in the bar, and that the preset stayed.
+        if (c.name == Name::refused)
+            EXPECT_EQ (r.bar.statusText(), "Not saved: \".\" and \"..\" cannot be a preset name - the preset did not change");
+        else
+            EXPECT_EQ (r.bar.statusText(), "");
+
         if (c.stillModified)
         {
             const auto& theme = ui::themes[(size_t) Access::look (r.f.editor()).getThemeIndex()];
@@ -323,6 +334,124 @@ TEST (PresetBar, UnsavedChangesAskBeforeAnyPresetChange)
                 << "SAVE keeps its modified look";
         }
     }
+}
+
+TEST (PresetBar, AReloadedEditShowsItsMarkAndAsksBeforeItIsDropped)
+{
+    // Edited, then saved by the host with the project.
+    juce::MemoryBlock block;
+    {
+        BarRig before;
+        ASSERT_TRUE (before.p.applyPreset (5));
+        before.edit();
+        ASSERT_TRUE (before.bar.isModified());
+        before.p.getStateInformation (block);
+    }
+
+    // The project opens again: a new instance restores the block, then its editor opens.
+    BarRig r;
+    r.p.setStateInformation (block.getData(), (int) block.getSize());
+    r.f.tick();
+    juce::String name;
+    {
+        const auto lock = r.p.lockState();
+        name = r.p.presetList[5].name;
+    }
+    EXPECT_EQ (r.index(), 5);
+    EXPECT_EQ (r.bar.titleText(), name + " *");
+    const auto& theme = ui::themes[(size_t) Access::look (r.f.editor()).getThemeIndex()];
+    EXPECT_EQ (r.bar.saveButton.findColour (juce::TextButton::buttonColourId), theme.accentColour().withAlpha ((juce::uint8) 0xD9));
+
+    // Every switch asks first; cancelled, nothing moves and the mark stays.
+    for (const auto& change : std::vector<std::function<void()>> { [&] { r.bar.step (1); }, [&] { r.bar.step (-1); },
+                                                                   [&] { r.bar.randomPreset(); },
+                                                                   [&] { r.bar.handlePresetMenu (9); } })
+    {
+        const int asked = r.questions;
+        change();
+        ASSERT_EQ (r.questions, asked + 1);
+        EXPECT_EQ (r.askedAbout, name);
+        r.answer (0);
+        EXPECT_EQ (r.index(), 5);
+        r.bar.refresh();
+        EXPECT_TRUE (r.bar.isModified());
+    }
+
+    // "Don't save" switches, and the new preset is not marked.
+    r.bar.step (1);
+    r.answer (2);
+    EXPECT_EQ (r.index(), 6);
+    EXPECT_FALSE (r.bar.isModified());
+}
+
+TEST (PresetBar, NamesAndCategoriesAreMadeFileNamesWhenSaved)
+{
+    BarRig r;
+    ASSERT_TRUE (r.p.applyPreset (5));
+    r.edit();
+    bool thenRan = false;
+    ASSERT_TRUE (r.bar.answerSave ("Build 1/4", "Drums/Perc", [&] { thenRan = true; }));
+    EXPECT_TRUE (thenRan);
+    EXPECT_TRUE (r.presets().getChildFile ("DrumsPerc").getChildFile ("Build 14.vlpreset").existsAsFile());
+    EXPECT_EQ (r.bar.titleText(), "Build 14");
+    EXPECT_EQ (r.bar.subtitleText(), "MY PRESET  -  DRUMSPERC");
+    EXPECT_EQ (r.bar.statusText(), "");
+}
+
+TEST (PresetBar, ASaveThatWritesNothingSaysWhyUntilTheNextChange)
+{
+    using Outcome = ql::PresetSaveResult::Outcome;
+    const struct
+    {
+        Outcome outcome;
+        const char* text;
+    } texts[] {
+        { Outcome::emptyName, "Not saved: the name has no letter a file name can hold" },
+        { Outcome::nameNotAFileName, "Not saved: \".\" and \"..\" cannot be a preset name" },
+        { Outcome::categoryNotAFolder, "Not saved: \".\" and \"..\" cannot be a category" },
+        { Outcome::writeFailed, "Not saved: Music / Vellicor / Presets cannot be written" },
+    };
+    for (const auto& t : texts)
+    {
+        ql::PresetSaveResult result;
+        result.outcome = t.outcome;
+        EXPECT_EQ (ui::PresetBar::saveFailureText (result, false), t.text);
+        EXPECT_EQ (ui::PresetBar::saveFailureText (result, true), juce::String (t.text) + " - the preset did not change");
+    }
+
+    BarRig r;
+    ASSERT_TRUE (r.p.applyPreset (5));
+    r.edit();
+
+    // A category that cannot be a folder: the bar says so in place of the name.
+    EXPECT_FALSE (r.bar.answerSave ("Fine", "..", {}));
+    EXPECT_EQ (r.bar.statusText(), "Not saved: \".\" and \"..\" cannot be a category");
+    EXPECT_TRUE (r.bar.isModified());
+
+    // A save that works takes it away; so does a preset change of the bar.
+    ASSERT_TRUE (r.bar.answerSave ("Fine", "User", {}));
+    EXPECT_EQ (r.bar.statusText(), "");
+    r.edit();
+    EXPECT_FALSE (r.bar.answerSave ("", "User", {}));
+    ASSERT_NE (r.bar.statusText(), "");
+    r.bar.step (1);
+    r.answer (2);
+    EXPECT_EQ (r.bar.statusText(), "");
+
+    // Left alone, it goes after a few seconds, and the name shows again where it was.
+    r.bar.statusMs = 20;
+    r.edit();
+    EXPECT_FALSE (r.bar.answerSave ("..", "User", {}));
+    ASSERT_NE (r.bar.statusText(), "");
+    const auto panel = r.bar.getBoundsInParent().withTrimmedLeft (96).withWidth (160);
+    const auto withStatus = r.f.snapshot().getClippedImage (panel);
+    EXPECT_TRUE (testaudio::pumpUntil ([&] { return r.bar.statusText().isEmpty(); }));
+    const auto withName = r.f.snapshot().getClippedImage (panel);
+    int differing = 0;
+    for (int y = 0; y < panel.getHeight(); ++y)
+        for (int x = 0; x < panel.getWidth(); ++x)
+            differing += withStatus.getPixelAt (x, y) != withName.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 200) << "the status is painted in place of the name";
 }
 
 TEST (PresetBar, RandomNeverPicksTheCurrentRowOrInit)
@@ -380,11 +509,18 @@ TEST (PresetBar, PresetMenuListsCategoriesAndTheUsersOwn)
         category = r.p.presetList[(size_t) other].category;
     }
 
-    // A user preset filed under a factory category appears there under MINE; no category of its own yet.
+    // Nothing of the user's own yet: MY PRESETS says so.
+    auto lines = itemsOf (r.bar.buildPresetMenu());
+    const int myPresets = lines.indexOf ("# MY PRESETS");
+    ASSERT_GE (myPresets, 0);
+    EXPECT_EQ (lines[myPresets + 1], "-1 (none yet - SAVE makes one) (off)");
+
+    // A user preset filed under a factory category appears there under MINE, and under MY
+    // PRESETS in a submenu of that category; the "none yet" line is gone.
     r.presets().getChildFile (category).createDirectory();
     ASSERT_TRUE (r.p.applyPreset (other));
     ASSERT_TRUE (r.bar.answerSave ("Filed", category, {}));
-    auto lines = itemsOf (r.bar.buildPresetMenu());
+    lines = itemsOf (r.bar.buildPresetMenu());
     const int filed = r.index();
 
     EXPECT_EQ (lines[0], "1 INIT  (every line flat, no effect)");
@@ -394,7 +530,10 @@ TEST (PresetBar, PresetMenuListsCategoriesAndTheUsersOwn)
     const int mine = lines.indexOf ("  # MINE", false, categoryLine);
     ASSERT_GT (mine, categoryLine);
     EXPECT_EQ (lines[mine + 1], "  " + juce::String (filed + 1) + " Filed [x]");
-    EXPECT_TRUE (lines.contains ("-1 (none yet - SAVE makes one) (off)"));
+    EXPECT_FALSE (lines.contains ("-1 (none yet - SAVE makes one) (off)"));
+    const int ownLine = lines.indexOf ("0 " + category + " [x]", false, lines.indexOf ("# MY PRESETS"));
+    ASSERT_GT (ownLine, lines.indexOf ("# MY PRESETS")) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[ownLine + 1], "  " + juce::String (filed + 1) + " Filed [x]");
     EXPECT_EQ (lines.strings.getLast(), "100002 Rescan my presets");
 
     // Factory items show their bars, Classic ones their name alone.
@@ -406,11 +545,13 @@ TEST (PresetBar, PresetMenuListsCategoriesAndTheUsersOwn)
     }
     EXPECT_TRUE (lines.contains ("  " + juce::String (classic + 1) + " " + classicName));
 
-    // A category of the user's own gets a submenu under MY PRESETS.
+    // A category of the user's own gets a submenu under MY PRESETS; the factory category's
+    // submenu there is ticked only while one of the user's presets in it is current.
     ASSERT_TRUE (r.bar.answerSave ("Own", "Zed", {}));
     lines = itemsOf (r.bar.buildPresetMenu());
     EXPECT_FALSE (lines.contains ("-1 (none yet - SAVE makes one) (off)"));
     EXPECT_GT (lines.indexOf ("0 Zed [x]"), lines.indexOf ("# MY PRESETS"));
+    EXPECT_GT (lines.indexOf ("0 " + category, false, lines.indexOf ("# MY PRESETS")), lines.indexOf ("# MY PRESETS"));
 
     // Results.
     r.bar.handlePresetMenu (2);
@@ -418,6 +559,12 @@ TEST (PresetBar, PresetMenuListsCategoriesAndTheUsersOwn)
     r.bar.handlePresetMenu (ui::PresetBar::openFolder);
     ASSERT_TRUE (r.revealed.has_value());
     EXPECT_EQ (*r.revealed, r.presets());
+    EXPECT_EQ (r.bar.statusText(), "");
+
+    // Without a file manager the bar says where the folder is.
+    r.fileManager = false;
+    r.bar.handlePresetMenu (ui::PresetBar::openFolder);
+    EXPECT_EQ (r.bar.statusText(), "Your presets are in ~/Music/Vellicor/Presets");
     r.bar.handlePresetMenu (ui::PresetBar::savePresetItem);
     EXPECT_EQ (r.nameDialogs, 1);
     EXPECT_EQ (r.questions, 0) << "saving asks nothing first";

@@ -122,6 +122,38 @@ TEST (EditorLayout, SizeLimitsAndTheirLayouts)
     EXPECT_EQ (Access::tabs (editor)[6].getBounds(), Rect (1848, 22, 56, 30));
 }
 
+TEST (EditorLayout, AWindowHoldingTheEditorTakesItsLimits)
+{
+    // As in the Standalone app: a window whose content shows a 30 px notice under the editor.
+    EditorFixture f;
+    juce::Component holder;
+    holder.setSize (1280, 830);
+    holder.addAndMakeVisible (f.editor());
+    juce::DocumentWindow window ("Vellicor", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+    window.setResizable (true, false);
+    window.setContentNonOwned (&holder, true);
+
+    const auto frame = window.getContentComponentBorder();
+    const int w = frame.getLeftAndRight(), h = frame.getTopAndBottom() + 30;
+    const auto* limits = window.getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (limits->getMinimumWidth(), 1200 + w);
+    EXPECT_EQ (limits->getMinimumHeight(), 760 + h);
+    EXPECT_EQ (limits->getMaximumWidth(), 1920 + w);
+    EXPECT_EQ (limits->getMaximumHeight(), 1300 + h);
+
+    // A resize beyond them stops at the editor's largest and smallest size.
+    window.setBoundsConstrained ({ 0, 0, 3000, 2000 });
+    EXPECT_EQ (window.getWidth(), 1920 + w);
+    EXPECT_EQ (window.getHeight(), 1300 + h);
+    window.setBoundsConstrained ({ 0, 0, 300, 200 });
+    EXPECT_EQ (window.getWidth(), 1200 + w);
+    EXPECT_EQ (window.getHeight(), 760 + h);
+
+    window.clearContentComponent();
+    holder.removeChildComponent (&f.editor());
+}
+
 TEST (EditorLayout, WithoutThePatternTabTheTopStripReflows)
 {
     // The effect edition never has the tab; MIDI Only takes it away in the instrument.

@@ -148,6 +148,30 @@ TEST (EditorPages, MidiOnlyTakesThePatternPageAway)
     EXPECT_EQ (Access::tabs (f.editor())[0].getX(), 854);
 }
 
+TEST (EditorPages, EachTabCarriesItsPagesCaptionAndOpensThatPage)
+{
+    EditorFixture f;
+    auto& e = f.editor();
+    const std::pair<const char*, juce::Component*> pages[] {
+        { "BUILD", &Access::sampleSlots (e) }, { "PATTERN", &Access::patternPage (e) },
+        { "LFO", &Access::lfoPage (e) },       { "MOD", &Access::modPage (e) },
+        { "FX", &Access::fxPage (e) },         { "SIDECHAIN", &Access::sidechainPage (e) },
+        { "SETUP", &Access::setupPage (e) },
+    };
+    ASSERT_EQ (Access::tabs (e).size(), std::size (pages));
+
+    // Backwards, so every click changes the page.
+    for (int i = (int) std::size (pages) - 1; i >= 0; --i)
+    {
+        auto& tab = Access::tabs (e)[(size_t) i];
+        EXPECT_EQ (tab.getButtonText(), pages[i].first) << "tab " << i;
+        tab.triggerClick();
+        ASSERT_TRUE (testaudio::pumpUntil ([&] { return e.getCurrentPage() == i; })) << "tab " << i;
+        for (const auto& [caption, page] : pages)
+            EXPECT_EQ (page->isVisible(), page == pages[i].second) << "tab " << i << ", " << caption;
+    }
+}
+
 TEST (EditorPages, TabsSwitchPagesAndReopeningStartsOnBuild)
 {
     EditorFixture f;

@@ -154,6 +154,23 @@ TEST (EditorTimer, TimeStepIsClamped)
     EXPECT_NEAR (step (33.0), 0.033, 1.0e-9);
 }
 
+TEST (EditorTimer, ATipClosesWhileAMenuOrDialogIsOpen)
+{
+    EditorFixture f;
+    auto& tips = Access::tooltipWindow (f.editor());
+    tips.displayTip ({ 100, 100 }, "Bend range");
+    ASSERT_TRUE (tips.isVisible());
+    f.tick();
+    EXPECT_TRUE (tips.isVisible()) << "nothing open: the tip stays";
+
+    juce::Component menu; // what a menu or dialog does: it takes the modal state
+    menu.enterModalState (false);
+    ASSERT_EQ (juce::Component::getCurrentlyModalComponent(), &menu);
+    f.tick();
+    EXPECT_FALSE (tips.isVisible());
+    menu.exitModalState (0);
+}
+
 TEST (EditorTimer, LiveArcsFollowTheBuildWhilePlaying)
 {
     EditorFixture f;

@@ -1,6 +1,6 @@
-// What a host gets from constructing either edition: the start-up preset's lane model over
-// parameters at their defaults, the default melody in both engines, built-in sound 0 in the
-// instrument's first slot, and every parameter the audio side reads resolved once.
+// What a host gets from constructing either edition: the start-up preset (row 1) applied as
+// choosing it does, knobs and lanes alike, the default melody in both engines, built-in sound 0 in
+// the instrument's first slot, and every parameter the audio side reads resolved once.
 
 #include "support/ProcessorTestAccess.h"
 #include "support/JuceEnvironment.h"
@@ -12,10 +12,13 @@
 #include "engine/Melodies.h"
 #include "engine/ShaperCurves.h"
 #include "engine/sounds/Builtins.h"
+#include "state/FactoryPresets.h"
+#include "state/PresetConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 
 namespace
@@ -90,7 +93,7 @@ TEST_P (Construction, LanesAreThoseOfTheStartupPreset)
             ASSERT_EQ (processor.shaperCurve[(size_t) band][(size_t) k].load(), curves[band][k]) << band << " " << k;
 }
 
-TEST_P (Construction, OnlyTheLaneSwitchesComeFromThePreset)
+TEST_P (Construction, KnobsAreThoseOfTheStartupPreset)
 {
     // Lanes 1..8 are switched on; pan, LFO depth and BOMBER stay off, so does the Dry/Wet line.
     for (int lane = 1; lane < ql::numLanes; ++lane)
@@ -104,26 +107,65 @@ TEST_P (Construction, OnlyTheLaneSwitchesComeFromThePreset)
     EXPECT_FALSE (processor.masterOnRef.isOn());
     EXPECT_NE (processor.masterOnRef.parameter, nullptr);
 
-    // Every other parameter keeps its layout default, knobs the presets would set included.
-    for (auto* p : processor.getParameters())
+    // The knobs the preset sets stand where it puts them, not at their layout defaults: the
+    // drop gap off, the start volume and the BOMBER filter ranges of the preset.
+    const auto& preset = ql::presets()[0];
+    auto lanes = std::make_unique<ql::Lanes>();
+    const auto s = ql::convertPreset (preset, *lanes);
+    const struct
     {
-        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->paramID;
-        if (id.startsWith ("on_"))
-            continue;
-        EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
+        const char* id;
+        float value;
+        bool notDefault;
+    } set[] {
+        { "dropGap", 0.0f, true },          { "volStart", s.volStart, true },         { "tk_hi_hp", s.targets[1].hi, true },
+        { "tk_hi_lp", s.targets[2].hi, true }, { "pitch", s.pitch, false },          { "length", (float) preset.length, false },
+        { "hitFrom", s.hitFrom, false },    { "scOn", s.scOn ? 1.0f : 0.0f, false },
+    };
+    for (const auto& c : set)
+    {
+        auto& p = parameter (c.id);
+        EXPECT_EQ (plain (c.id), p.convertFrom0to1 (p.convertTo0to1 (c.value))) << c.id << " as the parameter holds it";
+        if (c.notDefault)
+            EXPECT_NE (p.getValue(), p.getDefaultValue()) << c.id << " is the preset's, not the default";
     }
-    EXPECT_EQ (plain ("hp"), 1.0f);
-    EXPECT_EQ (plain ("reverb"), 1.0f);
+
+    // What no preset sets keeps its default.
+    for (const auto* id : { "tempo", "compOn", "ceiling", "preview", "trigMode" })
+        EXPECT_EQ (parameter (id).getValue(), parameter (id).getDefaultValue()) << id;
+}
+
+TEST_P (Construction, IsWhatChoosingItsRowMakesOfAnotherPreset)
+{
+    // A second instance on another preset, switched to the start-up row as the preset bar does.
+    QuillonAudioProcessor chosen (GetParam());
+    ASSERT_TRUE (chosen.applyPreset (40));
+    ASSERT_NE (chosen.compareKey(), processor.compareKey());
+    ASSERT_TRUE (chosen.applyPreset (QuillonAudioProcessor::startupPresetRow));
+
+    EXPECT_EQ (processor.getCurrentPresetName(), chosen.getCurrentPresetName());
+    EXPECT_EQ (processor.compareKey(), chosen.compareKey());
+    juce::MemoryBlock fresh, picked;
+    processor.getStateInformation (fresh);
+    chosen.getStateInformation (picked);
+    EXPECT_EQ (fresh, picked);
 }
 
 TEST_P (Construction, LanesWithoutParametersReadTheirOwnValues)
 {
-    // The Chop lane has no LFO parameters: it reads as synced and otherwise off.
+    // The Chop lane has no LFO parameters: it reads the start-up preset's, as choosing it gives
+    // (off and synced).
+    auto lanes = std::make_unique<ql::Lanes>();
+    const auto lfo = ql::convertPreset (ql::presets()[0], *lanes).laneLfos[ql::laneGlitch];
+    const float fields[] { lfo.on ? 1.0f : 0.0f, lfo.sync ? 1.0f : 0.0f, (float) lfo.shape, lfo.rate,
+                           lfo.depth,         lfo.ramp ? 1.0f : 0.0f, lfo.to,            lfo.curve };
+    EXPECT_FALSE (lfo.on);
+    EXPECT_TRUE (lfo.sync);
     const auto& chop = processor.laneLfoRef[ql::laneGlitch];
     for (int field = 0; field < QuillonAudioProcessor::laneLfoFields; ++field)
     {
         EXPECT_EQ (chop[(size_t) field].parameter, nullptr);
-        EXPECT_EQ (chop[(size_t) field].get(), field == 1 ? 1.0f : 0.0f) << field;
+        EXPECT_EQ (chop[(size_t) field].get(), fields[field]) << field;
     }
 
     // A switch of its own is written and read without any parameter changing.
@@ -146,6 +188,7 @@ TEST_P (Construction, ProcessorStartsOnTheStartupPresetWithNothingElseSet)
     EXPECT_EQ (p.presetList[0].kind, -2);
     EXPECT_EQ (p.presetList[1].kind, 0);
     EXPECT_EQ (p.savedKey, p.compareKey());
+    EXPECT_FALSE (p.hasUnsavedChanges()) << "no mark of an edit";
     EXPECT_TRUE (p.undoStack.empty());
     EXPECT_TRUE (p.redoStack.empty());
     EXPECT_TRUE (p.currentSnapshot.isEmpty());
@@ -165,7 +208,6 @@ TEST_P (Construction, ProcessorStartsOnTheStartupPresetWithNothingElseSet)
     for (const auto& step : p.seqSteps)
         EXPECT_EQ (step.load(), 0);
     EXPECT_EQ (p.hitsCounter.load(), 0);
-    EXPECT_EQ (p.chopsCounter.load(), 0);
 }
 
 TEST_P (Construction, BothEnginesHoldTheDefaultMelody)
@@ -205,7 +247,8 @@ TEST_P (Construction, SlotsPerEdition)
 
     if (! effect)
         EXPECT_EQ (processor.slotSamples[0]->name, ql::builtinDisplayName (0));
-    EXPECT_EQ (processor.slotsCounter.load(), effect ? 0 : 1);
+    // The instrument takes sound 0, then the start-up preset hands its sound (the same) over again.
+    EXPECT_EQ (processor.slotsCounter.load(), effect ? 0 : 2);
 }
 
 TEST_P (Construction, SampleFormatsInTheirOrderWithMp3Last)

@@ -102,6 +102,7 @@ TEST (HandOver, ChopPatternsLeaveTheHitsAlone)
 {
     QuillonAudioProcessor p (Edition::effect);
     const auto version = ql::EngineTestAccess::hitsVersion (p.getEngine (0));
+    const int counter = p.chopsCounter.load();
 
     auto chops = std::make_shared<const ql::ChopPattern>();
     p.setChopPattern (chops);
@@ -109,11 +110,11 @@ TEST (HandOver, ChopPatternsLeaveTheHitsAlone)
     EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (1)), chops);
     EXPECT_EQ (p.chopPattern, chops);
     EXPECT_EQ (ql::EngineTestAccess::hitsVersion (p.getEngine (0)), version);
-    EXPECT_EQ (p.chopsCounter.load(), 1);
+    EXPECT_EQ (p.chopsCounter.load(), counter + 1);
 
     p.setChopPattern (nullptr);
     EXPECT_EQ (ql::EngineTestAccess::chopPattern (p.getEngine (1)), nullptr);
-    EXPECT_EQ (p.chopsCounter.load(), 2);
+    EXPECT_EQ (p.chopsCounter.load(), counter + 2);
 }
 
 TEST (HandOver, SlotsTakeBuiltinSoundsInRangeOnly)

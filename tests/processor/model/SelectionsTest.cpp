@@ -34,6 +34,7 @@ TEST (Selections, SlotLaneAndThemeAreClampedIntoTheirRanges)
         p.setTheme (c.asked);
         EXPECT_EQ (p.selectedSlot, c.slot);
         EXPECT_EQ (p.selectedLane, c.lane);
+        EXPECT_EQ (p.getSelectedLane(), c.lane);
         EXPECT_EQ (p.theme, c.theme);
     }
 }

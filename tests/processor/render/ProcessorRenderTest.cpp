@@ -98,12 +98,13 @@ TEST (ProcessorRender, EffectEditionProcessesTheIncomingTrack)
 
 TEST (ProcessorRender, EffectEditionSilencesTheTrackInTheDropGap)
 {
-    // A one-bar build with the default drop gap of an eighth: from beat 3.5 to the end of the
-    // bar the build is silent although the track goes on; before it the track plays.
+    // A one-bar build with a drop gap of an eighth: from beat 3.5 to the end of the bar the
+    // build is silent although the track goes on; before it the track plays.
     QuillonAudioProcessor p (Edition::effect);
     auto* length = p.apvts.getParameter ("length");
     length->setValueNotifyingHost (length->convertTo0to1 (0.0f));
     auto* gap = p.apvts.getParameter ("dropGap");
+    gap->setValueNotifyingHost (gap->getValueForText ("1/8"));
     ASSERT_EQ (gap->getCurrentValueAsText(), "1/8");
 
     std::vector<float> left;

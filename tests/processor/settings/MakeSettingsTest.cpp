@@ -192,15 +192,16 @@ TEST_P (MakeSettings, DefaultsAndTheChopLanesOwnLfo)
     EXPECT_EQ (s.slots[0].decay, 0.0f);
     EXPECT_EQ (s.chopRow, (std::array<bool, 5> { true, true, true, true, true }));
 
-    // The Chop lane has no LFO parameters: synced, everything else off or 0.
+    // The Chop lane has no LFO parameters: it keeps what the start-up preset gave it, off and
+    // synced at 1/8.
     const auto& chop = s.laneLfos[ql::laneGlitch];
     EXPECT_TRUE (chop.sync);
     EXPECT_FALSE (chop.on);
     EXPECT_FALSE (chop.ramp);
     EXPECT_EQ (chop.shape, 0);
-    EXPECT_EQ (chop.rate, 0.0f);
-    EXPECT_EQ (chop.depth, 0.0f);
-    EXPECT_EQ (chop.to, 0.0f);
+    EXPECT_FLOAT_EQ (chop.rate, 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ (chop.depth, 0.5f);
+    EXPECT_FLOAT_EQ (chop.to, 5.0f / 9.0f);
     EXPECT_EQ (chop.curve, 0.0f);
 }
 

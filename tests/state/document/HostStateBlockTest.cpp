@@ -156,6 +156,100 @@ TEST_F (HostStateBlock, RoundTripsTheStateAndTheLearnMap)
     EXPECT_TRUE (learnedOf (copy).empty());
 }
 
+/** The root of a block's document. */
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+TEST_F (HostStateBlock, EditsThatWereNotSavedKeepTheirMarkAcrossAReload)
+{
+    // How the state was left before the host saved it, and whether it comes back unsaved.
+    const struct
+    {
+        const char* what;
+        std::function<void (QuillonAudioProcessor&)> leave;
+        bool unsaved;
+    } cases[] {
+        { "as the preset left it", [] (QuillonAudioProcessor& q) { q.applyPreset (5); }, false },
+        { "edited", [] (QuillonAudioProcessor& q) { q.applyPreset (5); setParam (q, "reverb", 0.21f); }, true },
+        { "edited, then saved", [] (QuillonAudioProcessor& q) { q.applyPreset (5); setParam (q, "reverb", 0.21f); q.savePreset ("Kept", "User"); }, false },
+        { "edited, then another preset", [] (QuillonAudioProcessor& q) { setParam (q, "reverb", 0.21f); q.applyPreset (6); }, false },
+        { "edited back to the preset", [] (QuillonAudioProcessor& q) { q.applyPreset (5); const float v = param (q, "reverb"); setParam (q, "reverb", 0.21f); setParam (q, "reverb", v); }, false },
+        { "only the theme changed", [] (QuillonAudioProcessor& q) { q.applyPreset (5); q.setTheme (3); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuillonAudioProcessor before (Edition::instrument);
+        c.leave (before);
+        ASSERT_EQ (before.hasUnsavedChanges(), c.unsaved);
+        const auto block = blockOf (before);
+        EXPECT_EQ (documentOf (block)->getStringAttribute ("edited"), c.unsaved ? "1" : "");
+
+        // A new instance (a reload of the project) and a playing one both take the mark.
+        QuillonAudioProcessor reloaded (Edition::instrument);
+        restore (reloaded, block);
+        restore (p, block);
+        for (auto* q : { &reloaded, &p })
+        {
+            EXPECT_EQ (q->hasUnsavedChanges(), c.unsaved);
+            EXPECT_TRUE (q->savedKey == q->compareKey()) << "the key itself counts the state as loaded";
+            EXPECT_TRUE (blockOf (*q) == block) << "saved again, it says the same";
+        }
+    }
+}
+
+TEST_F (HostStateBlock, TheMarkStaysUntilASaveOrAPresetChangeAndNeverLeavesTheBlock)
+{
+    QuillonAudioProcessor before (Edition::instrument);
+    before.applyPreset (5);
+    setParam (before, "reverb", 0.21f);
+    const auto block = blockOf (before);
+
+    // A block from before the mark existed reads as saved, whatever it holds.
+    auto unmarked = documentOf (block);
+    unmarked->removeAttribute ("edited");
+    restore (p, blockOfDocument (*unmarked));
+    EXPECT_FALSE (p.hasUnsavedChanges());
+
+    // Restored as edited: neither the key nor a preset file carries the mark.
+    restore (p, block);
+    ASSERT_TRUE (p.hasUnsavedChanges());
+    EXPECT_FALSE (p.compareKey().contains ("edited="));
+    EXPECT_FALSE (p.stateXml (false)->hasAttribute ("edited"));
+    ASSERT_TRUE (p.savePreset ("From a reload", "User"));
+    const auto file = QuillonAudioProcessor::userFolder ("Presets").getChildFile ("From a reload.vlpreset");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (juce::parseXML (file)->hasAttribute ("edited"));
+    EXPECT_FALSE (p.hasUnsavedChanges()) << "saved";
+
+    // Undo keeps the mark: the state it goes back to was not saved either. A preset change
+    // clears it.
+    restore (p, block);
+    p.checkpoint();
+    setParam (p, "reverb", 0.8f);
+    ASSERT_TRUE (p.undo());
+    EXPECT_TRUE (p.hasUnsavedChanges());
+    ASSERT_TRUE (p.applyPreset (7));
+    EXPECT_FALSE (p.hasUnsavedChanges());
+
+    // A preset file that carries the attribute (written by hand) loads as saved.
+    auto marked = p.stateXml (false);
+    marked->setAttribute ("edited", 1);
+    marked->writeTo (file);
+    p.rescanUserPresets();
+    int row = -1;
+    for (size_t i = 0; i < p.presetList.size(); ++i)
+        if (p.presetList[i].file == file)
+            row = (int) i;
+    ASSERT_GE (row, 0);
+    ASSERT_TRUE (p.applyPreset (row));
+    EXPECT_FALSE (p.hasUnsavedChanges());
+    EXPECT_FALSE (documentOf (blockOf (p))->hasAttribute ("edited"));
+}
+
 TEST_F (HostStateBlock, ListsInOtherFormsAreSavedAgainInTheWritersForm)
 {
     // The same values in texts the writer would not give: the next save and the comparison key

@@ -353,6 +353,7 @@ TEST (StateWriter, ParametersAreWrittenAsTheLibraryConvertsTheTree)
     EXPECT_EQ (p.compareKey().toStdString(), ql::stateDocument::singleLineText (*p.stateXml (true), false));
     juce::MemoryBlock block, expected;
     p.getStateInformation (block);
+    doc->setAttribute ("edited", 1); // the host's block marks the edits above as not saved
     juce::AudioProcessor::copyXmlToBinary (*doc, expected);
     EXPECT_EQ (block, expected);
 }

@@ -123,6 +123,12 @@ TEST_F (PresetList, SavingPlacesTheFileByNameAndCategory)
         { "a:b?c*", "Big<Room>", "BigRoom/abc.vlpreset", "BigRoom" },
         { "~home", "~", "~/~home.vlpreset", "~" }, // names, never paths from the home folder
         { "...", "..a", "..a/....vlpreset", "..a" },
+        // Separators are dropped like every other character a file name cannot hold.
+        { "Build 1/4", "Drums/Perc", "DrumsPerc/Build 14.vlpreset", "DrumsPerc" },
+        { "../escape", "", "..escape.vlpreset", "User" },
+        { "a\\b", "/tmp", "tmp/ab.vlpreset", "tmp" },
+        { "Up", "../Music", "..Music/Up.vlpreset", "..Music" },
+        { "Trailing /", "Us/er", "Trailing.vlpreset", "User" },
     };
 
     float reverb = 0.0f;
@@ -130,7 +136,7 @@ TEST_F (PresetList, SavingPlacesTheFileByNameAndCategory)
     {
         SCOPED_TRACE (c.name);
         const int counter = p.stateCounter.load();
-        setParam (p, "reverb", reverb += 0.1f); // a change, so the save has something to mark as saved
+        setParam (p, "reverb", reverb += 0.05f); // a change, so the save has something to mark as saved
         ASSERT_FALSE (p.savedKey == p.compareKey());
 
         const auto saved = p.savePreset (c.name, c.category);
@@ -177,7 +183,7 @@ TEST_F (PresetList, SavingTwiceReplacesTheFile)
     EXPECT_EQ (juce::parseXML (second.file)->getChildByAttribute ("id", "reverb")->getDoubleAttribute ("value"), 0.7f);
 }
 
-TEST_F (PresetList, NamesThatAreNotOneFileNameAreRefusedWithNothingChanged)
+TEST_F (PresetList, NamesThatCannotBeOneFileNameAreRefusedWithNothingChanged)
 {
     const auto root = folder();
     writeFile (root.getChildFile ("Blocked"), "a file where a category folder would go");
@@ -191,19 +197,16 @@ TEST_F (PresetList, NamesThatAreNotOneFileNameAreRefusedWithNothingChanged)
         const char* category;
         Outcome outcome;
     } cases[] {
-        { "../escape", "", Outcome::nameNotAFileName },
-        { "a/b", "", Outcome::nameNotAFileName },
-        { "a\\b", "", Outcome::nameNotAFileName },
         { "..", "", Outcome::nameNotAFileName },
+        { "./.", "", Outcome::nameNotAFileName }, // ".." once made legal
         { " . ", "", Outcome::nameNotAFileName },
         { ".:.", "", Outcome::nameNotAFileName }, // ".." once made legal
         { "", "", Outcome::emptyName },
         { " \t ", "User", Outcome::emptyName },
         { "?*:", "User", Outcome::emptyName },
-        { "ok", "../Music", Outcome::categoryNotAFolder },
-        { "ok", "/tmp", Outcome::categoryNotAFolder },
-        { "ok", "a\\b", Outcome::categoryNotAFolder },
+        { "/", "User", Outcome::emptyName },
         { "ok", "..", Outcome::categoryNotAFolder },
+        { "ok", "/../", Outcome::categoryNotAFolder },
         { "ok", ".", Outcome::categoryNotAFolder },
         { "ok", "..:", Outcome::categoryNotAFolder },
         { "ok", "Blocked", Outcome::writeFailed },

@@ -2,6 +2,7 @@
 // run under a virtual X server.
 
 #include "support/DisplayEnvironment.h"
+#include "support/XKeyboard.h"
 #include "ui/NameDialog.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ TEST (NameDialog, SaveReportsNameAsTypedAndCategory)
     ASSERT_TRUE (answer.has_value());
     EXPECT_EQ (answer->name, "Line");
     EXPECT_EQ (answer->category, "");
+}
+
+TEST (NameDialog, OpensWithTheNameFocusedAndSelectedSoTypingReplacesIt)
+{
+    std::optional<Answer> answer;
+    ui::askName ("Save preset", "Your presets", "Classic Snare Roll (my)", { "User", "Leads" }, "Leads",
+                 [&] (juce::String n, juce::String c) { answer = Answer { n, c }; });
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    auto* name = dialog->getTextEditor ("name");
+    ASSERT_NE (name, nullptr);
+
+    ASSERT_TRUE (testaudio::pumpUntil ([&] { return name->hasKeyboardFocus (false); })) << "the name field has the keyboard";
+    EXPECT_EQ (name->getHighlightedText(), "Classic Snare Roll (my)");
+
+    // Keys from the keyboard replace the proposed name; Return saves what was typed.
+    ASSERT_TRUE (xkeyboard::type (*dialog, "big riser 2"));
+    EXPECT_TRUE (testaudio::pumpUntil ([&] { return name->getText() == "big riser 2"; })) << name->getText();
+    ASSERT_TRUE (xkeyboard::press (*dialog, xkeyboard::returnKey));
+    ASSERT_TRUE (testaudio::pumpUntil ([&] { return answer.has_value(); }));
+    EXPECT_EQ (answer->name, "big riser 2");
+    EXPECT_EQ (answer->category, "Leads");
 }
 
 TEST (NameDialog, AskNameAnswersAfterTheDialogCloses)

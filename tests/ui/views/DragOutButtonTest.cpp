@@ -4,6 +4,7 @@
 #include "support/EditorKit.h"
 #include "support/Pixels.h"
 
+#include "ui/DesktopWindows.h"
 #include "ui/DragOutButton.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,7 +37,7 @@ struct ButtonFixture
             drags.push_back (files);
             return false; // as a desktop that refuses the drop
         };
-        button.reveal = [this] (const juce::File& file) { revealed.push_back (file); };
+        button.reveal = [this] (const juce::File& file) { revealed.push_back (file); return true; };
     }
 
     ~ButtonFixture() { written.deleteFile(); }
@@ -68,6 +69,15 @@ TEST (DragOutButton, FiveOrFewerPixelsIsAClickThatSavesAndReveals)
     EXPECT_EQ (b.revealed[0], b.written);
     EXPECT_EQ (b.button.getStatus(), "saved: " + b.written.getFileName());
     EXPECT_FALSE (b.button.isDragging());
+}
+
+TEST (DragOutButton, WithoutAFileManagerTheStatusSaysWhereTheFileIs)
+{
+    ButtonFixture b;
+    b.button.reveal = [&] (const juce::File& file) { b.revealed.push_back (file); return false; };
+    editorkit::click (b.button, { 40.0f, 40.0f });
+    ASSERT_EQ (b.revealed.size(), 1u);
+    EXPECT_EQ (b.button.getStatus(), "saved: " + ui::pathForUser (b.written));
 }
 
 TEST (DragOutButton, SixPixelsStartsOneDragOfTheRenderedFile)
@@ -127,7 +137,7 @@ TEST (DragOutButton, RendersARealWavIntoTheBouncesFolderEveryClick)
     f.setParameter ("length", 0.0f); // one bar keeps the render short
     auto& button = EditorTestAccess::dragOut (f.editor());
     std::vector<juce::File> revealed;
-    button.reveal = [&] (const juce::File& file) { revealed.push_back (file); };
+    button.reveal = [&] (const juce::File& file) { revealed.push_back (file); return true; };
 
     editorkit::click (button, { 30.0f, 30.0f });
     editorkit::click (button, { 30.0f, 30.0f });
