@@ -78,8 +78,9 @@ void Engine::resetPlayingState() noexcept
 
 void Engine::dropWaitingHitVoices() noexcept
 {
+    // Not yet sounded: still waiting, or due on the first sample the chunk will not render.
     for (auto& v : voices)
-        if (v.active && v.startDelay > 0 && v.midiNote < 0)
+        if (v.active && v.age == 0.0 && v.midiNote < 0)
             v.active = false;
 }
 

@@ -305,8 +305,8 @@ private:
     /** A start in the middle of a control chunk with nothing sounding yet: renders the chunk's
         samples before the start as silence into a scratch pair and drops them. */
     void renderLeadIn (ChunkContext& ctx) noexcept;
-    /** A chunk left before its end: the voices its hits started that have not begun to sound
-        yet belong to samples it will not render, and go. */
+    /** A chunk left before its end: the voices its hits started that have not sounded yet
+        belong to samples it will not render, and go. */
     void dropWaitingHitVoices() noexcept;
     /** Whether the part of a chunk plays nothing: no voice sounds and the incoming track is silent. */
     bool partIsSilent (const ChunkContext& ctx) const noexcept;

@@ -213,26 +213,30 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
 TEST (EngineTiming, ABuildRestartedInsideAChunkDropsTheHitsWaitingInIt)
 {
     // A hit 10 samples into a control chunk starts its voice with the chunk's first part; the
-    // call ends 5 samples in. Where the next call plays on, the voice sounds; where the build
-    // starts afresh there (a trigger restarts it while the song plays on), it never does.
-    for (const bool restarted : { false, true })
+    // call ends 5 samples in, or just before the hit. Where the next call plays on, the voice
+    // sounds; where the build starts afresh there (a trigger restarts it while the song plays
+    // on; a bounce's tail holds the build's end), it never does.
+    for (const int callEnd : { 5, 10 })
     {
-        SCOPED_TRACE (restarted ? "restarted" : "playing on");
-        ql::Engine e;
-        e.prepare (48000.0, 512);
-        auto s = neutralSettings();
-        e.setSample (0, makeBurst (48000));
-        const double beatsPerSample = 1.0 / 24000.0, chunkStart = 750 * ql::controlChunkSize * beatsPerSample;
-        e.setCustomPattern (customHits (s, { chunkStart + 10 * beatsPerSample }));
+        for (const bool restarted : { false, true })
+        {
+            SCOPED_TRACE (std::string (restarted ? "restarted" : "playing on") + " after " + std::to_string (callEnd));
+            ql::Engine e;
+            e.prepare (48000.0, 512);
+            auto s = neutralSettings();
+            e.setSample (0, makeBurst (48000));
+            const double beatsPerSample = 1.0 / 24000.0, chunkStart = 750 * ql::controlChunkSize * beatsPerSample;
+            e.setCustomPattern (customHits (s, { chunkStart + 10 * beatsPerSample }));
 
-        const auto lanes = neutralLanes();
-        juce::AudioBuffer<float> out (2, 30000);
-        const int first = 750 * ql::controlChunkSize + 5;
-        e.process ({ &out, 0, first, 0.0, 120.0, true, 0.0 }, s, lanes);
-        ASSERT_EQ (e.activeVoiceCount(), 1); // waiting for its sample
+            const auto lanes = neutralLanes();
+            juce::AudioBuffer<float> out (2, 30000);
+            const int first = 750 * ql::controlChunkSize + callEnd;
+            e.process ({ &out, 0, first, 0.0, 120.0, true, 0.0 }, s, lanes);
+            ASSERT_EQ (e.activeVoiceCount(), 1); // waiting for its sample
 
-        const double song = first * beatsPerSample;
-        e.process ({ &out, first, 2000, restarted ? 2.5 : song, 120.0, true, song }, s, lanes);
-        EXPECT_EQ (e.activeVoiceCount(), restarted ? 0 : 1);
+            const double song = first * beatsPerSample;
+            e.process ({ &out, first, 2000, restarted ? 2.5 : song, 120.0, true, song }, s, lanes);
+            EXPECT_EQ (e.activeVoiceCount(), restarted ? 0 : 1);
+        }
     }
 }
