@@ -340,9 +340,11 @@ void Engine::placeOnSongGrid (double buildBeat, double songBeat, double bps) noe
     // same samples of the same song count each position from the very same number. That beat
     // carries the rounding of the start it was worked out from; rounded in turn to a power-of-
     // two grid some 10^7 times finer than a sample, it comes out the same from every start
-    // (whole and dyadic beats, such as a start at song position 0, are left exactly as they are).
+    // (whole and dyadic beats, such as a start at song position 0, are left exactly as they
+    // are; one too far out to round on that grid is taken as it is).
     const double grid = std::ldexp (1.0, std::ilogb (bps) - 24);
-    originBeat = std::round ((buildBeat - n * bps) / grid) * grid;
+    const double anchor = buildBeat - n * bps, steps = anchor / grid;
+    originBeat = std::abs (steps) < 4.0e15 ? std::round (steps) * grid : anchor;
     originBeatsPerSample = bps;
     samplesSinceOrigin = songSample;
     originValid = true;

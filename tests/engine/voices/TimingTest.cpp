@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace enginetest;
 
 namespace
@@ -210,17 +212,18 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
     }
 }
 
-TEST (EngineTiming, ABuildRestartedInsideAChunkDropsTheHitsWaitingInIt)
+TEST (EngineTiming, ABuildRestartedOrStoppedInsideAChunkDropsTheHitsWaitingInIt)
 {
     // A hit 10 samples into a control chunk starts its voice with the chunk's first part; the
     // call ends 5 samples in, or just before the hit. Where the next call plays on, the voice
     // sounds; where the build starts afresh there (a trigger restarts it while the song plays
-    // on; a bounce's tail holds the build's end), it never does.
+    // on; a bounce's tail holds the build's end) or the transport stops, it never does.
+    enum Next { playsOn, restarts, stops };
     for (const int callEnd : { 5, 10 })
     {
-        for (const bool restarted : { false, true })
+        for (const auto next : { playsOn, restarts, stops })
         {
-            SCOPED_TRACE (std::string (restarted ? "restarted" : "playing on") + " after " + std::to_string (callEnd));
+            SCOPED_TRACE (std::to_string ((int) next) + " after " + std::to_string (callEnd));
             ql::Engine e;
             e.prepare (48000.0, 512);
             auto s = neutralSettings();
@@ -230,13 +233,17 @@ TEST (EngineTiming, ABuildRestartedInsideAChunkDropsTheHitsWaitingInIt)
 
             const auto lanes = neutralLanes();
             juce::AudioBuffer<float> out (2, 30000);
+            out.clear();
             const int first = 750 * ql::controlChunkSize + callEnd;
             e.process ({ &out, 0, first, 0.0, 120.0, true, 0.0 }, s, lanes);
             ASSERT_EQ (e.activeVoiceCount(), 1); // waiting for its sample
 
+            if (next == stops)
+                e.stopTransport();
             const double song = first * beatsPerSample;
-            e.process ({ &out, first, 2000, restarted ? 2.5 : song, 120.0, true, song }, s, lanes);
-            EXPECT_EQ (e.activeVoiceCount(), restarted ? 0 : 1);
+            e.process ({ &out, first, 2000, next == restarts ? 2.5 : song, 120.0, next != stops, song }, s, lanes);
+            EXPECT_EQ (e.activeVoiceCount(), next == playsOn ? 1 : 0);
+            EXPECT_EQ (out.getMagnitude (0, first, 2000) > 0.0f, next == playsOn);
         }
     }
 }
