@@ -79,6 +79,7 @@ public:
     static constexpr float plotX = 88.0f, plotY = 28.0f;
     static constexpr int plotMarginX = 102, plotMarginY = 126; // component size minus plot size
     static constexpr float rowsDepth = 89.0f;                  // columns run from the plot top to plot bottom + 89
+    static constexpr float scaleInset = 8.0f;                  // scale labels end this far left of the plot's right edge
 
     //==============================================================================
     /** A child the editor window adds and hands in (the pattern's MIDI drag button). */
@@ -355,6 +356,10 @@ private:
     // Painting steps (CurveEditorPaint.cpp, CurveEditorRows.cpp).
     void paintGrid (juce::Graphics&, const Frame&) const;
     void paintAxis (juce::Graphics&, const Frame&) const;
+    /** Bar and beat numbers and the axis labels, over the line and its points. */
+    void paintLabels (juce::Graphics&, const Frame&) const;
+    void paintAxisLabels (juce::Graphics&, const Frame&,
+                          const std::function<void (const juce::String&, juce::Rectangle<float>, juce::Justification, juce::Colour)>& label) const;
     void paintShading (juce::Graphics&, const Frame&) const;
     void paintGlobalLfo (juce::Graphics&, const Frame&) const;
     void paintLine (juce::Graphics&, const Frame&) const;

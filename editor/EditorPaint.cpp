@@ -10,6 +10,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -20,7 +21,9 @@ using Rect = juce::Rectangle<int>;
 
 const juce::Colour bomberBlue { 0xff3fd1ff };
 
-constexpr int meterWidth = 70;
+constexpr int fullMeterWidth = 70;
+constexpr int knobClearance = 6; // between the COMP meter and the limiter knob's arc
+constexpr int tempoGap = 12;     // between the tempo and the preset bar
 constexpr float meterFullDb = 12.0f;
 
 /** The logo, decoded once per process and kept. */
@@ -41,12 +44,14 @@ juce::String shortNumber (double value)
     return out.str();
 }
 
-/** One top-bar meter beside its slider: caption and value, level bar, reduction text. */
-void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider,
+/** One top-bar meter beside its slider, ending by `right`: caption and value, level bar,
+    reduction text. */
+void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider, int right,
                    const juce::String& caption, const juce::String& valueText, float db, float redAtDb)
 {
     db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
     const int x = slider.getRight() + 4;
+    const int meterWidth = std::clamp (right - x, 0, fullMeterWidth);
     int y = area.getY() + 4;
     int room = std::max (0, area.getHeight() - 8);
 
@@ -66,8 +71,8 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
     y += barHeight;
     room -= barHeight;
 
-    g.setColour (theme.dimTextColour().withAlpha ((juce::uint8) 0xcc));
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (9.0f, true));
     g.drawText ("GR " + juce::String (db, 1) + " dB", Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
 }
 } // namespace
@@ -95,11 +100,14 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     const int shownBpm = std::isfinite (bpm) ? juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, bpm)) : 0;
     g.setColour (theme.accentColour());
     g.setFont (ui::text (10.0f, true));
-    g.drawText (juce::String (shownBpm) + " BPM" + (processorRef.isPlaying.load() ? " >" : ""), Rect (18, 31, 160, 26),
-                juce::Justification::centredRight, true);
+    // Right-aligned a gap before the preset bar, however the bar is centred.
+    const int tempoRight = std::min (178, presetBar.getX() - tempoGap);
+    g.drawText (juce::String (shownBpm) + " BPM" + (processorRef.isPlaying.load() ? " >" : ""),
+                Rect (18, 31, std::max (0, tempoRight - 18), 26), juce::Justification::centredRight, true);
 
-    drawTopMeter (g, theme, meterArea, compThreshKnob, "COMP", shortNumber (compThreshKnob.getValue()) + " dB", compHold, 8.0f);
-    drawTopMeter (g, theme, meterArea, ceilingKnob, "LIMIT", juce::String (ceilingKnob.getValue(), 1) + " dB",
+    drawTopMeter (g, theme, meterArea, compThreshKnob, ceilingKnob.getX() - knobClearance, "COMP",
+                  shortNumber (compThreshKnob.getValue()) + " dB", compHold, 8.0f);
+    drawTopMeter (g, theme, meterArea, ceilingKnob, meterArea.getRight(), "LIMIT", juce::String (ceilingKnob.getValue(), 1) + " dB",
                   limiterHold, 3.0f);
 
     if (currentPage == pageBuild || currentPage == pageLfo)
@@ -130,7 +138,7 @@ void QuillonAudioProcessorEditor::paintBomberPanel (juce::Graphics& g)
     g.setFont (ui::title (22.0f));
     g.drawText ("BOMBER", titleRow, juce::Justification::topLeft, true);
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, false));
+    g.setFont (ui::text (10.0f, true));
     g.drawText ("pushes the ticked targets up to their limits", titleRow, juce::Justification::topRight, true);
 
     for (const auto& knob : laneKnobs)
