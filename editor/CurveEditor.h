@@ -88,6 +88,7 @@ public:
 
     // The layout's fixed edges, for the painters: the plot's left and top, the columns' depth.
     static constexpr float plotX = Layout::plotX, plotY = Layout::plotY, rowsDepth = Layout::rowsDepth;
+    static constexpr float scaleInset = 8.0f; // scale labels end this far left of the plot's right edge
 
     //==============================================================================
     /** A child the editor window adds and hands in (the pattern's MIDI drag button). */
@@ -381,6 +382,10 @@ private:
     // Painting steps (CurveEditorPaint.cpp, CurveEditorRows.cpp).
     void paintGrid (juce::Graphics&, const Frame&) const;
     void paintAxis (juce::Graphics&, const Frame&) const;
+    /** Bar and beat numbers and the axis labels, over the line and its points. */
+    void paintLabels (juce::Graphics&, const Frame&) const;
+    void paintAxisLabels (juce::Graphics&, const Frame&,
+                          const std::function<void (const juce::String&, juce::Rectangle<float>, juce::Justification, juce::Colour)>& label) const;
     void paintShading (juce::Graphics&, const Frame&) const;
     void paintGlobalLfo (juce::Graphics&, const Frame&) const;
     void paintLine (juce::Graphics&, const Frame&) const;

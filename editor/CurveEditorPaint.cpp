@@ -10,9 +10,11 @@
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
+#include "ui/PlotLabel.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace
@@ -22,6 +24,7 @@ using juce::uint8;
 constexpr int endFillTapeStop = 1;       // "Tape stop (last bar)": the tail covers the last bar at least
 const juce::Colour tapeShade { 0x17FF6B6B };
 const juce::Colour globalLfoBars { 0x4734D399 }, globalLfoLine { 0x8C34D399 };
+constexpr int labelAlpha = 0xE6; // axis labels in the lane's colour, strong enough to read on their backing
 
 juce::Colour alpha (juce::Colour c, int a)
 {
@@ -124,6 +127,7 @@ void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
     paintLine (g, f);
     paintLaneLfo (g, f);
     paintPoints (g, f);
+    paintLabels (g, f);
 
     if (drag == dragBand)
     {
@@ -144,8 +148,7 @@ void CurveEditor::paintGrid (juce::Graphics& g, const Frame& f) const
     const float columnsBottom = f.layout.columnsBottom();
     const int lastBeat = (int) std::floor (beats);
 
-    // Bar and beat lines, numbered while there is room.
-    const int barMask = 4.0f * f.ppb <= 22.0f ? 3 : 0;
+    // Bar and beat lines; their numbers are drawn over the line (paintLabels).
     for (int b = 0; b <= lastBeat; ++b)
     {
         const bool onBar = b % 4 == 0;
@@ -155,21 +158,6 @@ void CurveEditor::paintGrid (juce::Graphics& g, const Frame& f) const
         const float x = std::floor (f.xOfBeat (b, beats));
         g.setColour (onBar ? theme.outlineColour().brighter (0.3f) : theme.outlineColour());
         fillColumn (g, x, plotY, columnsBottom);
-
-        if (b == lastBeat)
-            continue;
-        if (onBar && ((b / 4) & barMask) == 0)
-        {
-            g.setColour (theme.dimTextColour());
-            g.setFont (ui::text (10.5f, true));
-            g.drawText (juce::String (b / 4 + 1), juce::Rectangle<float> (x + 3.0f, 30.0f, 30.0f, 14.0f), juce::Justification::topLeft, true);
-        }
-        else if (! onBar && f.ppb >= 18.0f)
-        {
-            g.setColour (alpha (theme.dimTextColour(), 0x8C));
-            g.setFont (ui::text (9.0f, false));
-            g.drawText (juce::String (b % 4 + 1), juce::Rectangle<float> (x + 2.0f, 31.0f, 20.0f, 12.0f), juce::Justification::topLeft, true);
-        }
     }
 
     // Quarter lines across the plot.
@@ -212,29 +200,12 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
 
     if (lane == ql::laneLfoRate || lane == ql::laneHitRate)
     {
-        // The rate scale: ten divisions when synced, else the free rate's range.
-        const bool synced = lane == ql::laneLfoRate ? f.settings.lfoSync : f.settings.hitSync;
-        g.setFont (ui::text (9.5f, true));
-        for (int i = 0; i <= 9; ++i)
+        // The rate scale's lines; its labels go over the line (paintLabels).
+        if (f.w > 0.0f)
         {
-            const double v = i / 9.0;
-            const float y = plotY + f.h - f.h * (float) v;
-            if (f.w > 0.0f)
-            {
-                g.setColour (alpha (f.laneColour, 0x1F));
-                g.fillRect (plotX, std::floor (y), f.w, 1.0f);
-            }
-
-            juce::String label;
-            if (synced)
-                label = ql::divisionNames[(size_t) i];
-            else if (lane == ql::laneLfoRate)
-                label = ql::hzText (ql::lfoFreeHz ((float) v));
-            else
-                label = juce::String (0.5 * std::pow (60.0, v), 1) + " hits/s";
-
-            g.setColour (alpha (f.laneColour, 0xB2));
-            g.drawText (label, juce::Rectangle<float> (f.right - 56.0f, y - 7.0f, 54.0f, 14.0f), juce::Justification::centredRight, true);
+            g.setColour (alpha (f.laneColour, 0x1F));
+            for (int i = 0; i <= 9; ++i)
+                g.fillRect (plotX, std::floor (plotY + f.h - f.h * (float) (i / 9.0)), f.w, 1.0f);
         }
         return;
     }
@@ -242,7 +213,7 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
     if (lane != ql::lanePitch && lane != ql::laneWidth && lane != ql::lanePan)
         return;
 
-    // Bipolar lanes: a dashed centre line and the ends named.
+    // Bipolar lanes: a dashed centre line (the ends are named in paintLabels).
     const float middle = plotY + f.h / 2.0f;
     juce::Path centre, dashed;
     centre.startNewSubPath (plotX, middle);
@@ -251,8 +222,80 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, centre, dashes, 2);
     g.setColour (alpha (theme.dimTextColour(), 0x99));
     g.fillPath (dashed);
+}
 
-    g.setColour (alpha (f.laneColour, 0xB2));
+void CurveEditor::paintLabels (juce::Graphics& g, const Frame& f) const
+{
+    const auto& theme = ui::themeOf (*this);
+    const auto backing = alpha (theme.panelColour(), 0xD9);
+    std::vector<juce::Rectangle<float>> taken;
+    const auto label = [&] (const juce::String& text, juce::Rectangle<float> area, juce::Justification j, juce::Colour colour)
+    {
+        taken.push_back (ui::drawPlotLabel (g, text, area, j, colour, backing));
+    };
+
+    paintAxisLabels (g, f, label);
+
+    // Bar numbers, and beat numbers while there is room, right of their lines; a number that
+    // would run into an axis label gives way.
+    const double beats = lengthBeats();
+    const int lastBeat = (int) std::floor (beats);
+    const int barMask = 4.0f * f.ppb <= 22.0f ? 3 : 0;
+    const auto barFont = ui::text (10.5f, true), beatFont = ui::text (9.0f, true);
+    for (int b = 0; b < lastBeat; ++b)
+    {
+        const bool onBar = b % 4 == 0;
+        const bool numbered = onBar ? ((b / 4) & barMask) == 0 : f.ppb >= 18.0f;
+        if (! numbered)
+            continue;
+
+        const float x = std::floor (f.xOfBeat (b, beats));
+        const auto text = juce::String (onBar ? b / 4 + 1 : b % 4 + 1);
+        const auto area = onBar ? juce::Rectangle<float> (x + 3.0f, 30.0f, 30.0f, 14.0f) : juce::Rectangle<float> (x + 2.0f, 31.0f, 20.0f, 12.0f);
+        const auto& font = onBar ? barFont : beatFont;
+        const auto box = ui::plotLabelBox (font, text, area, juce::Justification::topLeft);
+        if (std::any_of (taken.begin(), taken.end(), [&box] (const auto& r) { return r.intersects (box); }))
+            continue;
+        g.setFont (font);
+        ui::drawPlotLabel (g, text, area, juce::Justification::topLeft, theme.dimTextColour(), backing);
+    }
+}
+
+void CurveEditor::paintAxisLabels (juce::Graphics& g, const Frame& f,
+                                   const std::function<void (const juce::String&, juce::Rectangle<float>, juce::Justification, juce::Colour)>& label) const
+{
+    // Scale labels stand clear of the plot's right edge, where the line's last point sits, and
+    // inside its top and bottom, where the header and the chop panel begin.
+    const int lane = f.lane;
+    const float right = f.right - scaleInset;
+    const auto row = [&f] (float y, float height) { return ui::labelTopWithin (y, height, plotY, f.bottom); };
+
+    if (lane == ql::laneLfoRate || lane == ql::laneHitRate)
+    {
+        // Ten divisions when synced, else the free rate's range.
+        const bool synced = lane == ql::laneLfoRate ? f.settings.lfoSync : f.settings.hitSync;
+        g.setFont (ui::text (9.5f, true));
+        for (int i = 0; i <= 9; ++i)
+        {
+            const double v = i / 9.0;
+            juce::String text;
+            if (synced)
+                text = ql::divisionNames[(size_t) i];
+            else if (lane == ql::laneLfoRate)
+                text = ql::hzText (ql::lfoFreeHz ((float) v));
+            else
+                text = juce::String (0.5 * std::pow (60.0, v), 1) + " hits/s";
+
+            const float y = plotY + f.h - f.h * (float) v;
+            label (text, { right - 54.0f, row (y, 14.0f), 54.0f, 14.0f }, juce::Justification::centredRight, alpha (f.laneColour, labelAlpha));
+        }
+        return;
+    }
+
+    if (lane != ql::lanePitch && lane != ql::laneWidth && lane != ql::lanePan)
+        return;
+
+    const auto colour = alpha (f.laneColour, labelAlpha);
     g.setFont (ui::text (10.0f, true));
 
     for (const auto& caption : axisCaptions (lane, f.settings.pitch))
@@ -262,11 +305,11 @@ void CurveEditor::paintAxis (juce::Graphics& g, const Frame& f) const
                         : caption.level <= 0.0f ? plotY + f.h - 14.0f
                                                 : plotY + (1.0f - caption.level) * f.h - 7.0f;
         if (lane == ql::lanePan)
-            g.drawText (caption.text, juce::Rectangle<float> (76.0f, y, f.w, 14.0f), juce::Justification::topLeft, true);
+            label (caption.text, { 76.0f, y, f.w, 14.0f }, juce::Justification::topLeft, colour);
         else if (lane == ql::laneWidth)
-            g.drawText (caption.text, juce::Rectangle<float> (f.right - 72.0f, y, 70.0f, 14.0f), juce::Justification::centredRight, true);
+            label (caption.text, { right - 70.0f, y, 70.0f, 14.0f }, juce::Justification::centredRight, colour);
         else
-            g.drawText (caption.text, juce::Rectangle<float> (f.right - 52.0f, y, 50.0f, 14.0f), juce::Justification::centredRight, true);
+            label (caption.text, { right - 50.0f, y, 50.0f, 14.0f }, juce::Justification::centredRight, colour);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
+#include "ui/PlotLabel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     // 5. What the empty rows do.
     if (! anyCell && span.tail <= 0.0)
     {
-        g.setColour (alpha (theme.dimTextColour(), 0xBF));
+        g.setColour (theme.dimTextColour());
         g.setFont (ui::text (9.5f, false));
         g.drawText ("GLITCH  -  left drag: add  -  right click: delete  -  right drag: erase  -  drag a right edge: length  -  dot: row on / off  -  right click: presets",
                     juce::Rectangle<float> (96.0f, B + 14.0f, std::max (f.w - 16.0f, 0.0f), 15.0f), juce::Justification::centredLeft, true);
@@ -302,11 +303,12 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     const auto now = processor.makeSettings();
     if (custom != nullptr && custom->pattern == now.pattern && custom->bars == now.bars && ! midiOnly)
     {
-        g.setColour (accent);
         g.setFont (ui::text (10.0f, true));
-        // Lanes with their scale along the plot's right edge keep it readable.
+        // Lanes with their scale along the plot's right edge keep it readable; the line passes
+        // under the mark, not through it.
         const bool scaleRight = f.lane == ql::lanePitch || f.lane == ql::laneWidth || f.lane == ql::laneLfoRate || f.lane == ql::laneHitRate;
         const float x = f.right - 120.0f - (scaleRight ? scaleWidth : 0.0f);
-        g.drawText ("PATTERN EDITED", juce::Rectangle<float> (x, B - 16.0f, 116.0f, 14.0f), juce::Justification::centredRight, true);
+        ui::drawPlotLabel (g, "PATTERN EDITED", { x, B - 16.0f, 116.0f, 14.0f }, juce::Justification::centredRight, accent,
+                           alpha (theme.panelColour(), 0xD9));
     }
 }

@@ -8,6 +8,7 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -16,7 +17,9 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-constexpr int meterWidth = 70;
+constexpr int fullMeterWidth = 70;
+constexpr int knobClearance = 6; // between the COMP meter and the limiter knob's arc
+constexpr int tempoGap = 12;     // between the tempo and the preset bar
 constexpr float meterFullDb = 12.0f;
 
 /** The logo, decoded once per process and kept. */
@@ -41,20 +44,23 @@ juce::String shortNumber (double value)
 struct MeterLook
 {
     juce::String captionLine;
+    int width = 0;    // px of the meter
     float bar = 0.0f; // px of the level bar
     juce::Colour colour;
     juce::String reading;
 };
 
 /** The COMP meter (threshold in the default number format, red from 8 dB) or the LIMIT meter
-    (ceiling with one decimal, red from 3 dB) at a held reduction. */
-MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, bool limiter, float db)
+    (ceiling with one decimal, red from 3 dB) beside its slider, ending by `right`, at a held
+    reduction. */
+MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, int right, bool limiter, float db)
 {
     db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
     const auto value = limiter ? juce::String (slider.getValue(), 1) : shortNumber (slider.getValue());
     MeterLook look;
     look.captionLine = juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
-    look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * meterWidth);
+    look.width = std::clamp (right - (slider.getRight() + 4), 0, fullMeterWidth);
+    look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * (float) look.width);
     look.colour = FxSetupPage::meterColour (db, limiter ? FxSetupPage::limitRedDb : FxSetupPage::compRedDb, theme.accentColour());
     look.reading = "GR " + juce::String (db, 1) + " dB";
     return look;
@@ -64,6 +70,7 @@ MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, bool li
 void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider, const MeterLook& look)
 {
     const int x = slider.getRight() + 4;
+    const int meterWidth = look.width;
     int y = area.getY() + 4;
     int room = std::max (0, area.getHeight() - 8);
 
@@ -82,16 +89,21 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
     y += barHeight;
     room -= barHeight;
 
-    g.setColour (theme.dimTextColour().withAlpha ((juce::uint8) 0xcc));
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (9.0f, true));
     g.drawText (look.reading, Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
 }
 } // namespace
 
+int QuillonAudioProcessorEditor::meterRight (bool limiter) const
+{
+    return limiter ? meterArea.getRight() : ceilingKnob.getX() - knobClearance;
+}
+
 QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (bool limiter) const
 {
-    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, true, limiterHold)
-                               : meterLook (look.theme(), compThreshKnob, false, compHold);
+    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, meterRight (true), true, limiterHold)
+                               : meterLook (look.theme(), compThreshKnob, meterRight (false), false, compHold);
     // The renderer places edges to 1/256 px: a bar that moves less draws the same.
     return { shown.captionLine + "\n" + shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
 }
@@ -99,7 +111,7 @@ QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (b
 juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) const
 {
     const auto& slider = limiter ? ceilingKnob : compThreshKnob;
-    return Rect (slider.getRight() + 4, meterArea.getY(), meterWidth, meterArea.getHeight()).getIntersection (meterArea);
+    return Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight()).getIntersection (meterArea);
 }
 
 juce::String QuillonAudioProcessorEditor::tempoText() const
@@ -111,7 +123,9 @@ juce::String QuillonAudioProcessorEditor::tempoText() const
 
 juce::Rectangle<int> QuillonAudioProcessorEditor::tempoBounds() const
 {
-    return Rect (18, 31, 160, 26).getIntersection (getLocalBounds());
+    // Right-aligned a gap before the preset bar, however the bar is centred.
+    const int tempoRight = std::min (178, presetBar.getX() - tempoGap);
+    return Rect (18, 31, std::max (0, tempoRight - 18), 26);
 }
 
 void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
@@ -136,8 +150,8 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     // The tempo as the timer last read it.
     g.setColour (theme.accentColour());
     g.setFont (ui::text (10.0f, true));
-    g.drawText (tempoShown, Rect (18, 31, 160, 26), juce::Justification::centredRight, true);
+    g.drawText (tempoShown, tempoBounds(), juce::Justification::centredRight, true);
 
-    drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, false, compHold));
-    drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, true, limiterHold));
+    drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
+    drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
 }

@@ -181,6 +181,8 @@ float levelWidth (Rect area, float db)
     return std::max (0.0f, (float) barWidth (area) * std::min (db / 12.0f, 1.0f));
 }
 
+constexpr int textGap = 8; // between a meter's reading and its bar
+
 /** One gain-reduction meter: the text on the left, the bar in the right third (at most 64 px). */
 void drawMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::String& label, float db, float redAt)
 {
@@ -195,7 +197,8 @@ void drawMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce
 
     g.setColour (theme.dimTextColour());
     g.setFont (ui::text (11.0f, true));
-    g.drawFittedText (label + " " + juce::String (db, 1) + " dB  ", area.withTrimmedRight (bar),
+    // The text ends a gap before the bar (trailing blanks would be trimmed away).
+    g.drawFittedText (label + " " + juce::String (db, 1) + " dB", area.withTrimmedRight (std::min (bar + textGap, area.getWidth())),
                       juce::Justification::centredRight, 1, 0.7f);
 }
 } // namespace
@@ -237,7 +240,7 @@ void FxSetupPage::paint (juce::Graphics& g)
         g.drawText (label, Rect (first.getX() - 2 - 90, first.getY(), 90, first.getHeight()), juce::Justification::centredRight, false);
     }
 
-    g.setFont (ui::text (11.0f, false));
+    g.setFont (ui::text (11.0f, true));
     const auto tape = sections[tapeSection], last = sections[lastSection];
     g.drawFittedText ("Chops are painted on the rows under the lanes (BUILD page): left = add, right = delete, right click on "
                       "an empty row = chop presets. A tape stop can also be painted on the TAPE row.",

@@ -51,7 +51,7 @@ void LaneStrip::paintBomberPanel (juce::Graphics& g, Rect area) const
     g.setFont (ui::title (22.0f));
     g.drawText ("BOMBER", titleRow, juce::Justification::topLeft, true);
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, false));
+    g.setFont (ui::text (10.0f, true));
     g.drawText ("pushes the ticked targets up to their limits", titleRow, juce::Justification::topRight, true);
 }
 

@@ -106,10 +106,10 @@ void LfoPage::layoutModSection()
         knob->slider.setBounds (column);
     }
 
+    // Each combo says what it sets, as the knobs beside them do.
     auto column = takeRight (body, 150);
+    placeHalves (takeTop (column, 16), modShapeCombo.caption, modTargetCombo.caption);
     placeHalves (takeTop (column, 24), modShapeCombo.box, modTargetCombo.box);
-    modShapeCombo.caption.setBounds ({});
-    modTargetCombo.caption.setBounds ({});
     takeTop (column, 4);
     modSyncToggle.setBounds (takeTop (column, 22));
     takeTop (column, 4);

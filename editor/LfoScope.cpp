@@ -171,7 +171,7 @@ void LfoScope::paint (juce::Graphics& g)
 
     const int lineHeight = std::min (12, std::max (0, h - 4));
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.5f, false));
+    g.setFont (ui::text (9.5f, true));
     g.drawText (statusText (s, lanes, bar, bpm), 6, std::max (0, h - 2 - lineHeight), std::max (0, w - 12), lineHeight,
                 juce::Justification::centred, true);
 }

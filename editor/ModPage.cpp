@@ -196,10 +196,10 @@ void ModPage::paintSlot (juce::Graphics& g, const Slot& slot, int index) const
     g.strokePath (wave, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.5f, false));
+    g.setFont (ui::text (9.5f, true));
     g.drawText ("1 bar", slot.preview.toFloat().reduced (6.0f, 3.0f), juce::Justification::topRight, false);
 
-    g.setFont (ui::text (11.0f, false));
+    g.setFont (ui::text (11.0f, true));
     const Rect help (slot.area.getX() + 14, slot.preview.getBottom() + 12, std::max (0, slot.area.getWidth() - 28),
                      std::max (0, slot.area.getBottom() - 10 - (slot.preview.getBottom() + 12)));
     g.drawFittedText ("Each MOD LFO pushes its target on top of the lanes, the knobs and BOMBER: + depth = more of the effect, "

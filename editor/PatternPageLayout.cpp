@@ -13,6 +13,7 @@ namespace
 constexpr int columnWidth = 250;
 constexpr int sectionGap = 10;
 constexpr int envelopeMinHeight = 121;
+constexpr int captionHeight = 17, valueBoxHeight = 14; // an envelope knob's caption and value box
 
 /** A rectangle whose width and height are held at zero or more. */
 juce::Rectangle<int> box (int x, int y, int w, int h) { return { x, y, std::max (0, w), std::max (0, h) }; }
@@ -105,20 +106,20 @@ void PatternPage::layoutEnvelope (juce::Rectangle<int> rest)
     const int x = rest.getX(), y = rest.getY(), wc = rest.getWidth(), r = rest.getHeight();
     envelopeTitle = box (x, y + 4, wc, 16);
 
-    // The graph and the knob row share the height; in a tall window the knobs keep a knob's
-    // height and the graph takes the rest, so captions stay near their dials.
-    constexpr int knobRowMax = 200;
-    int k = std::min (r - 20, std::max (60, (r - 26) / 2));
-    if (r - 26 - k > knobRowMax)
-        k = r - 26 - knobRowMax;
+    // Each knob is as tall as a square dial over its value box, so its caption sits right on the
+    // dial at every size; the graph takes the height the knobs leave.
+    const int column = wc / 4;
+    const int lowerWanted = 6 + captionHeight + column + valueBoxHeight;
+    const int k = std::min (r - 20, std::max (60, r - 20 - lowerWanted));
     auto row = box (x, y + 20, wc, k);
-    placeCaptioned (mixKnob.caption, mixKnob.slider, row.removeFromLeft (std::min (wc, 76)).withHeight (std::min (k, knobRowMax)), 17);
+    const int mixWidth = std::min (wc, 76);
+    placeCaptioned (mixKnob.caption, mixKnob.slider, row.removeFromLeft (mixWidth).withHeight (std::min (k, captionHeight + mixWidth + valueBoxHeight)), captionHeight);
     row.removeFromLeft (6);
     envelopeArea = row.reduced (0, 4).withHeight (std::max (0, k - 8));
 
     auto lower = box (x, y + 20 + k + 6, wc, r - 20 - k - 6);
-    auto captions = lower.removeFromTop (17);
-    const int column = wc / 4;
+    lower = lower.withHeight (std::min (lower.getHeight(), captionHeight + column + valueBoxHeight));
+    auto captions = lower.removeFromTop (captionHeight);
     for (auto* knob : { &attackKnob, &decayKnob, &sustainKnob, &releaseKnob })
     {
         knob->caption.setBounds (captions.removeFromLeft (column));

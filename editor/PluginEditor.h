@@ -172,6 +172,7 @@ private:
     // The top strip (EditorLayout.cpp) and what of it the timer repaints (EditorPaint.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
     MeterFace meterFace (bool limiter) const;
+    int meterRight (bool limiter) const; // where a meter must end
     juce::Rectangle<int> meterBounds (bool limiter) const;
     juce::String tempoText() const;
     juce::Rectangle<int> tempoBounds() const;

@@ -9,6 +9,9 @@
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
+#include "ui/PlotLabel.h"
+
+#include <limits>
 
 #include <cmath>
 
@@ -17,6 +20,10 @@ namespace
 constexpr int lane = ql::laneHitRate;
 constexpr int lastSample = ql::laneResolution - 1;
 constexpr float plotLeft = 8.0f, plotTop = 22.0f;
+constexpr float tickTop = 16.0f;     // the hits' strip, between the title and the plot
+constexpr float scaleInset = 8.0f;   // the scale's labels end this far inside the plot's right edge
+constexpr float scaleColumn = 58.0f; // what the scale's labels take along the right edge
+constexpr float titleSqueeze = 0.85f; // how narrow the title's letters may be drawn before it drops a phrase
 constexpr int levels = ql::numDivisions - 1; // the scale's steps: one per synced division
 
 juce::Colour laneColour() { return ui::laneColour (lane); }
@@ -239,9 +246,9 @@ std::optional<juce::Rectangle<float>> RateLane::playheadLine (double position) c
     double p = std::fmod (position, beats);
     if (p < 0.0)
         p += beats;
-    if (! std::isfinite (p) || plot.getBottom() <= 10.0f)
+    if (! std::isfinite (p) || plot.getBottom() <= tickTop)
         return std::nullopt;
-    return juce::Rectangle<float> ((float) (int) (plotLeft + p / beats * plot.getWidth()), 10.0f, 1.0f, plot.getBottom() - 10.0f);
+    return juce::Rectangle<float> ((float) (int) (plotLeft + p / beats * plot.getWidth()), tickTop, 1.0f, plot.getBottom() - tickTop);
 }
 
 void RateLane::followPlayhead (bool running, double position)
@@ -287,7 +294,12 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
 
-    paintScale (g, plot, synced);
+    if (plot.getWidth() > 0.0f)
+    {
+        g.setColour (colour.withAlpha ((juce::uint8) 0x1F));
+        for (int k = 0; k <= levels; ++k)
+            g.fillRect (plotLeft, (float) (int) (plot.getBottom() - ((float) k / levels) * plot.getHeight()), plot.getWidth(), 1.0f);
+    }
 
     if (plot.getHeight() > 0.0f)
     {
@@ -296,12 +308,14 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
             g.fillRect ((float) (int) (plotLeft + i * plot.getWidth() / bars), plotTop, 1.0f, plot.getHeight());
     }
 
+    // The hits and the playhead run in the strip between the title and the plot, so neither
+    // crosses the title's letters.
     const double beats = bars * 4.0;
     if (inUse)
     {
         g.setColour (theme.accentColour().withAlpha ((juce::uint8) 0xCC));
         for (const auto& h : processor.getHits())
-            g.fillRect (juce::Rectangle<float> (plotLeft + (float) (h.time / beats) * plot.getWidth(), 10.0f, 1.5f, 10.0f));
+            g.fillRect (juce::Rectangle<float> (plotLeft + (float) (h.time / beats) * plot.getWidth(), tickTop, 1.5f, plotTop - tickTop));
     }
 
     if (position.has_value())
@@ -321,47 +335,86 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
         points.paint (g, plot, colour, theme);
     }
 
-    g.setColour (colour);
-    g.setFont (ui::text (10.0f, true));
-    const auto title = ! drawn                ? "HIT RATE: From -> To with the master line - click to add points"
-                       : tool == toolPoints ? "HIT RATE  -  click: point, drag: move, right click: delete, handle: bend"
-                                              : "HIT RATE LANE (drawn)";
-    g.drawText (title, juce::Rectangle<float> (8.0f, 3.0f, std::max (0.0f, plot.getWidth() - 26.0f), std::min (std::max (0.0f, (float) getHeight() - 6.0f), 12.0f)),
-                juce::Justification::centredLeft, true);
-
+    paintScale (g, plot, synced);
+    paintTitle (g, drawn);
     paintCornerBox (g);
 
     if (! inUse)
     {
         g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x8C));
         g.fillRoundedRectangle (plot, 4.0f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
-        g.setFont (ui::text (12.0f, true));
-        g.drawText ("not in use - press USE RATE PATTERN (left)", plot, juce::Justification::centred, true);
+
+        // The message keeps clear of the scale and has a backing of its own, so neither the
+        // line nor a label runs through it; a narrow lane takes it on two lines.
+        const auto room = plot.withTrimmedRight (std::min (plot.getWidth(), scaleColumn)).reduced (6.0f, 0.0f);
+        const auto font = ui::text (12.0f, true);
+        const auto message = juce::String ("not in use - press USE RATE PATTERN (left)");
+        const int lines = font.getStringWidthFloat (message) <= room.getWidth() ? 1 : 2;
+        const float height = std::min (room.getHeight(), (float) lines * font.getHeight() + 8.0f);
+        const auto box = room.withSizeKeepingCentre (room.getWidth(), height);
+        if (! box.isEmpty())
+        {
+            g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0xE6));
+            g.fillRoundedRectangle (box, 4.0f);
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
+            g.setFont (font);
+            g.drawFittedText (message, box.toNearestInt(), juce::Justification::centred, lines, 1.0f);
+        }
     }
+}
+
+juce::String RateLane::titleFor (bool drawn, int tool, const juce::Font& font, float width)
+{
+    if (drawn && tool != toolPoints)
+        return "HIT RATE LANE (drawn)";
+
+    // A narrow lane drops the hint's last phrases whole rather than cutting a word.
+    const auto pieces = drawn ? juce::StringArray { "HIT RATE  -  click: point", ", drag: move", ", right click: delete", ", handle: bend" }
+                              : juce::StringArray { "HIT RATE: From -> To with the master line", " - click to add points" };
+    juce::String title;
+    for (const auto& piece : pieces)
+    {
+        if (title.isNotEmpty() && font.getStringWidthFloat (title + piece) * titleSqueeze > width)
+            break;
+        title += piece;
+    }
+    return title;
+}
+
+void RateLane::paintTitle (juce::Graphics& g, bool drawn)
+{
+    const auto font = ui::text (10.0f, true);
+    const auto strip = juce::Rectangle<float> (8.0f, 3.0f, std::max (0.0f, plotArea().getWidth() - 26.0f),
+                                               std::min (std::max (0.0f, (float) getHeight() - 6.0f), 12.0f));
+    const auto title = titleFor (drawn, tool, font, strip.getWidth());
+    const auto whole = titleFor (drawn, tool, font, std::numeric_limits<float>::max());
+    // What a narrow lane leaves out of its title is still there under the pointer.
+    setTooltip (title == whole ? juce::String() : whole);
+
+    g.setColour (laneColour());
+    g.setFont (font);
+    g.drawFittedText (title, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
 }
 
 void RateLane::paintScale (juce::Graphics& g, juce::Rectangle<float> plot, bool synced) const
 {
+    const auto& theme = ui::themeOf (*this);
     const auto colour = laneColour();
     const float h = plot.getHeight(), bottom = plot.getBottom();
+    // The labels end clear of the plot's right edge, where the last point sits, and stay
+    // inside its top and bottom, clear of the corner box and the frame.
+    const float right = plot.getRight() - scaleInset;
+    const auto backing = theme.windowColour().withAlpha ((juce::uint8) 0xD9);
 
     g.setFont (ui::text (9.0f, true));
     for (int k = 0; k <= levels; ++k)
     {
-        const float y = bottom - ((float) k / levels) * h;
-        if (plot.getWidth() > 0.0f)
-        {
-            g.setColour (colour.withAlpha ((juce::uint8) 0x1F));
-            g.fillRect (plotLeft, (float) (int) y, plot.getWidth(), 1.0f);
-        }
-
         if (h >= 90.0f || k % 2 == 0)
         {
-            g.setColour (colour.withAlpha ((juce::uint8) 0x99));
+            const float y = bottom - ((float) k / levels) * h;
             const auto label = synced ? juce::String (ql::divisionNames[(size_t) k]) : freeRateText ((double) k / levels);
-            g.drawText (label, juce::Rectangle<float> (plotLeft + plot.getWidth() - 50.0f, y - 6.0f, 48.0f, 12.0f),
-                        juce::Justification::centredRight, true);
+            ui::drawPlotLabel (g, label, { right - 48.0f, ui::labelTopWithin (y, 12.0f, plot.getY(), bottom), 48.0f, 12.0f },
+                               juce::Justification::centredRight, colour.withAlpha ((juce::uint8) 0xCC), backing);
         }
     }
 }

@@ -29,7 +29,8 @@ struct Lanes;
 
     Message thread only; the lane's values are atomics the audio side copies every block.
 */
-class RateLane : public juce::Component
+class RateLane : public juce::Component,
+                 public juce::SettableTooltipClient
 {
 public:
     explicit RateLane (QuillonAudioProcessor& processor);
@@ -71,6 +72,10 @@ public:
         outside the ten), else the free rate per second. */
     static juce::String valueText (double value, bool synced);
 
+    /** The title over the plot: for the POINTS tool its hint, shortened by whole phrases to fit
+        `width` in `font` (never cut inside a word). */
+    static juce::String titleFor (bool drawn, int tool, const juce::Font& font, float width);
+
     juce::Rectangle<float> plotArea() const noexcept;
     juce::Rectangle<float> cornerBox() const noexcept;
     MiniPoints& getPoints() noexcept { return points; }
@@ -96,6 +101,7 @@ private:
 
     void paintScale (juce::Graphics&, juce::Rectangle<float> plot, bool synced) const;
     void paintLine (juce::Graphics&, juce::Rectangle<float> plot, bool drawn);
+    void paintTitle (juce::Graphics&, bool drawn);
     void paintCornerBox (juce::Graphics&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RateLane)

@@ -12,6 +12,8 @@ namespace
 {
 constexpr float keyStrip = 34.0f; // x where the plot starts; the keyboard sits from 4 to here
 constexpr float margin = 4.0f;
+constexpr float whiteKeyWidth = 28.0f, blackKeyWidth = 17.36f;
+const juce::Colour whiteKeyColour (0xffd9dde4), blackKeyColour (0xff1b1e24), keySeamColour (0xff8a909c);
 constexpr int lowestShown = -12;  // C2
 constexpr int highestShown = 24;  // C5
 constexpr int stepLimit = 24;
@@ -520,6 +522,10 @@ void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
 
+    // The keyboard reads as one at any row height: the white keys are a single light strip with a
+    // seam where two of them meet, the black keys lie over it a row high, and every C is named.
+    g.setColour (whiteKeyColour);
+    g.fillRect (margin, plot.getY(), whiteKeyWidth, H);
     for (int p = lo; p <= hi; ++p)
     {
         const int k = ((p % 12) + 12) % 12;
@@ -527,8 +533,19 @@ void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
         const bool black = isBlackKey (k);
         g.setColour (black ? theme.windowColour().withAlpha ((juce::uint8) 0x8c) : juce::Colours::white.withAlpha ((juce::uint8) 0x06));
         g.fillRect (plot.getX(), top, W, r);
-        g.setColour (black ? juce::Colour (0xff1b1e24) : juce::Colour (0xffd9dde4));
-        g.fillRect (margin, top + 0.5f, black ? 17.36f : 28.0f, std::max (0.0f, r - 1.0f));
+
+        g.setColour (keySeamColour);
+        if (black)
+        {
+            // Beside a black key the white keys meet at its middle.
+            g.fillRect (margin + blackKeyWidth, std::floor (top + 0.5f * r), whiteKeyWidth - blackKeyWidth, 1.0f);
+            g.setColour (blackKeyColour);
+            g.fillRect (margin, top, blackKeyWidth, r);
+        }
+        else if ((k == 4 || k == 11) && p < hi)
+        {
+            g.fillRect (margin, std::floor (top), whiteKeyWidth, 1.0f); // E|F and B|C
+        }
 
         if (k == 0)
         {
@@ -537,13 +554,14 @@ void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
                 g.setColour (brightened (theme.outlineColour(), 0.3f));
                 g.fillRect (plot.getX(), std::floor (top + r), W, 1.0f);
             }
-            if (r >= 7.0f)
-            {
-                g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
-                g.setFont (ui::text (std::min (r, 9.5f), true));
-                g.drawText (keyCaption (p), juce::Rectangle<float> (margin, top, 26.0f, r),
-                            juce::Justification::centredRight, false);
-            }
+
+            // A row lower than the name lends it the white key below (B), never the black one
+            // above it.
+            const float size = juce::jlimit (7.0f, 9.5f, r);
+            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
+            g.setFont (ui::text (size, true));
+            g.drawText (keyCaption (p), juce::Rectangle<float> (margin, top, 26.0f, std::max (r, size + 1.0f)),
+                        juce::Justification::centredRight, false);
         }
     }
 
@@ -601,6 +619,7 @@ void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
         }
 
         g.setColour (theme.dimTextColour());
+        g.setFont (ui::text (9.0f, true));
         for (int j = 1; j <= numColumns; ++j)
             g.drawText (juce::String (j), juce::Rectangle<float> (plot.getX() + (float) (j - 1) * cw, H - 8.0f, cw, 12.0f),
                         juce::Justification::centred, false);

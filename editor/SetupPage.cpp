@@ -200,7 +200,7 @@ void SetupPage::paint (juce::Graphics& g)
     const int rest = L - switchWidth;
     const int columnHeight = std::max (0, std::min (22, headerHeight (H) - titleHeight));
     g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (12.0f, false));
+    g.setFont (ui::text (12.0f, true));
     g.drawText ("knob at 0%", 20 + switchWidth, 20 + titleHeight, rest / 2, columnHeight, juce::Justification::centred, true);
     g.drawText ("knob at 100%", 20 + switchWidth + rest / 2, 20 + titleHeight, rest - rest / 2, columnHeight,
                 juce::Justification::centred, true);

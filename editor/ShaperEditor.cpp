@@ -492,9 +492,7 @@ std::optional<juce::Rectangle<float>> ShaperEditor::playheadLine (double ppq) co
     if (plot.getHeight() <= 0.0f || ! std::isfinite (ppq))
         return std::nullopt;
 
-    const auto* len = processor.apvts.getRawParameterValue ("scLen");
-    const float raw = len != nullptr ? len->load() : 2.0f;
-    const int index = std::isfinite (raw) ? juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, (int) raw) : 2;
+    const int index = juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, processor.choiceOf ("scLen"));
     const double cycle = ql::scLengthBeats[(size_t) index];
     const double turns = ppq / cycle;
     const double phase = turns - std::floor (turns);

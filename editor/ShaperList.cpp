@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,6 +19,7 @@ namespace
 const juce::String folder ("Sidechain");
 constexpr int headerHeight = 26;
 constexpr int firstTop = 30, rowPitch = 34, rowHeight = 32, margin = 6;
+constexpr int scrollBarWidth = 8;
 constexpr juce::uint32 singleBandColour = 0xFF3FD1FF;
 
 int numClassics() { return (int) ql::shaperPresets().size(); }
@@ -25,15 +27,61 @@ int numClassics() { return (int) ql::shaperPresets().size(); }
 
 ShaperList::ShaperList (QuillonAudioProcessor& p) : processor (p)
 {
+    scrollBar.setAutoHide (true);
+    scrollBar.addListener (this);
+    addAndMakeVisible (scrollBar); // shows itself only while the rows do not all fit
     rescan();
 }
 
-ShaperList::~ShaperList() = default;
+ShaperList::~ShaperList()
+{
+    scrollBar.removeListener (this);
+}
 
 void ShaperList::rescan()
 {
     files = QuillonAudioProcessor::userParts (folder);
+    updateScrollBar();
     repaint();
+}
+
+void ShaperList::resized()
+{
+    scrollBar.setBounds (getWidth() - scrollBarWidth - 1, headerHeight, scrollBarWidth, std::max (getHeight() - headerHeight, 0));
+    updateScrollBar();
+}
+
+void ShaperList::lookAndFeelChanged()
+{
+    // The thumb in the theme's dim text, so it shows on the panel in every theme.
+    const auto& theme = ui::themeOf (*this);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, theme.dimTextColour().withAlpha ((juce::uint8) 0xB2));
+    scrollBar.setColour (juce::ScrollBar::trackColourId, theme.windowColour().withAlpha ((juce::uint8) 0x99));
+}
+
+int ShaperList::rowsRight() const noexcept
+{
+    return getWidth() - margin - (scrollBar.isVisible() ? scrollBarWidth + 2 : 0);
+}
+
+void ShaperList::updateScrollBar()
+{
+    const int content = firstTop + rowPitch * numRows();
+    scrollBar.setRangeLimits (0.0, (double) std::max (content, getHeight()), juce::dontSendNotification);
+    scrollTo (scroll);
+}
+
+void ShaperList::scrollTo (float position)
+{
+    const float end = (float) std::max (firstTop + rowPitch * numRows() - getHeight(), 0);
+    scroll = std::isfinite (position) ? std::clamp (position, 0.0f, end) : 0.0f;
+    scrollBar.setCurrentRange ((double) scroll, (double) getHeight(), juce::dontSendNotification);
+    repaint();
+}
+
+void ShaperList::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    scrollTo ((float) newRangeStart);
 }
 
 void ShaperList::curvesEdited()
@@ -53,13 +101,13 @@ int ShaperList::numRows() const noexcept
 juce::Rectangle<int> ShaperList::rowBounds (int row) const noexcept
 {
     const int top = (int) std::floor ((float) (firstTop + rowPitch * row) - scroll);
-    return { margin, top, getWidth() - 2 * margin, rowHeight };
+    return { margin, top, std::max (rowsRight() - margin, 0), rowHeight };
 }
 
 int ShaperList::rowAt (juce::Point<float> at) const noexcept
 {
     // The header band never selects, nor do the margins beside the rows.
-    if (! (at.x >= (float) margin && at.x < (float) (getWidth() - margin) && at.y > (float) headerHeight))
+    if (! (at.x >= (float) margin && at.x < (float) rowsRight() && at.y > (float) headerHeight))
         return -1;
 
     for (int i = 0; i < numRows(); ++i)
@@ -118,10 +166,7 @@ void ShaperList::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheel
     if (! std::isfinite (wheel.deltaY))
         return;
 
-    const float next = scroll - 120.0f * wheel.deltaY;
-    const float end = (float) std::max (firstTop + rowPitch * numRows() - getHeight(), 0);
-    scroll = next < 0.0f ? 0.0f : std::min (next, end);
-    repaint();
+    scrollTo (scroll - 120.0f * wheel.deltaY);
 }
 
 //==============================================================================
@@ -152,17 +197,22 @@ void ShaperList::paint (juce::Graphics& g)
         g.drawRoundedRectangle (row, 5.0f, 1.0f);
 
         if (i < classics)
-            paintClassic (g, i, top);
+            paintClassic (g, i, top, lit);
         else
-            paintSaved (g, files[i - classics], top);
+            paintSaved (g, files[i - classics], top, lit);
     }
 }
 
-void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
+juce::Colour ShaperList::subLabelColour (bool lit) const
 {
-    const auto& theme = ui::themeOf (*this);
+    // On a lit row (the accent's tint) the dim text would sink into the tint.
+    return lit ? juce::Colours::white.withAlpha ((juce::uint8) 0xB2) : ui::themeOf (*this).dimTextColour();
+}
+
+void ShaperList::paintClassic (juce::Graphics& g, int preset, int top, bool lit) const
+{
     const auto& record = ql::shaperPresets()[(size_t) preset];
-    const int w = getWidth();
+    const int w = rowsRight() + margin; // the texts end where the rows do
 
     std::array<std::array<float, ql::shaperResolution>, ql::numBands> curves {};
     ql::shaperCurves (preset, curves);
@@ -194,22 +244,21 @@ void ShaperList::paintClassic (juce::Graphics& g, int preset, int top) const
     g.drawFittedText (record.name, { 90, top, std::max (w - 180, 0) + 70, 20 }, juce::Justification::bottomLeft, 1, 0.7f);
 
     const auto length = ql::scLengthNames[(size_t) juce::jlimit (0, (int) ql::scLengthNames.size() - 1, record.scLen)];
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (subLabelColour (lit));
+    g.setFont (ui::text (9.0f, true));
     g.drawText (juce::String (record.category).toUpperCase() + "  -  " + length, juce::Rectangle<int> (90, top + 18, std::max (w - 96, 0), 14),
                 juce::Justification::topLeft, true);
 }
 
-void ShaperList::paintSaved (juce::Graphics& g, const juce::File& file, int top) const
+void ShaperList::paintSaved (juce::Graphics& g, const juce::File& file, int top, bool lit) const
 {
-    const auto& theme = ui::themeOf (*this);
-    const int w = getWidth();
+    const int w = rowsRight() + margin; // the texts end where the rows do
 
     g.setColour (juce::Colours::white);
     g.setFont (ui::text (11.5f, true));
     g.drawFittedText (file.getFileNameWithoutExtension(), { 16, top, std::max (w - 32, 0), 20 }, juce::Justification::bottomLeft, 1, 0.7f);
 
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.0f, false));
+    g.setColour (subLabelColour (lit));
+    g.setFont (ui::text (9.0f, true));
     g.drawText ("MY SHAPE", juce::Rectangle<int> (16, top + 18, std::max (w - 22, 0), 14), juce::Justification::topLeft, false);
 }

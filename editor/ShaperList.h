@@ -10,11 +10,13 @@ class QuillonAudioProcessor;
     The SIDECHAIN page's list of shapes: the classic shaper presets, each with a small picture of
     its curves, then the shapes the user saved into the library's "Sidechain" folder. One click
     (any button) applies a row. The row last applied stays highlighted until the curves are
-    edited.
+    edited. A scrollbar along the right edge shows (and moves) what the wheel scrolls whenever
+    the rows do not all fit.
 
     Message thread only.
 */
-class ShaperList : public juce::Component
+class ShaperList : public juce::Component,
+                   private juce::ScrollBar::Listener
 {
 public:
     explicit ShaperList (QuillonAudioProcessor& processor);
@@ -40,10 +42,13 @@ public:
     const juce::Array<juce::File>& getFiles() const noexcept { return files; }
     const juce::File& getPicked() const noexcept { return picked; }
     float getScroll() const noexcept { return scroll; }
+    juce::ScrollBar& getScrollBar() noexcept { return scrollBar; }
 
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void lookAndFeelChanged() override;
 
 private:
     QuillonAudioProcessor& processor;
@@ -51,9 +56,18 @@ private:
     juce::File picked;
     bool pickedLoaded = false; // the picked file was loaded and the curves are untouched since
     float scroll = 0.0f;
+    juce::ScrollBar scrollBar { true };
 
-    void paintClassic (juce::Graphics&, int preset, int top) const;
-    void paintSaved (juce::Graphics&, const juce::File&, int top) const;
+    /** The rows' right edge: short of the scrollbar while it shows. */
+    int rowsRight() const noexcept;
+    /** Holds the scroll inside the content and shows it on the scrollbar. */
+    void scrollTo (float position);
+    void updateScrollBar();
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+
+    void paintClassic (juce::Graphics&, int preset, int top, bool lit) const;
+    void paintSaved (juce::Graphics&, const juce::File&, int top, bool lit) const;
+    juce::Colour subLabelColour (bool lit) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperList)
 };

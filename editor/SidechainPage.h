@@ -78,6 +78,8 @@ private:
     void setUpCombos();
     void setUpKnobs();
     void layOutToolRow (juce::Rectangle<int> row);
+    /** What a tool-row button needs for its caption in a row that high. */
+    static int captionWidth (juce::TextButton&, int rowHeight);
     void layOutAmounts (juce::Rectangle<int> area);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SidechainPage)

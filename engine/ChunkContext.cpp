@@ -79,21 +79,13 @@ CallValues computeCallValues (const CallRequest& r, const Settings& s) noexcept
     return cv;
 }
 
-void ChunkContext::beginChunk (int chunkOffset, int chunkLength, int samplesIntoChunk) noexcept
+namespace
 {
-    intoChunk = std::clamp (samplesIntoChunk, 0, controlChunkSize - 1);
-    offset = chunkOffset;
-    start = callStart + chunkOffset;
-    length = std::min (chunkLength, controlChunkSize - intoChunk);
-    outL = out->getWritePointer (0, start);
-    outR = numOutChannels > 1 ? out->getWritePointer (1, start) : nullptr;
-    inL = call.hasInput ? call.inputL + chunkOffset : nullptr;
-    inR = call.hasInput ? call.inputR + chunkOffset : nullptr;
-
-    // The start of the build cycle the chunk begins in: a whole number of builds, so positions
-    // measured from it are exact differences.
-    const double total = call.totalBeats;
-    const double u = beatAt (0);
+/** The unwrapped beat u as a position in [0, total) and the start of its build cycle: a whole
+    number of builds, so positions measured from it are exact differences. A beat that is not
+    a number starts the build. */
+double positionInCycle (double u, double total, double& cycleStart) noexcept
+{
     cycleStart = std::floor (u / total) * total;
     double pos = u - cycleStart;
     if (pos >= total)
@@ -106,17 +98,52 @@ void ChunkContext::beginChunk (int chunkOffset, int chunkLength, int samplesInto
         cycleStart -= total;
         pos += total;
     }
-    if (! (pos < total) || ! (pos >= 0.0)) // a position that is not a number starts the build
+    if (! (pos < total) || ! (pos >= 0.0))
     {
         cycleStart = u;
         pos = 0.0;
     }
+    return pos;
+}
+} // namespace
 
-    if (intoChunk == 0)
-    {
-        ctl.buildPos = pos;
-        ctl.buildFrac = pos / total;
-    }
+void ChunkContext::beginChunk (int chunkOffset, int chunkLength, int samplesIntoChunk, bool opens) noexcept
+{
+    setPart (chunkOffset, chunkLength, samplesIntoChunk, opens);
+    start = callStart + chunkOffset;
+    outL = out->getWritePointer (0, start);
+    outR = numOutChannels > 1 ? out->getWritePointer (1, start) : nullptr;
+    inL = call.hasInput ? call.inputL + chunkOffset : nullptr;
+    inR = call.hasInput ? call.inputR + chunkOffset : nullptr;
+}
+
+void ChunkContext::beginLeadIn (int samples, float* left, float* right) noexcept
+{
+    setPart (-samples, samples, 0, true);
+    start = callStart;
+    outL = left;
+    outR = numOutChannels > 1 ? right : nullptr;
+    inL = inR = nullptr;
+}
+
+void ChunkContext::setPart (int chunkOffset, int chunkLength, int samplesIntoChunk, bool opens) noexcept
+{
+    intoChunk = std::clamp (samplesIntoChunk, 0, controlChunkSize - 1);
+    opensChunk = opens;
+    offset = chunkOffset;
+    length = std::min (chunkLength, controlChunkSize - intoChunk);
+
+    const double total = call.totalBeats;
+    const double pos = positionInCycle (beatAt (0), total, cycleStart);
+
+    if (! opens)
+        return;
+
+    // The controls are those of the chunk's first sample, also where that lies before the part
+    // (in the build cycle before, when the part begins just past the loop point).
+    chunkCycleStart = cycleStart;
+    ctl.buildPos = intoChunk == 0 ? pos : positionInCycle (beatAt (-intoChunk), total, chunkCycleStart);
+    ctl.buildFrac = ctl.buildPos / total;
 }
 
 } // namespace ql

@@ -154,8 +154,10 @@ struct ChunkContext
     int start = 0;                   // index of the part's first sample in `out`
     int offset = 0;                  // index of the part's first sample within the render call
     int length = 0;                  // 1..controlChunkSize - intoChunk
-    int intoChunk = 0;               // samples of the control chunk rendered before this part
-    double cycleStart = 0.0;         // unwrapped beat where the build cycle of the chunk's first sample began
+    int intoChunk = 0;               // samples of the control chunk that lie before this part
+    bool opensChunk = true;          // this part works out the chunk's controls (see beginChunk)
+    double cycleStart = 0.0;         // unwrapped beat where the build cycle of the part's first sample began
+    double chunkCycleStart = 0.0;    // the same for the control chunk's first sample (set when opensChunk)
 
     // Input of this chunk (effect edition), offset to the chunk's first sample; null without input.
     const float* inL = nullptr;
@@ -166,11 +168,19 @@ struct ChunkContext
     const ChopPattern* chopPattern = nullptr;
 
     /** Points the context at the `length` samples that start `offset` samples into the render
-        call. They are a whole control chunk, or the part of one that lies in this call when
-        `intoChunk` samples of it were rendered before: the controls then stay those of the
-        chunk's first sample. A new chunk (intoChunk 0) sets the build position of the controls.
-        `out` and `callStart` must be set. */
-    void beginChunk (int offset, int length, int intoChunk = 0) noexcept;
+        call. They are a whole control chunk, or the part of one whose first `intoChunk` samples
+        lie before them: the controls are those of the chunk's first sample. A part that opens
+        the chunk (by default the one at its first sample; also the first part after a start
+        in the middle of a chunk, whose earlier samples were never rendered) sets the build
+        position of the controls to that first sample's. `out` and `callStart` must be set. */
+    void beginChunk (int offset, int length, int intoChunk = 0) noexcept { beginChunk (offset, length, intoChunk, intoChunk == 0); }
+    void beginChunk (int offset, int length, int intoChunk, bool opens) noexcept;
+
+    /** Points the context at the first `samples` samples of a control chunk that begins that
+        many samples before the render call, to be rendered into `left` and `right` (at least
+        `samples` long) without an input: the part of the chunk a start in its middle never
+        plays, but which moves the chunk's state on as if it had been rendered. */
+    void beginLeadIn (int samples, float* left, float* right) noexcept;
 
     /** Whether the control chunk ends with this part's last sample. */
     bool endsChunk() const noexcept { return intoChunk + length >= controlChunkSize; }
@@ -188,6 +198,20 @@ struct ChunkContext
         const double t = beatAt (i) - cycleStart;
         return t < call.totalBeats ? t : std::fmod (t, call.totalBeats);
     }
+
+    /** Build position of sample j of the control chunk (j = 0 its first sample, which may lie
+        before this part), counted in the build cycle the chunk began in. Valid while the part
+        opens the chunk. */
+    double chunkPositionAt (int j) const noexcept
+    {
+        const double t = beatAt (j - intoChunk) - chunkCycleStart;
+        return t < call.totalBeats ? t : std::fmod (t, call.totalBeats);
+    }
+
+private:
+    /** The part's place in the call and the chunk, its build cycle and, when it opens the
+        chunk, the build position of the controls. */
+    void setPart (int offset, int length, int intoChunk, bool opens) noexcept;
 };
 
 } // namespace ql

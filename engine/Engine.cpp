@@ -48,6 +48,8 @@ void Engine::restart (bool keepTrackInFlight) noexcept
         fx.restart (keepTrackInFlight);
 
     resetPlayingState();
+    // The incoming track's audio kept in flight sounds from the start.
+    awaitingSound = ! keepTrackInFlight;
 }
 
 void Engine::resetPlayingState() noexcept
@@ -56,7 +58,11 @@ void Engine::resetPlayingState() noexcept
     lastTriggerSample = -(std::int64_t (1) << 40);
     lastTriggerCount = 0;
     originValid = false;
+    songValid = false;
     chunkFill = 0;
+    chunkToOpen = false;
+    chunkHitsStarted = false;
+    awaitingSound = true;
     chunkControls = {};
     chunkHoldPos = -1.0;
     lastChunkPos = -1.0;
@@ -68,6 +74,38 @@ void Engine::resetPlayingState() noexcept
     hitEnvLevel = 0.0f;
     hitEnvHitBeat = -1.0;
     hitEnvAttackCount = 0;
+}
+
+void Engine::dropWaitingHitVoices() noexcept
+{
+    // Not yet sounded: still waiting, or due on the first sample the chunk will not render.
+    for (auto& v : voices)
+        if (v.active && v.age == 0.0 && v.midiNote < 0)
+            v.active = false;
+}
+
+bool Engine::partIsSilent (const ChunkContext& ctx) const noexcept
+{
+    for (const auto& v : voices)
+        if (v.active)
+            return false;
+
+    if (ctx.inL != nullptr)
+        for (int i = 0; i < ctx.length; ++i)
+            if (ctx.inL[i] != 0.0f || (ctx.inR != nullptr && ctx.inR[i] != 0.0f))
+                return false;
+
+    return true;
+}
+
+void Engine::holdAtStart() noexcept
+{
+    lastChunkPos = -1.0;
+    lfoPhase = 0.0;
+    lfoCycles = 0;
+    modPhase.fill (0.0);
+    if (prepared)
+        fx.holdAtStart();
 }
 
 void Engine::reserveLists()

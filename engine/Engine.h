@@ -40,9 +40,9 @@ struct RenderSegment
 
     Owns every piece of audio-side state: the hit lists, the 96 one-shot voices, the control
     state and the effect chain. After prepare(), process() renders one segment of output in
-    control chunks of 32 samples and never allocates, locks or does I/O. The chunks run on
-    from one call to the next while the position does, so the output is the same however
-    the caller cuts its segments.
+    control chunks of 32 samples and never allocates, locks or does I/O. The chunks lie on a
+    grid of the song's samples and run on from one call to the next while the position does,
+    so the output is the same however the caller cuts its segments and wherever it starts.
 
     Threads: every call comes from one thread at a time: the audio thread, or the message
     thread for an offline render with an engine of its own. The setters that replace a shared
@@ -199,7 +199,11 @@ public:
     /** Render thread: renders one segment (see RenderSegment). The build position follows on
         from the previous call within half a sample: the engine then goes on counting its own
         samples instead, and finishes the control chunk the previous call began, so neither a
-        sample's position nor its controls depend on how the calls are cut. A
+        sample's position nor its controls depend on how the calls are cut. The control chunks
+        lie on a grid of the song's samples, which a start or a jump joins where it lands, and
+        until something sounds after a start, silent chunks leave the glides and free phases
+        as the start left them: from a start on, the output depends on where in the song it
+        plays, not on where the transport started. A
         negative length, a range outside the buffer or no buffer does nothing; a tempo, build
         beat or song beat that is not a number reads as 120 BPM, beat 0 and no song position. */
     void process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept;
@@ -295,6 +299,20 @@ private:
 
     /** Takes the caller's build beat; true when it follows on from the last call. */
     bool followCallerPosition (double buildBeat, double beatsPerSample) noexcept;
+    /** After a start or a jump in the song: puts the control chunks and the origin of the
+        positions on the song's sample grid. */
+    void placeOnSongGrid (double buildBeat, double songBeat, double beatsPerSample) noexcept;
+    /** A start in the middle of a control chunk with nothing sounding yet: renders the chunk's
+        samples before the start as silence into a scratch pair and drops them. */
+    void renderLeadIn (ChunkContext& ctx) noexcept;
+    /** A chunk left before its end: the voices its hits started that have not sounded yet
+        belong to samples it will not render, and go. */
+    void dropWaitingHitVoices() noexcept;
+    /** Whether the part of a chunk plays nothing: no voice sounds and the incoming track is silent. */
+    bool partIsSilent (const ChunkContext& ctx) const noexcept;
+    /** After a silent chunk while nothing has sounded since the start: puts back the glides and
+        free-running phases the chunk moved on (free LFO and MOD phases, the effect chain's). */
+    void holdAtStart() noexcept;
     void refreshGeneratedHits (const Settings& settings, const Lanes& lanes, double bpm);
     std::uint64_t rateFingerprint (const Settings& settings, const Lanes& lanes, double bpm) const noexcept;
     void rebuildPlayedList (const Settings& settings, const std::vector<Hit>& source, double totalBeats,
@@ -349,9 +367,23 @@ private:
     std::int64_t samplesSinceOrigin = 0;
     bool originValid = false;
 
-    // The control chunk in progress: samples of it rendered so far (0: the next sample starts
-    // one), its controls, and the running flag and tail hold it was begun with.
+    // Where the song position of the next sample is expected (the build position when there
+    // is no song position), valid after a rendered segment: a segment that follows on from it
+    // plays on in the same song.
+    double songExpected = 0.0;
+    bool songValid = false;
+
+    // The control chunk in progress: samples of it that lie behind (0: the next sample starts
+    // one), whether its controls are still to be worked out (a start in the middle of a chunk),
+    // its controls, and the running flag and tail hold it was begun with.
     int chunkFill = 0;
+    bool chunkToOpen = false;
+    bool chunkHitsStarted = false;   // the voices of the chunk's hits have been started
+
+    // Nothing has sounded since the last start (no voice, no incoming track): silent chunks
+    // then leave the playing state as the start left it (holdAtStart).
+    bool awaitingSound = true;
+    std::array<float, controlChunkSize> leadInL {}, leadInR {};
     ChunkControls chunkControls;
     bool chunkRunning = false;
     double chunkHoldPos = -1.0;

@@ -71,7 +71,7 @@ void Engine::computeGlobalLfo (ChunkContext& ctx)
     if (s.lfoSync)
     {
         for (int i = 0; i < needed; ++i)
-            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, ctx.positionAt (i) * k.lfoSyncCycles);
+            k.lfoValues[(size_t) i] = lfoValueAtPhase (s.lfoShape, ctx.chunkPositionAt (i) * k.lfoSyncCycles);
     }
     else
     {

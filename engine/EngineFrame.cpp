@@ -324,6 +324,50 @@ bool Engine::followCallerPosition (double buildBeat, double beatsPerSample) noex
     return false;
 }
 
+void Engine::placeOnSongGrid (double buildBeat, double songBeat, double bps) noexcept
+{
+    // The sample of the song a start lands on: its song position at the current tempo, rounded
+    // to a whole sample. A position too large to count in samples keeps the start's own grid.
+    const double n = std::round (songBeat / bps);
+    if (! (std::abs (n) < 1.0e15))
+        return;
+
+    const auto songSample = (std::int64_t) n;
+    chunkFill = (int) (((songSample % controlChunkSize) + controlChunkSize) % controlChunkSize);
+    chunkToOpen = chunkFill > 0;
+
+    // Positions are counted from the build beat at the song's sample 0, so two starts on the
+    // same samples of the same song count each position from the very same number. That beat
+    // carries the rounding of the start it was worked out from; rounded in turn to a power-of-
+    // two grid some 10^7 times finer than a sample, it comes out the same from every start
+    // (whole and dyadic beats, such as a start at song position 0, are left exactly as they
+    // are; one too far out to round on that grid is taken as it is).
+    const double grid = std::ldexp (1.0, std::ilogb (bps) - 24);
+    const double anchor = buildBeat - n * bps, steps = anchor / grid;
+    originBeat = std::abs (steps) < 4.0e15 ? std::round (steps) * grid : anchor;
+    originBeatsPerSample = bps;
+    samplesSinceOrigin = songSample;
+    originValid = true;
+}
+
+void Engine::renderLeadIn (ChunkContext& ctx) noexcept
+{
+    // The chunk's samples before the start are rendered as silence, with no hit and no input,
+    // and dropped: the chunk's glides, phases, rows and gates then stand where they would had
+    // the engine started at the chunk's first sample and heard nothing until the start.
+    leadInL.fill (0.0f);
+    leadInR.fill (0.0f);
+    ctx.beginLeadIn (chunkFill, leadInL.data(), leadInR.data());
+    computeControls (ctx);
+    grainWindowFillAllowed = true;
+    chunkHitsStarted = false;
+    computeChopRate (ctx);
+    computeHitLength (ctx);
+    applyHitEnvelope (ctx);
+    fx.processChunk (ctx);
+    chunkToOpen = false;
+}
+
 void Engine::process (const RenderSegment& segment, const Settings& settings, const Lanes& lanes) noexcept
 {
     if (segment.out == nullptr)
@@ -362,10 +406,26 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
     ctx.settings = &settings;
     ctx.lanes = &lanes;
 
-    // Control chunks run on from call to call while the position does: a chunk that the last
-    // call left unfinished is finished with its own controls, so where a control value changes
-    // never depends on how the host cuts its blocks. A jump, a held tail starting or ending, a
-    // start or stop of the build and a resync begin a new chunk at the call's first sample.
+    // Control chunks of 32 samples lie on a grid fixed to the song: the song's sample n begins
+    // a chunk when n is a multiple of 32, n being the song position over the beats per sample
+    // at the current tempo, rounded to a whole sample (the build's own position stands in for
+    // the song position when there is none: a bounce, an offline render). The chunks run on
+    // from call to call while the position does: a chunk that the last call left unfinished is
+    // finished with its own controls, so where a control value changes never depends on how
+    // the host cuts its blocks. A running build that starts or jumps in the song takes its place
+    // on the grid: its first chunk is the one that holds that sample in every other run, with
+    // the controls of that chunk's first sample; only its samples before the start are not
+    // rendered. So from a start on, which chunk holds a sample, and with which controls, depends
+    // on where the sample lies in the song, not on where the transport started, the pre-roll or
+    // the host's blocks; a start at song position 0 is on the grid's first sample. A tempo change
+    // while the song plays on keeps the chunks running (the grid stays counted at the tempo of
+    // the start or jump that placed it), and a build that starts or moves against a song playing
+    // on (a triggered build, a build window opening, the song's start after a pre-roll, a build
+    // leaving its held tail), like a build that stops, begins a new chunk at its own first sample.
+    const double bps = beatsPerSample (bpm, sampleRate);
+    const double songAt = songBeat >= -1.0e8 ? songBeat : buildBeat;
+    const bool songContinues = songValid && std::abs (songAt - songExpected) <= 0.5 * bps;
+
     bool continues = false;
     if (holdPos >= 0.0)
     {
@@ -374,11 +434,24 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
     }
     else if (num > 0)
     {
-        continues = followCallerPosition (buildBeat, beatsPerSample (bpm, sampleRate));
+        continues = followCallerPosition (buildBeat, bps);
     }
 
     if (num > 0 && (! continues || running != chunkRunning || resyncPending))
+    {
+        if (chunkFill != 0 && chunkHitsStarted)
+            dropWaitingHitVoices();
         chunkFill = 0;
+        chunkToOpen = false;
+        if (holdPos < 0.0 && running && ! continues && ! songContinues)
+            placeOnSongGrid (buildBeat, songAt, bps);
+    }
+
+    if (num > 0)
+    {
+        songExpected = songAt + (double) num * bps;
+        songValid = true;
+    }
 
     CallRequest request;
     request.sampleRate = sampleRate;
@@ -408,19 +481,25 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
     chunkRunning = running;
     chunkHoldPos = holdPos;
 
+    if (chunkToOpen && awaitingSound)
+        renderLeadIn (ctx);
+
     for (int c = 0; c < num;)
     {
-        ctx.beginChunk (c, std::min (controlChunkSize - chunkFill, num - c), chunkFill);
+        const bool opens = chunkFill == 0 || chunkToOpen;
+        chunkToOpen = false;
+        ctx.beginChunk (c, std::min (controlChunkSize - chunkFill, num - c), chunkFill, opens);
 
-        if (chunkFill == 0)
+        if (opens)
         {
             computeControls (ctx);
             grainWindowFillAllowed = true;
+            chunkHitsStarted = false;
         }
 
         triggerStep (ctx);
 
-        if (chunkFill == 0)
+        if (opens)
         {
             computeChopRate (ctx);
             computeHitLength (ctx);
@@ -429,7 +508,15 @@ void Engine::process (const RenderSegment& segment, const Settings& settings, co
         renderVoices (ctx);
         applyHitEnvelope (ctx);
 
+        // Until something sounds after a start, a silent chunk moves nothing on: the first
+        // sound meets the state the start left, however long before it the start was.
+        if (awaitingSound && ! partIsSilent (ctx))
+            awaitingSound = false;
+
         fx.processChunk (ctx);
+
+        if (awaitingSound && ctx.endsChunk())
+            holdAtStart();
 
         c += ctx.length;
         chunkFill = (chunkFill + ctx.length) % controlChunkSize;

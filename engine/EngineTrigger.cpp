@@ -201,11 +201,13 @@ void Engine::triggerChunk (ChunkContext& ctx, std::int64_t chunkClock)
     // A hit lands on the sample floor((its unwrapped beat - origin) / advance), give or take a
     // millionth of a sample for hits that fall exactly on one. That is a whole number fixed by
     // the hit and the origin alone, so however the calls and chunks are cut, every hit starts on
-    // the same sample, and exactly one chunk meets it. The chunk may reach into the next build
-    // cycle; it looks at the hits of both.
+    // the same sample, and exactly one chunk meets it. The hits of the chunk's samples from this
+    // part's first to the chunk's last start here, also those a later call renders; the chunk may
+    // reach into the next build cycle, so it looks at the hits of both.
+    const int span = controlChunkSize - ctx.intoChunk;
     const std::int64_t first = cv.originSample + ctx.offset;
-    const std::int64_t end = first + ctx.length;
-    const double from = ctx.beatAt (0), to = ctx.beatAt (ctx.length);
+    const std::int64_t end = first + span;
+    const double from = ctx.beatAt (0), to = ctx.beatAt (span);
 
     for (const double cycle : { ctx.cycleStart, ctx.cycleStart + total })
     {
@@ -366,8 +368,13 @@ void Engine::triggerStep (ChunkContext& ctx)
     if (s.midiOnly)
         return;
 
-    // 4, 5. The hits on the chunk's own samples, also past the loop point.
-    triggerChunk (ctx, chunkClock);
+    // 4, 5. The hits on the chunk's own samples, also past the loop point, all at the chunk's
+    // first part: the voice each takes then never depends on where the calls cut the chunk.
+    if (! chunkHitsStarted)
+    {
+        chunkHitsStarted = true;
+        triggerChunk (ctx, chunkClock);
+    }
 }
 
 } // namespace ql

@@ -89,11 +89,11 @@ void DragOutButton::paint (juce::Graphics& g)
                 juce::Justification::centredBottom, true);
 
     const auto top = 0.5f * H + 7.0f;
-    g.setFont (text (11.0f, false));
+    g.setFont (text (11.0f, true));
     g.drawFittedText (status.isEmpty() ? juce::String (instructions) : status,
                       juce::Rectangle<int> (9, juce::roundToInt (top), juce::roundToInt (std::max (W - 16.0f, 0.0f)),
                                             juce::roundToInt (std::max (H + 1.0f - top, 0.0f))),
-                      juce::Justification::centredTop, 2);
+                      juce::Justification::centredTop, 2, 1.0f); // wraps to a second line before squeezing
 }
 
 } // namespace ui

@@ -94,6 +94,31 @@ juce::Font Look::getComboBoxFont (juce::ComboBox&)
     return text (13.0f, false);
 }
 
+void Look::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const juce::Rectangle<float> bounds (0.0f, 0.0f, (float) width, (float) height);
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 3.0f);
+    g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 3.0f, 1.0f);
+
+    // The chevron ends 7 px inside the right edge.
+    const float right = (float) width - 7.0f, left = right - 12.0f, cy = 0.5f * (float) height;
+    juce::Path chevron;
+    chevron.startNewSubPath (left, cy - 2.0f);
+    chevron.lineTo (0.5f * (left + right), cy + 3.0f);
+    chevron.lineTo (right, cy - 2.0f);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
+    g.strokePath (chevron, juce::PathStrokeType (2.0f));
+}
+
+void Look::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - comboArrowWidth - 1), juce::jmax (0, box.getHeight() - 2));
+    label.setBorderSize ({ 1, 6, 1, 1 });
+    label.setFont (getComboBoxFont (box));
+}
+
 void Look::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (! label.getProperties().contains ("caption") || label.isColourSpecified (juce::Label::textColourId)

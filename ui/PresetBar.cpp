@@ -197,10 +197,16 @@ void PresetBar::paint (juce::Graphics& g)
     else
     {
         const float subtitleHeight = std::min ((float) h, 0.42f * (float) h);
+        const auto subtitle = subtitleText();
+        const auto subtitleFont = text (10.0f, true);
+        // A subtitle wider than the margins leave takes the panel up to the menu mark before it
+        // is cut.
+        auto subtitleArea = juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, subtitleHeight);
+        if (subtitleFont.getStringWidthFloat (subtitle) > (float) textWidth)
+            subtitleArea = juce::Rectangle<float> (96.0f + 8.0f, 0.0f, (float) std::max (panelWidth - 8 - 16, 0), subtitleHeight);
         g.setColour (theme.accentColour());
-        g.setFont (text (10.0f, true));
-        g.drawText (subtitleText(), juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, subtitleHeight),
-                    juce::Justification::centredBottom, true);
+        g.setFont (subtitleFont);
+        g.drawFittedText (subtitle, subtitleArea.toNearestInt(), juce::Justification::centredBottom, 1, 0.85f);
 
         g.setColour (juce::Colours::white);
         g.setFont (title (18.0f));

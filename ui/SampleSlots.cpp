@@ -261,15 +261,84 @@ void SampleSlots::applyBarColours()
 //==============================================================================
 int SampleSlots::innerWidth() const noexcept { return std::max (0, getWidth() - 16); }
 int SampleSlots::tabHeight() const noexcept { return std::min (22, std::max (0, getHeight() - 12)); }
-float SampleSlots::cellWidth() const noexcept { return (float) std::max (0, innerWidth() - 48) / 5.0f; }
 int SampleSlots::waveWidth() const noexcept { return std::max (0, getWidth() - 20); }
 int SampleSlots::waveHeight() const noexcept { return std::max (0, std::max (0, std::max (0, getHeight() - 12) - 26) - 72); }
 int SampleSlots::barHeight() const noexcept { return std::max (0, waveHeight() - 14); }
 
-juce::Rectangle<float> SampleSlots::tabBox (int i) const noexcept
+juce::Font SampleSlots::tabFont() { return text (10.0f, true); }
+
+juce::String SampleSlots::tabLabel (int slot, const SlotView& slots)
 {
-    const auto p = cellWidth();
-    return { 8.0f + (float) i * p + 2.0f, 6.0f, std::max (0.0f, p - 4.0f), (float) tabHeight() };
+    const auto i = (size_t) juce::jlimit (0, ql::numSlots - 1, slot);
+    return juce::String (slot + 1) + (slots.hasSample[i] ? " " + slots.names[i] : juce::String (" empty"));
+}
+
+std::array<juce::Rectangle<float>, ql::numSlots> SampleSlots::tabCells (const SlotView& slots) const
+{
+    // The row left of the lock; "+" takes a narrow cell and the slots in use share the rest. While
+    // there is room each is as wide as its name asks (and short ones share out what is spare, up
+    // to twice a fifth of the row); otherwise none is wider than an equal share of what the
+    // shorter names leave, so long names give way before short ones.
+    const auto row = (float) std::max (0, innerWidth() - lockColumn - lockGap);
+    const int used = juce::jlimit (1, ql::numSlots, slots.used);
+    const float plus = used < ql::numSlots ? std::min (plusCell, row / (float) (used + 1)) : 0.0f;
+    const float room = row - plus;
+
+    const auto font = tabFont();
+    std::array<float, ql::numSlots> wanted {};
+    float total = 0.0f;
+    for (int i = 0; i < used; ++i)
+    {
+        // The label's inset in its box, the box's in its cell, and the selected tab's cross.
+        wanted[(size_t) i] = font.getStringWidthFloat (tabLabel (i, slots)) + 12.0f + (i == slots.selected ? 12.0f : 0.0f);
+        total += wanted[(size_t) i];
+    }
+
+    std::array<float, ql::numSlots> widths {};
+    if (total <= room)
+    {
+        const float roomy = 2.0f * row / (float) ql::numSlots;
+        for (int i = 0; i < used; ++i)
+            widths[(size_t) i] = std::max (wanted[(size_t) i], std::min (wanted[(size_t) i] + (room - total) / (float) used, roomy));
+    }
+    else
+    {
+        // The level at which the capped widths fill the row exactly.
+        auto sorted = wanted;
+        std::sort (sorted.begin(), sorted.begin() + used);
+        float level = room / (float) used, below = 0.0f;
+        for (int k = 0; k < used; ++k)
+        {
+            const float even = (room - below) / (float) (used - k);
+            if (sorted[(size_t) k] >= even)
+            {
+                level = even;
+                break;
+            }
+            below += sorted[(size_t) k];
+        }
+        for (int i = 0; i < used; ++i)
+            widths[(size_t) i] = std::min (wanted[(size_t) i], level);
+    }
+    if (used < ql::numSlots)
+        widths[(size_t) used] = plus;
+
+    std::array<juce::Rectangle<float>, ql::numSlots> cells {};
+    float x = 8.0f;
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        cells[i] = { x, 6.0f, std::max (0.0f, widths[i]), (float) tabHeight() };
+        x += cells[i].getWidth();
+    }
+    return cells;
+}
+
+std::array<juce::Rectangle<float>, ql::numSlots> SampleSlots::tabBoxes (const SlotView& slots) const
+{
+    auto boxes = tabCells (slots);
+    for (auto& box : boxes)
+        box = box.withTrimmedLeft (std::min (2.0f, box.getWidth())).withWidth (std::max (0.0f, box.getWidth() - 4.0f));
+    return boxes;
 }
 
 void SampleSlots::resized()
@@ -277,8 +346,9 @@ void SampleSlots::resized()
     const int c = innerWidth();
     const int t = tabHeight();
 
-    lockIconArea = juce::Rectangle<int> (8 + c - std::min (c, 16), 6, std::min (c, 16), t).toFloat();
-    lockToggle.setBounds (8 + c - std::min (c, 42), 6, std::min (c, 42) - std::min (c, 16), t);
+    // The lock is one control at the row's right end: its padlock is the switch.
+    lockToggle.setBounds (8 + c - std::min (c, lockColumn), 6, std::min (c, lockColumn), t);
+    lockIconArea = lockToggle.getBounds().toFloat();
 
     auto inner = juce::Rectangle<int> (8, 6, c, std::max (0, getHeight() - 12));
     const auto takeRow = [&inner]

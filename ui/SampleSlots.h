@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/PadlockButton.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 #include <functional>
 #include <memory>
@@ -50,7 +54,7 @@ public:
         3 fade-out handle. */
     int markerAt (juce::Point<float> point) const;
 
-    /** The tab cell (0..4) under a point, -1 when none. */
+    /** The tab cell (0..4) under a point, -1 when none: a slot in use, or "+" after them. */
     int cellAt (juce::Point<float> point) const;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -146,11 +150,19 @@ private:
     // Geometry of the strip at its current size.
     int innerWidth() const noexcept;
     int tabHeight() const noexcept;
-    float cellWidth() const noexcept;
     int waveWidth() const noexcept;  // V
     int waveHeight() const noexcept; // C
     int barHeight() const noexcept;  // B
-    juce::Rectangle<float> tabBox (int i) const noexcept;
+    /** The tabs' cells along the row left of the lock: one per slot in use, then "+", the rest
+        empty. The slots in use share the row by what their names ask. */
+    std::array<juce::Rectangle<float>, 5> tabCells (const SlotView&) const;
+    /** The painted tabs: each cell 2 px in from both sides. */
+    std::array<juce::Rectangle<float>, 5> tabBoxes (const SlotView&) const;
+    static juce::Font tabFont();
+    static juce::String tabLabel (int slot, const SlotView&);
+
+    static constexpr int lockColumn = 28, lockGap = 6;
+    static constexpr float plusCell = 32.0f;
 
     /** The played region on screen, 0..1 from the left (mirrored when reversed). */
     juce::Range<double> shownRegion() const;
@@ -161,7 +173,7 @@ private:
     void loaded (bool ok);
 
     QuillonAudioProcessor& processor;
-    juce::ToggleButton lockToggle;
+    PadlockButton lockToggle;
     juce::Rectangle<float> lockIconArea;
     std::vector<float> peaks;
     juce::String sampleName;

@@ -108,10 +108,9 @@ int SampleSlots::markerAt (juce::Point<float> point) const
 
 int SampleSlots::cellAt (juce::Point<float> point) const
 {
-    const auto p = cellWidth();
-    const auto t = (float) tabHeight();
+    const auto cells = tabCells (readSlots());
     for (int i = 0; i < ql::numSlots; ++i)
-        if (point.x >= 8.0f + (float) i * p && point.x < 8.0f + (float) (i + 1) * p && point.y >= 6.0f && point.y < 6.0f + t)
+        if (cells[(size_t) i].getWidth() > 0.0f && cells[(size_t) i].contains (point))
             return i;
     return -1;
 }
@@ -201,7 +200,7 @@ void SampleSlots::mouseUp (const juce::MouseEvent& e)
 
     if (cell < slots.used)
     {
-        const auto box = tabBox (cell);
+        const auto box = tabBoxes (slots)[(size_t) cell];
         if (cell == slots.selected && e.position.x >= box.getRight() - 18.0f && e.position.x <= box.getRight())
         {
             processor.removeSlot (cell);

@@ -8,25 +8,6 @@
 
 namespace ui
 {
-namespace
-{
-void drawPadlock (juce::Graphics& g, juce::Rectangle<float> area, bool locked)
-{
-    const auto top = area.getY() + (area.getHeight() - 14.0f) / 2.0f;
-    const auto bx = area.getX() + (area.getWidth() - 11.0f) / 2.0f;
-    g.fillRoundedRectangle (bx, top + 6.0f, 11.0f, 8.0f, 2.0f);
-
-    juce::Path shackle;
-    const auto cx = bx + 5.5f, cy = top + 4.0f;
-    shackle.startNewSubPath (bx + 2.5f, top + 6.5f);
-    shackle.lineTo (bx + 2.5f, top + 4.0f);
-    for (float a = -juce::MathConstants<float>::halfPi; a < juce::MathConstants<float>::halfPi; a += 0.05f)
-        shackle.lineTo (cx + 3.0f * std::sin (a), cy - 3.0f * std::cos (a));
-    shackle.lineTo (bx + 8.5f, top + 4.0f);
-    shackle.lineTo (bx + 8.5f, locked ? top + 6.5f : top + 4.0f);
-    g.strokePath (shackle, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-}
-} // namespace
 
 void SampleSlots::paint (juce::Graphics& g)
 {
@@ -41,14 +22,13 @@ void SampleSlots::paint (juce::Graphics& g)
     g.setColour (dragOver ? accent : theme.outlineColour());
     g.drawRoundedRectangle (panel, 8.0f, 1.5f);
 
-    g.setColour (lockToggle.getToggleState() ? accent : dim);
-    drawPadlock (g, lockIconArea, lockToggle.getToggleState());
-
-    // Tabs: one per slot in use, then "+" while there is room for another.
+    // Tabs: one per slot in use, then "+" while there is room for another. (The padlock is the
+    // lock's own button.)
     const auto t = (float) tabHeight();
+    const auto boxes = tabBoxes (slots);
     for (int i = 0; i < 5 && i <= slots.used; ++i)
     {
-        const auto box = tabBox (i);
+        const auto box = boxes[(size_t) i];
         if (i == slots.used)
         {
             g.setColour (dim);
@@ -65,8 +45,8 @@ void SampleSlots::paint (juce::Graphics& g)
         g.drawRoundedRectangle (box, 5.0f, 1.0f);
 
         g.setColour (selected ? juce::Colours::black : (slots.hasSample[i] ? juce::Colours::white : dim));
-        g.setFont (text (10.0f, true));
-        const auto label = juce::String (i + 1) + (slots.hasSample[i] ? " " + slots.names[i] : juce::String (" empty"));
+        g.setFont (tabFont());
+        const auto label = tabLabel (i, slots);
         const auto width = std::max (0, juce::roundToInt (box.getWidth()) - 6 - (selected ? 12 : 0));
         g.drawFittedText (label, juce::roundToInt (box.getX() + 3.0f), 6, width, (int) t, juce::Justification::centred, 1, 0.7f);
 

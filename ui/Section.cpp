@@ -29,7 +29,7 @@ void drawSection (juce::Graphics& g, const Theme& theme, juce::Rectangle<int> ar
 
     const auto titleWidth = juce::roundToInt (titleFont.getStringWidthFloat (titleText));
     g.setColour (theme.dimTextColour());
-    g.setFont (text (10.0f, false));
+    g.setFont (text (10.0f, true));
     g.drawFittedText (subtitle, area.getX() + 12 + titleWidth + 16, area.getY() + 6,
                       juce::jmax (lineWidth - (titleWidth + 16), 0), lineHeight,
                       juce::Justification::centredRight, 1, 0.8f);

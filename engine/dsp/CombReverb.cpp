@@ -156,6 +156,13 @@ void CombReverb::setParameters (const Parameters& p) noexcept
     feedback.setTargetValue (frozen ? 1.0f : p.roomSize * 0.28f + 0.7f);
 }
 
+void CombReverb::restAt (const Parameters& p) noexcept
+{
+    setParameters (p);
+    for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+}
+
 void CombReverb::skip (int n) noexcept
 {
     for (int i = 0; i < n; ++i)

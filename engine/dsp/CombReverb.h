@@ -34,6 +34,9 @@ public:
     /** Sets new targets for the ramps, as juce::Reverb::setParameters does. */
     void setParameters (const Parameters& p) noexcept;
 
+    /** Sets the parameters with every ramp resting at its target, as prepare() leaves them. */
+    void restAt (const Parameters& p) noexcept;
+
     /** Replaces both channels with the reverb's output. */
     void processStereo (float* left, float* right, int n) noexcept;
 

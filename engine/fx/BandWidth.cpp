@@ -52,9 +52,14 @@ void BandWidth::prepare (double sr, int maxBlock)
 
 void BandWidth::reset()
 {
-    bands.reset();
     for (auto& line : widthLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    resetState();
+}
+
+void BandWidth::resetState() noexcept
+{
+    bands.reset();
     widthWrite = 0;
     widthPhase = 0.0;
     haasAmount = 0.0f;

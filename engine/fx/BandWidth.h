@@ -25,6 +25,8 @@ public:
 
     void prepare (double sampleRate, int maxBlock);
     void reset();
+    /** reset() but for the width line, which must hold only zeros. */
+    void resetState() noexcept;
 
     /** Moves the band crossovers (low split; upper split with the low band's all-pass). */
     void setLowCrossover (float hz);

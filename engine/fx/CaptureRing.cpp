@@ -65,6 +65,20 @@ void CaptureRing::adoptLine (std::vector<float> (&fresh)[2]) noexcept
     ringLengthSamples = length;
 }
 
+void CaptureRing::restartWrite() noexcept
+{
+    const int shift = captureWrite;
+    const int R = ringLengthSamples;
+    captureWrite = 0;
+    ringCapture = ((ringCapture - shift) % R + R) % R;
+    ringReadPos -= shift;
+    if (ringReadPos < 0.0)
+        ringReadPos += R;
+    tapePos -= shift;
+    if (tapePos < 0.0)
+        tapePos += R;
+}
+
 void CaptureRing::resetState() noexcept
 {
     captureWrite = 0;

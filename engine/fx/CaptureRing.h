@@ -20,6 +20,9 @@ public:
         few samples) and resets. */
     void prepare (double sampleRate, double seconds = 8.0);
     void reset();
+    /** While the ring holds only zeros: writes on from its start, as after reset(), with the
+        read positions of a run or tape stop in progress moved along. */
+    void restartWrite() noexcept;
 
     /** Takes a longer ring (both channels, zeroed, at most the full length) in place of the
         current one, keeping what it recorded and every read position on the same samples;

@@ -30,6 +30,13 @@ void EchoReverb::prepare (double sr, double echoSeconds)
     for (auto& line : preDelayLine)
         clearLine (line, preLength);
 
+    reverb.setParameters (restingParameters());
+    reverb.prepare (sr);
+    resetState();
+}
+
+juce::Reverb::Parameters EchoReverb::restingParameters() noexcept
+{
     juce::Reverb::Parameters p;
     p.roomSize = 0.5f;
     p.damping = 0.5f;
@@ -37,9 +44,7 @@ void EchoReverb::prepare (double sr, double echoSeconds)
     p.dryLevel = 0.0f;
     p.width = 1.0f;
     p.freezeMode = 0.0f;
-    reverb.setParameters (p);
-    reverb.prepare (sr);
-    resetState();
+    return p;
 }
 
 void EchoReverb::reset()
@@ -78,6 +83,9 @@ void EchoReverb::resetState() noexcept
         echoToneState[c] = echoFbHpState[c] = echoInHpState[c] = echoInLpState[c] = 0.0f;
     echoWowPhase = 0.0;
     echoWetLast = reverbWetLast = echoWetFrom = reverbWetFrom = 0.0f;
+    // The reverb's parameter ramps start as prepare() leaves them, not from wherever the
+    // playing before a start had taken them.
+    reverb.restAt (restingParameters());
 }
 
 juce::Reverb::Parameters EchoReverb::reverbParameters (int revType, float reverbSize, float revTone) noexcept
@@ -104,7 +112,7 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
     const float x = std::clamp (ctx.ctl.echoAmount, 0.0f, 1.0f);
     const float x4 = x * x * x * x;
     const float wNew = (1.0f + 0.6f * x4) * 0.5f * x;
-    if (ctx.intoChunk == 0)
+    if (ctx.opensChunk)
     {
         echoWetFrom = echoWetLast;
         echoWetLast = wNew;
@@ -208,7 +216,8 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
             echoWrite = 0;
     }
 
-    for (int c = 0; c < 2; ++c)
+    // Flushed where the chunk ends, not where a call cuts it, so the cuts leave no trace.
+    for (int c = 0; c < 2 && ctx.endsChunk(); ++c)
     {
         flushTiny (echoToneState[c]);
         flushTiny (echoFbHpState[c]);
@@ -227,7 +236,7 @@ void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noe
     const float y = std::clamp (ctx.ctl.reverbAmount, 0.0f, 1.0f);
     const float y4 = y * y * y * y;
     const float gNew = (1.0f + 0.5f * y4) * y;
-    if (ctx.intoChunk == 0)
+    if (ctx.opensChunk)
     {
         reverbWetFrom = reverbWetLast;
         reverbWetLast = gNew;

@@ -43,6 +43,9 @@ public:
     /** Sizes the lines (the echo line to reach `echoSeconds`, at most its full 4 s) and resets. */
     void prepare (double sampleRate, double echoSeconds = 4.0);
     void reset();
+    /** reset() but for the lines, which must hold only zeros: positions in the lines, filter
+        states, the send glides, the Tape wow and the reverb's parameter ramps. */
+    void resetState() noexcept;
 
     /** Takes a longer echo line (both channels, zeroed, at most the full length) in place of
         the current one, keeping the repeats it holds; hands the old storage back in `fresh`. */
@@ -72,7 +75,8 @@ public:
     float reverbWetFrom = 0.0f;
 
 private:
-    void resetState() noexcept;
+    /** The reverb's parameters after prepare(). */
+    static juce::Reverb::Parameters restingParameters() noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> echoLine[2];

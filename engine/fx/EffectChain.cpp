@@ -66,6 +66,16 @@ void EffectChain::restart (bool keepTrackInFlight)
     resetOwnState();
 }
 
+void EffectChain::holdAtStart() noexcept
+{
+    smoothersSnap = true;
+    input.restartShifter();
+    bandWidth.resetState();
+    echoReverbStage.resetState();
+    captureRing.restartWrite();
+    output.shaperGains = { 1.0f, 1.0f, 1.0f };
+}
+
 void EffectChain::resetOwnState() noexcept
 {
     compMeter = 0.0f;

@@ -70,6 +70,12 @@ public:
     /** reset(), or with keepTrackInFlight everything but the input path and the output
         look-ahead, which keep the incoming track's audio in flight. */
     void restart (bool keepTrackInFlight);
+    /** While nothing has sounded since a reset (every line holds only zeros): puts back what a
+        silent chunk moves on all the same (ramps and send glides, the reverb's parameter
+        ramps, wow, width and shifter phases, the shaper's smoothing, positions in the lines),
+        so that the first sound meets them as the reset left them. What follows the build's
+        position (chop rows, tape stop, gates) plays on. */
+    void holdAtStart() noexcept;
 
     /**
         Crossovers of the band split and of the multiband shaper: the low one at 30..2000 Hz,

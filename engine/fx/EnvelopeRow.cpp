@@ -115,7 +115,8 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
             if (right != nullptr)
                 right[i] *= gapGate;
         }
-        flushTiny (gapGate);
+        if (ctx.endsChunk()) // where the chunk ends, not where a call cuts it
+            flushTiny (gapGate);
     }
 }
 

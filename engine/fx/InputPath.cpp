@@ -54,17 +54,22 @@ void InputPath::reset()
 
 void InputPath::resetState() noexcept
 {
+    restartShifter();
+    inputEnvLevel = 1.0f;
+    inputEnvHitBeat = -1.0;
+    inputEnvAttackCount = 0;
+    searchesDone = 0;
+}
+
+void InputPath::restartShifter() noexcept
+{
     grainWrite = 0;
     grainDelay[0] = 0.0;
     grainDelay[1] = 0.025 * sampleRate;
     grainPhase[0] = 0.0;
     grainPhase[1] = 0.5;
     shifterWet = 0.0f;
-    inputEnvLevel = 1.0f;
-    inputEnvHitBeat = -1.0;
-    inputEnvAttackCount = 0;
     samplesSinceSearch = minSearchSpacing;
-    searchesDone = 0;
 }
 
 namespace
@@ -283,8 +288,11 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
             yR[i] = xR + (shR * inputEnvLevel - xR) * gateMix;
         }
 
-        flushTiny (inputEnvLevel);
-        flushTiny (shifterWet);
+        if (ctx.endsChunk()) // where the chunk ends, not where a call cuts it
+        {
+            flushTiny (inputEnvLevel);
+            flushTiny (shifterWet);
+        }
 
         // D. Tail fade of an engine that only rings out.
         if (ctx.call.holdPos >= 0.0)

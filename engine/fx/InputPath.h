@@ -28,6 +28,9 @@ public:
         that is never handed an incoming track). */
     void prepare (double sampleRate, bool withLines = true);
     void reset();
+    /** Puts the pitch shifter's grains, its wet glide and its search spacing back where reset()
+        leaves them (its lines must hold only zeros). */
+    void restartShifter() noexcept;
 
     /** Whether the last prepare() made the shifter's lines. */
     bool holdsLines() const noexcept { return hasLines; }

@@ -132,11 +132,15 @@ void OutputStage::process (float* left, float* right, int n, const ChunkParams& 
     if (p.scOn && p.scMulti && p.chunkEnds)
         shaperBands.snapToZero();
 
-    flushTiny (autoGainLevel);
-    flushTiny (autoGainPeak);
-    flushTiny (compLevel);
-    for (auto& g : shaperGains)
-        flushTiny (g);
+    // Where the chunk ends, not where a call cuts it, so the cuts leave no trace.
+    if (p.chunkEnds)
+    {
+        flushTiny (autoGainLevel);
+        flushTiny (autoGainPeak);
+        flushTiny (compLevel);
+        for (auto& g : shaperGains)
+            flushTiny (g);
+    }
 }
 
 void OutputStage::applyPlainGain (float* left, float* right, int first, int end, float g) noexcept

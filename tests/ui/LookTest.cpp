@@ -98,6 +98,33 @@ TEST (Look, FontsOfButtonsMenusAndCombos)
     EXPECT_FALSE (look.getComboBoxFont (box).isBold());
 }
 
+TEST (Look, CombosGiveTheirTextAllButTheArrowsEnd)
+{
+    ui::Look look;
+    juce::ComboBox box;
+    box.setLookAndFeel (&look);
+    box.addItem ("1/16 cycle", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setSize (80, 24);
+
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    const auto text = label->getBorderSize().subtractedFrom (label->getBounds());
+    EXPECT_GE (text.getWidth(), 80 - 30) << "the arrow and the margins take at most 30 px";
+
+    // The chevron sits in the box's last 21 px, nothing of it left of them.
+    const auto image = box.createComponentSnapshot (box.getLocalBounds(), true, 1.0f);
+    const auto fill = image.getPixelAt (40, 3);
+    int arrow = 0, beside = 0;
+    for (int y = 6; y < 18; ++y)
+        for (int x = 3; x < 77; ++x)
+            if (distance (image.getPixelAt (x, y), fill) > 60 && x >= text.getRight())
+                (x >= 80 - 21 ? arrow : beside) += 1;
+    EXPECT_GT (arrow, 10);
+    EXPECT_EQ (beside, 0);
+    box.setLookAndFeel (nullptr);
+}
+
 TEST (Look, KnobSizes)
 {
     const auto tall = ui::Look::knobGeometry (0, 0, 30, 60);

@@ -21,15 +21,26 @@ void edit (QuillonAudioProcessor& processor)
 class PresetBarExhibit : public juce::Component
 {
 public:
-    /** With `failedSave`, the bar after a save from the question before a preset change that
-        wrote nothing (a category that cannot be a folder): its longest status. */
-    explicit PresetBarExhibit (int width, bool failedSave = false)
+    enum class Shows
+    {
+        longestName,     // the preset with the longest name
+        failedSave,      // that, after a save from the question before a preset change that wrote
+                         // nothing (a category that cannot be a folder): its longest status
+        longestCategory  // the preset with the longest category, the subtitle
+    };
+
+    PresetBarExhibit (int width, Shows shows)
     {
         int longest = 0;
         {
             const auto lock = processor.lockState();
+            const auto length = [&] (size_t i)
+            {
+                const auto& row = processor.presetList[i];
+                return shows == Shows::longestCategory ? row.category.length() : row.name.length();
+            };
             for (size_t i = 0; i < processor.presetList.size(); ++i)
-                if (processor.presetList[i].name.length() > processor.presetList[(size_t) longest].name.length())
+                if (length (i) > length ((size_t) longest))
                     longest = (int) i;
         }
         processor.applyPreset (longest);
@@ -37,7 +48,7 @@ public:
         bar.setBounds (0, 0, width, 42);
         addAndMakeVisible (bar);
         bar.refresh();
-        if (failedSave)
+        if (shows == Shows::failedSave)
         {
             bar.statusMs = 1 << 30;
             bar.answerSave ("My Riser", "..", [] {});
@@ -55,10 +66,12 @@ std::vector<Exhibit> topBarExhibits()
 {
     // 346 px: the bar in the smallest window (narrow mode); 600 px: its widest; 426 px: the
     // default window's.
+    using Shows = PresetBarExhibit::Shows;
     return {
-        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346); } },
-        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600); } },
-        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, true); } },
+        { topBarWidgetNames[0], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (346, Shows::longestName); } },
+        { topBarWidgetNames[1], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (600, Shows::longestName); } },
+        { topBarWidgetNames[2], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, Shows::failedSave); } },
+        { topBarWidgetNames[3], [] (Context&) -> std::unique_ptr<juce::Component> { return std::make_unique<PresetBarExhibit> (426, Shows::longestCategory); } },
     };
 }
 

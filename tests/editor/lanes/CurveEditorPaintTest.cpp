@@ -119,6 +119,39 @@ TEST (CurveEditorPaint, TapeStopAndDropGapShading)
     }
 }
 
+TEST (CurveEditorPaint, LabelsReadOverTheLineClearOfItsEndsAndInsideThePlot)
+{
+    // Right edge R = 1234, bottom B = 222. Scale labels end 8 px left of R, inside 28 .. 222.
+    constexpr int right = 1234, bottom = 222;
+    for (int t = 0; t < ui::numThemes; ++t)
+    {
+        LaneEditor lv (width, height, t);
+        auto& p = lv.processor();
+        SCOPED_TRACE (lv.theme().name);
+
+        // A pitch line level with "+12 st" (y 35), through it.
+        lv.selectLane (ql::lanePitch);
+        p.setPoints (ql::lanePitch, { { 0, 0.964f, 0 }, { 1, 0.964f, 0 } });
+        auto image = lv.snapshot();
+        const auto lane = ui::laneColour (ql::lanePitch);
+        const juce::Rectangle<int> glyphs (right - 31, 32, 21, 8);
+        EXPECT_EQ (testpixels::countNear (image, glyphs, lane, 8), 0) << "no stroke of the line through the label";
+        EXPECT_GE (testpixels::textContrast (image, glyphs), 4.0);
+        EXPECT_GE (testpixels::countNear (image, { right - 6, 31, 3, 9 }, lane, 60), 2) << "the end point's ring is not under the label";
+        EXPECT_GE (testpixels::countNear (image, { right - 120, 33, 40, 4 }, lane, 24), 40) << "the line itself";
+
+        // The synced Hit Rate scale: "1/64" and "1 bar" inside the plot, not across its top edge
+        // or the chop panel's frame under it.
+        lv.selectLane (ql::laneHitRate);
+        lv.window.setParameter ("hitSync", 1.0f);
+        image = lv.snapshot();
+        EXPECT_GE (testpixels::textContrast (image, { right - 62, bottom - 14, 54, 14 }), 3.0) << "1 bar";
+        EXPECT_LT (testpixels::textContrast (image, { right - 62, bottom + 1, 54, 3 }), 2.2) << "below the plot";
+        EXPECT_GE (testpixels::textContrast (image, { right - 62, 28, 54, 14 }), 3.0) << "1/64";
+        EXPECT_LT (testpixels::textContrast (image, { right - 62, 22, 54, 5 }), 1.3) << "above the plot";
+    }
+}
+
 TEST (CurveEditorPaint, AnySizeAndHostileLengthsPaint)
 {
     LaneEditor lv (width, height);

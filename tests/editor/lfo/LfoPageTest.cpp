@@ -269,6 +269,25 @@ TEST_F (LfoPageFixture, PresetStripsApplyToTheLaneAndToTheGlobalLfo)
     EXPECT_TRUE (processor.laneDrawn[ql::laneLfoRate].load()); // the stretch row draws the rate lane
 }
 
+TEST_F (LfoPageFixture, TheModCombosAreCaptionedAtEverySize)
+{
+    for (auto [w, h] : { std::pair { 1200, 760 }, { 1280, 800 }, { 1920, 1300 } })
+    {
+        f.resize (w, h);
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
+        for (auto [combo, caption] : { std::pair { &page.modShapeCombo, "Shape" }, { &page.modTargetCombo, "Target" } })
+        {
+            EXPECT_EQ (combo->caption.getText(), caption);
+            EXPECT_TRUE (combo->caption.isVisible());
+            EXPECT_GE (combo->caption.getHeight(), 14);
+            EXPECT_EQ (combo->caption.getBottom(), combo->box.getY()) << "right over its box";
+            EXPECT_EQ (combo->caption.getX(), combo->box.getX());
+            EXPECT_TRUE (page.modArea.contains (combo->caption.getBounds()));
+        }
+        EXPECT_LE (page.rateLaneButton.getBottom(), page.modArea.getBottom() - 6) << "the column still fits";
+    }
+}
+
 TEST_F (LfoPageFixture, GlobalRateTextsFollowSync)
 {
     auto& from = page.modFromKnob.slider;

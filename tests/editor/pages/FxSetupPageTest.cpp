@@ -221,6 +221,10 @@ TEST (FxSetupPage, MetersShowTheHeldReductions)
                 EXPECT_LE (testpixels::distance (image.getPixelAt (x0 + filled / 2, y), colour), 3) << c.comp << " " << c.limit;
             if (filled <= bar - 4)
                 EXPECT_LE (testpixels::distance (image.getPixelAt (x0 + filled + 2, y), theme.outlineColour()), 3);
+
+            // The reading ("COMP 8.0 dB") ends a gap before its bar.
+            EXPECT_LT (testpixels::textContrast (image, { x0 - 6, area.getY(), 6, area.getHeight() }), 1.2) << "touches its bar";
+            EXPECT_GT (testpixels::textContrast (image, { area.getX(), area.getY(), area.getWidth() - bar - 6, area.getHeight() }), 3.0);
         }
     }
 }

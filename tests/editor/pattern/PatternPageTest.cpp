@@ -60,16 +60,42 @@ TEST (PatternPageLayout, PatternColumnAndEnvelopePanel)
     EXPECT_EQ (p.myPatternsButton.getBounds(), juce::Rectangle<int> (14, 216, 222, 26));
     EXPECT_EQ (p.useRateButton.getBounds(), juce::Rectangle<int> (14, 344, 222, 26));
 
-    // 416 px remain below the tools: title, a knob row of 195 px, the four knobs below.
+    // 416 px remain below the tools: title, a knob row of 304 px (the graph and Dry/Wet), and
+    // the four knobs below, each a square dial over its value box with its caption on top.
     EXPECT_EQ (p.envelopeTitle, juce::Rectangle<int> (14, 380, 222, 16));
-    EXPECT_EQ (p.mixKnob.slider.getBounds(), juce::Rectangle<int> (14, 413, 76, 178));
-    EXPECT_EQ (p.envelopeArea, juce::Rectangle<int> (96, 400, 140, 187));
-    EXPECT_EQ (p.attackKnob.caption.getBounds(), juce::Rectangle<int> (14, 597, 55, 17));
-    EXPECT_EQ (p.releaseKnob.slider.getBounds(), juce::Rectangle<int> (179, 614, 55, 178));
+    EXPECT_EQ (p.mixKnob.slider.getBounds(), juce::Rectangle<int> (14, 413, 76, 90));
+    EXPECT_EQ (p.envelopeArea, juce::Rectangle<int> (96, 400, 140, 296));
+    EXPECT_EQ (p.attackKnob.caption.getBounds(), juce::Rectangle<int> (14, 706, 55, 17));
+    EXPECT_EQ (p.releaseKnob.slider.getBounds(), juce::Rectangle<int> (179, 723, 55, 69));
 
     // Hit Rate lane column, BARS row.
     EXPECT_EQ (p.syncToggle.getBounds().getWidth(), 70);
     EXPECT_EQ (p.barsButtons[0].getBounds(), juce::Rectangle<int> (333, 5, 92, 20));
+}
+
+TEST (PatternPageLayout, EnvelopeCaptionsSitOnTheirDialsAtEverySize)
+{
+    for (auto [w, h] : { std::pair { 1200, 760 }, { 1280, 800 }, { 1920, 1300 } })
+    {
+        editorkit::EditorFixture f (Edition::instrument, w, h);
+        f.editor().showPage (QuillonAudioProcessorEditor::pagePattern);
+        auto& p = EditorTestAccess::patternPage (f.editor());
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
+        ASSERT_FALSE (p.envelopeArea.isEmpty());
+
+        for (auto* knob : { &p.mixKnob, &p.attackKnob, &p.decayKnob, &p.sustainKnob, &p.releaseKnob })
+        {
+            const auto slider = knob->slider.getBounds();
+            EXPECT_EQ (knob->caption.getBottom(), slider.getY());
+            // The dial (the slider less its 14 px value box, drawn 4 px inside the smaller side)
+            // begins at most 4 px under its caption.
+            const int dialArea = slider.getHeight() - 14;
+            const int dialTop = slider.getY() + (dialArea - std::min (dialArea, slider.getWidth())) / 2 + 4;
+            EXPECT_LE (dialTop - knob->caption.getBottom(), 4) << knob->caption.getText();
+            EXPECT_LE (slider.getBottom(), p.getHeight());
+        }
+        EXPECT_GE (p.envelopeArea.getHeight(), 60);
+    }
 }
 
 TEST (PatternPageLayout, EnvelopeNeedsAHundredAndTwentyOnePixels)

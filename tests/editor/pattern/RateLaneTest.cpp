@@ -6,6 +6,8 @@
 #include "editor/RateLane.h"
 #include "engine/Lfo.h"
 #include "support/EditorKit.h"
+#include "support/Pixels.h"
+#include "ui/Fonts.h"
 #include "ui/Look.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +215,67 @@ TEST_F (LaneFixture, AnotherPatternStillLetsTheLaneBeDrawn)
     EXPECT_EQ (processor.makeSettings().pattern, 0);
 }
 
+TEST_F (LaneFixture, HitsAndLabelsKeepClearOfTheTitleTheCornerBoxAndTheFrame)
+{
+    const auto image = rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
+    const auto& theme = rig.look.theme();
+    const auto tick = juce::Colour (theme.window).withAlpha ((juce::uint8) 0x99).overlaidWith (juce::Colour (theme.accent).withAlpha ((juce::uint8) 0xCC));
+    ASSERT_FALSE (processor.getHits().empty());
+
+    // The hits tick in the strip under the title, never through its letters.
+    EXPECT_EQ (testpixels::countNear (image, { 8, 3, 990, 12 }, tick, 12), 0);
+    EXPECT_GT (testpixels::countNear (image, { 8, 16, 990, 6 }, tick, 12), 20);
+
+    // The scale's ends sit inside the plot (22 .. 194), clear of the corner box above and the
+    // component's edge below; they end 8 px before the plot's right edge (1024).
+    EXPECT_GE (testpixels::textContrast (image, { 968, 22, 48, 12 }), 3.0) << "top label";
+    EXPECT_GE (testpixels::textContrast (image, { 968, 182, 48, 12 }), 3.0) << "bottom label";
+    EXPECT_LT (testpixels::textContrast (image, { 968, 195, 48, 4 }), 1.3) << "below the plot";
+    EXPECT_LT (testpixels::textContrast (image, { 1017, 183, 7, 10 }), 1.6) << "the column of the line's last point";
+}
+
+TEST_F (LaneFixture, TheNotInUseNoteKeepsClearOfTheScale)
+{
+    set ("pattern", 0.0f);
+    rate.setSize (200, 240); // the plot is (8, 22, 184, 212): the note takes two lines
+    const auto image = rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
+    const auto note = juce::Colour (rig.look.theme().window).withAlpha ((juce::uint8) 0x99).overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
+
+    EXPECT_GT (testpixels::countNear (image, { 14, 22, 120, 212 }, note, 40), 30) << "the note is there";
+    EXPECT_EQ (testpixels::countNear (image, { 134, 22, 58, 212 }, note, 40), 0) << "not over the scale";
+}
+
+TEST_F (LaneFixture, ANarrowTitleDropsWholePhrasesAndKeepsTheRestInItsTooltip)
+{
+    const auto font = ui::text (10.0f, true);
+    const juce::String whole = "HIT RATE  -  click: point, drag: move, right click: delete, handle: bend";
+    EXPECT_EQ (RateLane::titleFor (true, RateLane::toolPoints, font, 1000.0f), whole);
+    EXPECT_EQ (RateLane::titleFor (true, RateLane::toolDraw, font, 20.0f), "HIT RATE LANE (drawn)");
+
+    float previous = 1000.0f;
+    for (float width : { 300.0f, 200.0f, 165.0f, 120.0f, 60.0f, 0.0f })
+    {
+        const auto title = RateLane::titleFor (true, RateLane::toolPoints, font, width);
+        SCOPED_TRACE (title);
+        EXPECT_TRUE (whole.startsWith (title)) << "a beginning of the whole hint";
+        EXPECT_TRUE (title == whole || whole.substring (title.length()).startsWith (",")) << "ends with a whole phrase";
+        EXPECT_TRUE (title.startsWith ("HIT RATE  -  click: point"));
+        EXPECT_LE (font.getStringWidthFloat (title) * 0.85f, std::max (width, font.getStringWidthFloat ("HIT RATE  -  click: point")));
+        EXPECT_LE (font.getStringWidthFloat (title), font.getStringWidthFloat (RateLane::titleFor (true, RateLane::toolPoints, font, previous)));
+        previous = width;
+    }
+    EXPECT_TRUE (RateLane::titleFor (false, RateLane::toolPoints, font, 120.0f).startsWith ("HIT RATE: From -> To with the master line"));
+
+    // Painted narrow, the lane says the rest under the pointer; wide, it needs no tooltip.
+    ProcessorTestAccess::model (processor).laneDrawn[(size_t) lane].store (true);
+    rate.setSize (200, 200);
+    rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (rate.getTooltip(), whole);
+    rate.setSize (1032, 200);
+    rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (rate.getTooltip().isEmpty());
+}
+
 TEST (RateLaneText, KnobValueTexts)
 {
     struct Case
@@ -322,7 +385,7 @@ TEST (RateLanePlayhead, FollowsThePositionThatProcessBlockPublishes)
     const int expected = (int) (plot.getX() + f.processor().playPosition.load() / 32.0 * plot.getWidth());
     EXPECT_NEAR (f.processor().playPosition.load(), 12.0, 0.05);
 
-    const auto c = image.getPixelAt (origin.x + expected, origin.y + 14);
+    const auto c = image.getPixelAt (origin.x + expected, origin.y + 19); // in the strip under the title
     EXPECT_GT (std::min ({ c.getRed(), c.getGreen(), c.getBlue() }), 180) << c.toDisplayString (true);
 }
 } // namespace

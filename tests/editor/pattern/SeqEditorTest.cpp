@@ -6,6 +6,7 @@
 #include "processor/MidiExport.h"
 #include "processor/PluginProcessor.h"
 #include "support/EditorKit.h"
+#include "support/Pixels.h"
 #include "support/ProcessorTestAccess.h"
 #include "support/ScriptedPlayHead.h"
 #include "support/TempHome.h"
@@ -69,6 +70,39 @@ struct RollFixture : ::testing::Test
         processor.setHits (hits);
     }
 };
+
+TEST (RollKeyboard, BlackKeysAndEveryCShowAtAnyRowHeight)
+{
+    // 37 rows in 240 px (6.3 px a row, the smallest window's roll) and in 370 px.
+    for (int height : { 248, 378 })
+    {
+        editorkit::LoneView<SeqEditor> rig { 400, height };
+        const auto image = rig.view.createComponentSnapshot (rig.view.getLocalBounds(), true, 1.0f);
+        const float r = (float) (height - 8) / 37.0f;
+        const auto rowMiddle = [&] (int pitch) { return juce::roundToInt ((float) (height - 4) - ((float) (pitch + 12) + 0.5f) * r); };
+        const auto rowTop = [&] (int pitch) { return (int) std::ceil ((float) (height - 4) - (float) (pitch + 13) * r); };
+        SCOPED_TRACE (height);
+
+        // The black keys stand out from the white strip at its left, the white keys show beside them.
+        for (int pitch : { 1, 3, 6, 8, 10, -11, 13 })
+        {
+            EXPECT_LE (testpixels::distance (image.getPixelAt (10, rowMiddle (pitch)), juce::Colour (0xff1b1e24)), 2) << pitch;
+            EXPECT_LE (testpixels::distance (image.getPixelAt (26, rowTop (pitch) + 1), juce::Colour (0xffd9dde4)), 2) << pitch;
+        }
+        for (int pitch : { 0, 2, 4, 5, 7, 9, 11 })
+            EXPECT_LE (testpixels::distance (image.getPixelAt (10, rowMiddle (pitch)), juce::Colour (0xffd9dde4)), 2) << pitch;
+
+        // Each C is named: dark ink on its white key, right of the black keys.
+        for (int pitch : { -12, 0, 12, 24 })
+        {
+            int ink = 0;
+            for (int y = rowMiddle (pitch) - 4; y <= rowMiddle (pitch) + 5; ++y)
+                for (int x = 22; x < 32; ++x)
+                    ink += image.getPixelAt (x, y).getPerceivedBrightness() < 0.6f ? 1 : 0;
+            EXPECT_GE (ink, 6) << "C at " << pitch;
+        }
+    }
+}
 
 TEST_F (RollFixture, RowsSpanC2ToC5AndWiden)
 {

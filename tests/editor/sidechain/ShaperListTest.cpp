@@ -81,8 +81,9 @@ TEST_F (ListFixture, ClassicRowsComeFirstAndApplyTheirPreset)
     EXPECT_EQ (list->numRows(), classics);
     EXPECT_EQ ((int) ql::shaperPresets().size(), classics);
 
-    // Row 5 at its rectangle: (6, 30 + 34 * 5, width - 12, 32).
-    EXPECT_EQ (list->rowBounds (5), juce::Rectangle<int> (6, 200, 268, 32));
+    // Row 5 at its rectangle: (6, 30 + 34 * 5, width - 12, 32), less the scrollbar (8 px and a
+    // 2 px gap) that a list taller than its view shows.
+    EXPECT_EQ (list->rowBounds (5), juce::Rectangle<int> (6, 200, 258, 32));
     EXPECT_EQ (list->rowAt ({ 100.0f, 201.0f }), 5);
     EXPECT_EQ (list->rowAt ({ 100.0f, 233.0f }), -1); // the 2 px between rows
 
@@ -196,6 +197,29 @@ TEST_F (ListFixture, ASavedRowStaysLitUntilTheCurvesAreEdited)
     list->applyRow (2);
     EXPECT_TRUE (list->isHighlighted (2));
     EXPECT_FALSE (list->isHighlighted (row));
+}
+
+TEST_F (ListFixture, AScrollbarShowsWhileTheRowsDoNotFitAndMovesThem)
+{
+    auto& bar = list->getScrollBar();
+    ASSERT_TRUE (bar.isVisible()) << "22 rows in 400 px";
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (271, 26, 8, 374));
+    EXPECT_LE (list->rowBounds (0).getRight(), bar.getX() - 2) << "the rows end before it";
+    EXPECT_EQ (bar.getMaximumRangeLimit(), 30.0 + 34.0 * classics);
+
+    // The wheel moves its thumb; the thumb moves the rows.
+    editorkit::wheel (*list, { 50.0f, 50.0f }, -1.0f);
+    EXPECT_EQ (bar.getCurrentRangeStart(), 120.0);
+    bar.setCurrentRangeStart (300.0, juce::sendNotificationSync);
+    EXPECT_EQ (list->getScroll(), 300.0f);
+    EXPECT_EQ (list->rowAt ({ 100.0f, 30.0f + 34.0f * 10.0f - 300.0f + 5.0f }), 10);
+    bar.setCurrentRangeStart (5000.0, juce::sendNotificationSync);
+    EXPECT_EQ (list->getScroll(), 378.0f) << "no further than the last row";
+
+    // With every row in sight there is nothing to scroll and no bar.
+    open (900);
+    EXPECT_FALSE (list->getScrollBar().isVisible());
+    EXPECT_EQ (list->rowBounds (0).getWidth(), 268);
 }
 
 TEST_F (ListFixture, WheelScrollsBetweenTheFirstAndTheLastRow)

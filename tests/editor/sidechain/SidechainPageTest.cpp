@@ -94,6 +94,21 @@ TEST_F (PageFixture, LayoutKeepsEveryControlUsableAtBothPageSizes)
                     EXPECT_FALSE (r.intersects (row[j]->getBounds())) << i << " " << j;
             }
 
+            // Buttons keep their captions and the combos show their longest items uncut.
+            for (auto* b : { &page.shapesButton, &page.toolButtons[0], &page.bandTabs[2] })
+            {
+                const auto font = page.getLookAndFeel().getTextButtonFont (*b, b->getHeight());
+                EXPECT_GE ((float) b->getWidth(), font.getStringWidthFloat (b->getButtonText()) + 8.0f) << b->getButtonText();
+            }
+            for (auto* combo : { &page.lengthCombo.box, &page.gridCombo.box })
+            {
+                auto* label = dynamic_cast<juce::Label*> (combo->getChildComponent (0));
+                ASSERT_NE (label, nullptr);
+                const float room = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+                for (int i = 0; i < combo->getNumItems(); ++i)
+                    EXPECT_LE (label->getFont().getStringWidthFloat (combo->getItemText (i)), room) << combo->getItemText (i);
+            }
+
             // The curve editor fills the shape area below the row; the three sections meet no edge.
             EXPECT_EQ (page.getShaperEditor().getY(), page.toolButtons[0].getBottom() + 1 + 6);
             EXPECT_EQ (page.getShaperEditor().getBottom(), content.getBottom());

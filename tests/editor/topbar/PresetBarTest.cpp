@@ -8,6 +8,10 @@
 #include "state/FactoryPresets.h"
 #include "ui/Themes.h"
 
+#include "support/Pixels.h"
+
+#include "ui/Fonts.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -175,6 +179,43 @@ TEST (PresetBar, SubtitleAndTitleFollowTheRow)
     r.bar.refresh();
     EXPECT_EQ (r.bar.subtitleText(), "USER");
     EXPECT_EQ (r.bar.titleText().upToFirstOccurrenceOf (" ", false, false), "Init");
+}
+
+TEST (PresetBar, ALongSubtitleTakesThePanelBeforeItIsCut)
+{
+    BarRig r;
+    // The factory row with the longest subtitle, in the default window's 426 px bar.
+    int row = -1;
+    juce::String longest;
+    for (int i = 0; i < r.rows(); ++i)
+    {
+        ASSERT_TRUE (r.p.applyPreset (i));
+        if (r.bar.subtitleText().length() > longest.length())
+        {
+            longest = r.bar.subtitleText();
+            row = i;
+        }
+    }
+    ASSERT_TRUE (r.p.applyPreset (row));
+    r.bar.refresh();
+    ASSERT_EQ (r.bar.getWidth(), 426);
+
+    // The subtitle's ink, in the accent, across the top of the panel: the whole text, squeezed a
+    // little at most, not cut at the 24 px margins (112 px).
+    const auto image = r.bar.createComponentSnapshot (r.bar.getLocalBounds(), true, 1.0f);
+    const auto accent = EditorTestAccess::look (r.f.editor()).theme().accentColour();
+    int left = 1000, right = -1;
+    for (int y = 2; y < 17; ++y)
+        for (int x = 96; x < 96 + 160; ++x)
+            if (testpixels::distance (image.getPixelAt (x, y), accent) < 90)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+            }
+    const float whole = ui::text (10.0f, true).getStringWidthFloat (longest);
+    SCOPED_TRACE (longest);
+    EXPECT_GE ((float) (right - left + 1), 0.85f * whole - 2.0f);
+    EXPECT_LT (right, 96 + 160 - 8) << "clear of the menu mark";
 }
 
 TEST (PresetBar, StepsWrapAndComeBackFromOutsideTheList)

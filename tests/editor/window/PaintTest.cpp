@@ -65,11 +65,11 @@ TEST (EditorPaint, TopBarMetersFromThePublishedReductions)
     {
         bool limiter;
         float db;
-        int filledTo; // px of the 70 px track that must show the level colour
+        int filledTo; // px of the track (COMP 62, LIMIT 70) that must show the level colour
         Level colour;
     } cases[] = {
-        { false, 0.5f, 2, Level::green }, { false, 5.0f, 28, Level::accent }, { false, 20.0f, 69, Level::red },
-        { true, 0.5f, 2, Level::green },  { true, 5.0f, 28, Level::red },     { false, 8.0f, 46, Level::red },
+        { false, 0.5f, 2, Level::green }, { false, 5.0f, 25, Level::accent }, { false, 20.0f, 61, Level::red },
+        { true, 0.5f, 2, Level::green },  { true, 5.0f, 28, Level::red },     { false, 8.0f, 41, Level::red },
     };
 
     for (const auto& c : cases)
@@ -88,8 +88,29 @@ TEST (EditorPaint, TopBarMetersFromThePublishedReductions)
         const auto at = barStart (e, c.limiter);
         EXPECT_LE (distance (image.getPixelAt (at.x + c.filledTo / 2, at.y), expected), 3);
         EXPECT_LE (distance (image.getPixelAt (at.x + c.filledTo - 1, at.y), expected), 40) << "the level's end";
-        if (c.filledTo < 66)
+        if (c.filledTo < 58)
             EXPECT_LE (distance (image.getPixelAt (at.x + c.filledTo + 3, at.y), theme.outlineColour()), 3) << "the track beyond";
+
+        // The COMP meter stops short of the limiter knob's arc.
+        const int knob = Access::ceilingKnob (e).getX();
+        for (int x = knob - 5; x < knob; ++x)
+            EXPECT_LE (distance (image.getPixelAt (x, at.y), theme.windowColour()), 2) << "clear of the limiter knob at " << x;
+    }
+}
+
+TEST (EditorPaint, TheTempoEndsAGapBeforeThePresetBar)
+{
+    for (auto [w, h] : { std::pair { 1200, 760 }, { 1280, 800 } })
+    {
+        EditorFixture f (Edition::instrument, w, h);
+        f.processor().isPlaying = true; // "126 BPM >", its longest form
+        const auto image = f.snapshot();
+        const auto bar = Access::presetBar (f.editor()).getBounds();
+        const auto window = themeOf (f.editor()).windowColour();
+        SCOPED_TRACE (w);
+        EXPECT_LT (testpixels::textContrast (image, { bar.getX() - 10, 31, 10, 26 }), 1.2);
+        EXPECT_EQ (testpixels::commonColour (image, { bar.getX() - 10, 31, 10, 26 }), window);
+        EXPECT_GT (testpixels::textContrast (image, { 100, 31, bar.getX() - 110, 26 }), 3.0) << "the tempo is there";
     }
 }
 

@@ -41,7 +41,9 @@ TEST (EngineRates, LookaheadAndEchoTimeInSamples)
         fx.s.echoHp = 20.0f;
         fx.s.echoTone = 1.0f;
         fx.s.echoLp = 1000.0f;    // a one-pole on the line input: its first step is 1 - e^(-2 pi 1000 / sr)
-        const int at = 1000, num = at + r.sixteenth + 4000;
+        // The impulse is the first sound since the start, whose control chunk opens the echo
+        // send from 0: on the chunk's last sample the send is fully open.
+        const int at = 32 * ql::controlChunkSize - 1, num = at + r.sixteenth + 4000;
         juce::AudioBuffer<float> input (2, num);
         input.clear();
         input.setSample (0, at, 1.0f);

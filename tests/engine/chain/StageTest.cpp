@@ -212,7 +212,9 @@ TEST (EngineStages, EchoRepeatsOnTheTempoGridWithItsFeedback)
 {
     EffectEdition fx;
     plainEcho (fx);
-    const int num = 16000, at = 1000;
+    // The first sound since the start opens the send over its control chunk: the impulse
+    // lies on the chunk's last sample, where the send is fully open.
+    const int num = 16000, at = 32 * ql::controlChunkSize - 1;
     const auto out = fx.render (impulseAt (at, num));
     const int la = fx.engine.lookahead;
 

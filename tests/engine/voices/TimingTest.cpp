@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace enginetest;
 
 namespace
@@ -206,6 +208,42 @@ TEST (EngineTiming, CatchUpPastTheWindowStartsNothingUnlessTheSlotLoops)
             // 24000 samples into an 11999-sample loop span with a 1440-sample (30 ms) crossfade.
             const double w = 11999.0, x = 1440.0;
             EXPECT_NEAR (ql::EngineTestAccess::voices (e)[0].pos, x + std::fmod (24000.0 - x, w - x) + 1.0, 1e-6);
+        }
+    }
+}
+
+TEST (EngineTiming, ABuildRestartedOrStoppedInsideAChunkDropsTheHitsWaitingInIt)
+{
+    // A hit 10 samples into a control chunk starts its voice with the chunk's first part; the
+    // call ends 5 samples in, or just before the hit. Where the next call plays on, the voice
+    // sounds; where the build starts afresh there (a trigger restarts it while the song plays
+    // on; a bounce's tail holds the build's end) or the transport stops, it never does.
+    enum Next { playsOn, restarts, stops };
+    for (const int callEnd : { 5, 10 })
+    {
+        for (const auto next : { playsOn, restarts, stops })
+        {
+            SCOPED_TRACE (std::to_string ((int) next) + " after " + std::to_string (callEnd));
+            ql::Engine e;
+            e.prepare (48000.0, 512);
+            auto s = neutralSettings();
+            e.setSample (0, makeBurst (48000));
+            const double beatsPerSample = 1.0 / 24000.0, chunkStart = 750 * ql::controlChunkSize * beatsPerSample;
+            e.setCustomPattern (customHits (s, { chunkStart + 10 * beatsPerSample }));
+
+            const auto lanes = neutralLanes();
+            juce::AudioBuffer<float> out (2, 30000);
+            out.clear();
+            const int first = 750 * ql::controlChunkSize + callEnd;
+            e.process ({ &out, 0, first, 0.0, 120.0, true, 0.0 }, s, lanes);
+            ASSERT_EQ (e.activeVoiceCount(), 1); // waiting for its sample
+
+            if (next == stops)
+                e.stopTransport();
+            const double song = first * beatsPerSample;
+            e.process ({ &out, first, 2000, next == restarts ? 2.5 : song, 120.0, next != stops, song }, s, lanes);
+            EXPECT_EQ (e.activeVoiceCount(), next == playsOn ? 1 : 0);
+            EXPECT_EQ (out.getMagnitude (0, first, 2000) > 0.0f, next == playsOn);
         }
     }
 }

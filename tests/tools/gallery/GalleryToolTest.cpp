@@ -23,7 +23,8 @@ const char* const widgets[] = { "knob", "knob-live", "knob-bipolar", "knob-off",
                                 "slot-strip-empty", "slot-strip-one", "slot-strip-five", "drag-out", "drag-out-saved",
                                 "drag-out-dragged", "drag-out-no-sound", "energy-0", "energy-50", "energy-100",
                                 "lane-editor", "lane-chips", "lane-editor-rows", "lane-editor-rows-fx",
-                                "preset-bar-long-narrow", "preset-bar-long-wide", "preset-bar-not-saved" };
+                                "preset-bar-long-narrow", "preset-bar-long-wide", "preset-bar-not-saved",
+                                "preset-bar-long-category" };
 
 // Pictured in the first theme only: the lane editor on every lane and with its shape picker open.
 const char* const firstThemeWidgets[] = { "lane-editor-shapes", "lane-editor-build", "lane-editor-pitch", "lane-editor-hp",

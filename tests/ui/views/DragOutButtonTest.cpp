@@ -6,6 +6,7 @@
 
 #include "ui/DesktopWindows.h"
 #include "ui/DragOutButton.h"
+#include "ui/Fonts.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -160,6 +161,42 @@ TEST (DragOutButton, RendersARealWavIntoTheBouncesFolderEveryClick)
         EXPECT_GT (audio.getMagnitude (0, audio.getNumSamples()), 0.01f);
     }
     EXPECT_EQ (button.getStatus(), "saved: " + revealed[1].getFileName());
+}
+
+TEST (DragOutButton, AStatusTooLongForOneLineWrapsToTwo)
+{
+    ButtonFixture b;
+    const auto folder = b.written.getSiblingFile ("vellicor-status-" + juce::Uuid().toString());
+    const auto named = folder.getChildFile ("Snare Tight - Classic Snare Roll - 126.0 BPM - 8 bar.wav");
+    ASSERT_TRUE (folder.createDirectory());
+    named.replaceWithText ("audio");
+    b.next.file = named;
+    b.button.setSize (200, 118);
+    b.press (1.0f); // a click: "saved: " and the file's name
+    ASSERT_TRUE (b.button.getStatus().startsWith ("saved: "));
+    const auto font = ui::text (11.0f, false);
+    const float width = font.getStringWidthFloat (b.button.getStatus());
+    ASSERT_GT (width, 184.0f) << "longer than the line";
+    ASSERT_LT (width * 0.7f, 184.0f) << "but short enough to squeeze onto it";
+
+    // Rows of the lower half that hold dark glyph pixels: two lines of 11 px text, not one.
+    const auto image = b.button.createComponentSnapshot (b.button.getLocalBounds(), true, 1.0f);
+    int inked = 0, first = -1, last = -1;
+    for (int y = 65; y < 116; ++y)
+    {
+        bool ink = false;
+        for (int x = 9; x < 191 && ! ink; ++x)
+            ink = image.getPixelAt (x, y).getPerceivedBrightness() < 0.25f;
+        if (ink)
+        {
+            ++inked;
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    EXPECT_GE (last - first, 14) << "a second line below the first (one line spans 10 rows)";
+    EXPECT_GE (inked, 12);
+    folder.deleteRecursively();
 }
 
 TEST (DragOutButton, PaintsTheAccentGradientInEveryTheme)

@@ -4,6 +4,7 @@
 #include "SlotsKit.h"
 
 #include "support/Pixels.h"
+#include "ui/Fonts.h"
 
 namespace
 {
@@ -30,11 +31,11 @@ TEST (SampleSlots, LaysOutItsRowsAt330By190)
         { &Access::revToggle (strip), { 182, 118, 48, 20 } },
         { &Access::startBar (strip), { 10, 118, 82, 20 } },
         { &Access::lengthBar (strip), { 96, 118, 82, 20 } },
-        { &Access::lockToggle (strip), { 280, 6, 26, 22 } },
+        { &Access::lockToggle (strip), { 294, 6, 28, 22 } },
     };
     for (const auto& [component, bounds] : expected)
         EXPECT_EQ (component->getBounds(), bounds) << component->getName();
-    EXPECT_EQ (Access::lockIconArea (strip), juce::Rectangle<float> (306, 6, 16, 22));
+    EXPECT_EQ (Access::lockIconArea (strip), juce::Rectangle<float> (294, 6, 28, 22));
 
     // Nothing goes negative in a strip too small for its rows.
     strip.setBounds (0, 0, 30, 20);
@@ -100,6 +101,73 @@ TEST (SampleSlots, BindsToTheSelectedSlotOnlyWhenTheSelectionMoves)
     EXPECT_NEAR (s.processor().apvts.getRawParameterValue ("s2Level")->load(), 0.25f, 1e-6f);
 }
 
+TEST (SampleSlots, TabsShareTheRowByWhatTheirNamesAsk)
+{
+    slotskit::StripFixture s;
+    const auto font = ui::text (10.0f, true);
+    const auto fits = [&] (int slot, bool selected)
+    {
+        const auto box = Access::tabBoxes (s.strip)[(size_t) slot];
+        return box.getWidth() - 6.0f - (selected ? 12.0f : 0.0f) >= font.getStringWidthFloat (Access::tabLabel (s.strip, slot));
+    };
+    const float rowEnd = 8.0f + 314.0f - 34.0f; // left of the lock and its gap
+
+    // One slot: its whole name and its cross, then a narrow "+", and the rest of the row free.
+    auto cells = Access::tabCells (s.strip);
+    EXPECT_TRUE (fits (0, true)) << Access::tabLabel (s.strip, 0);
+    EXPECT_FLOAT_EQ (cells[1].getX(), cells[0].getRight());
+    EXPECT_LE (cells[1].getWidth(), 32.0f);
+    EXPECT_LT (cells[1].getRight(), rowEnd);
+    EXPECT_EQ (s.strip.cellAt (cells[1].getCentre()), 1);
+    EXPECT_EQ (s.strip.cellAt ({ rowEnd - 2.0f, 17.0f }), -1);
+
+    // Five slots, the selected one with a long name: every short name shows whole, the long one
+    // takes what they leave, and the row holds them all.
+    const char* names[] { "Kick", "Evening Choir Long Take (Room Mic)", "Clap Short", "Riser", "Hat" };
+    for (int slot = 0; slot < 5; ++slot)
+    {
+        auto sample = std::make_shared<ql::SampleData>();
+        sample->audio.setSize (1, 64);
+        sample->name = names[slot];
+        s.processor().setSlotSample (slot, sample, "file:/tmp/" + juce::String (slot) + ".wav");
+    }
+    s.select (1);
+    cells = Access::tabCells (s.strip);
+    for (int slot : { 0, 2, 3, 4 })
+        EXPECT_TRUE (fits (slot, false)) << Access::tabLabel (s.strip, slot);
+    EXPECT_GT (cells[1].getWidth(), cells[0].getWidth());
+    EXPECT_NEAR (cells[4].getRight(), rowEnd, 0.01f);
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_EQ (s.strip.cellAt (cells[(size_t) slot].getCentre()), slot);
+
+    // Nothing negative in a strip too narrow for a row of tabs.
+    s.strip.setSize (40, 190);
+    for (const auto& cell : Access::tabCells (s.strip))
+        EXPECT_GE (cell.getWidth(), 0.0f);
+}
+
+TEST (SampleSlots, TheSoundsLockIsOnePadlockThatSwitches)
+{
+    slotskit::StripFixture s;
+    auto& lock = Access::lockToggle (s.strip);
+    ASSERT_FALSE (s.soundsLocked());
+
+    // A click anywhere on the padlock switches the lock, and the padlock closes in the accent.
+    editorkit::click (lock, lock.getLocalBounds().getCentre().toFloat());
+    EXPECT_TRUE (s.soundsLocked());
+    EXPECT_TRUE (lock.getToggleState());
+    const auto& theme = ui::themes[0];
+    auto image = s.strip.createComponentSnapshot (s.strip.getLocalBounds(), true, 1.0f);
+    EXPECT_GT (testpixels::countNear (image, lock.getBounds(), theme.accentColour(), 4), 40) << "the closed padlock";
+    EXPECT_EQ (testpixels::countNear (image, lock.getBounds(), juce::Colour (0xFFE8ECF2), 40), 0) << "no tick box beside it";
+
+    editorkit::click (lock, lock.getLocalBounds().getCentre().toFloat());
+    EXPECT_FALSE (s.soundsLocked());
+    image = s.strip.createComponentSnapshot (s.strip.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (testpixels::countNear (image, lock.getBounds(), theme.accentColour(), 4), 0);
+    EXPECT_GT (testpixels::countNear (image, lock.getBounds(), theme.dimTextColour(), 4), 40) << "the open padlock";
+}
+
 TEST (SampleSlots, TabsSelectAddAndRemoveSlots)
 {
     slotskit::StripFixture s;
@@ -114,13 +182,13 @@ TEST (SampleSlots, TabsSelectAddAndRemoveSlots)
     ASSERT_EQ (s.menus.size(), 1u);
     EXPECT_EQ (s.menus.back().slot, 1);
 
-    // A cell right of "+" only refreshes.
-    editorkit::click (s.strip, s.cell (4));
+    // The row right of "+" does nothing.
+    editorkit::click (s.strip, { 285.0f, 17.0f });
     EXPECT_EQ (s.used(), 2);
     EXPECT_EQ (s.menus.size(), 1u);
 
     // The close box of a tab that is not selected selects it instead.
-    const auto closeBox = [&] (int i) { return juce::Point<float> (8.0f + (float) (i + 1) * 53.2f - 2.0f - 9.0f, 17.0f); };
+    const auto closeBox = [&] (int i) { return juce::Point<float> (Access::tabBoxes (s.strip)[(size_t) i].getRight() - 9.0f, 17.0f); };
     editorkit::click (s.strip, closeBox (0));
     EXPECT_EQ (s.selected(), 0);
     EXPECT_EQ (s.used(), 2);

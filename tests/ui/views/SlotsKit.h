@@ -42,6 +42,10 @@ struct SampleSlotsTestAccess
     VELLICOR_STRIP_MEMBER (startAttachment)
 
 #undef VELLICOR_STRIP_MEMBER
+
+    static auto tabCells (SampleSlots& s) { return s.tabCells (s.readSlots()); }
+    static auto tabBoxes (SampleSlots& s) { return s.tabBoxes (s.readSlots()); }
+    static auto tabLabel (SampleSlots& s, int slot) { return SampleSlots::tabLabel (slot, s.readSlots()); }
 };
 } // namespace ui
 
@@ -76,12 +80,8 @@ struct StripFixture
         strip.refresh();
     }
 
-    /** The centre of tab cell i. */
-    juce::Point<float> cell (int i) const
-    {
-        const auto p = (330.0f - 16.0f - 48.0f) / 5.0f;
-        return { 8.0f + ((float) i + 0.5f) * p, 17.0f };
-    }
+    /** The centre of tab cell i as the strip lays its tabs out now. */
+    juce::Point<float> cell (int i) const { return Access::tabCells (strip)[(size_t) i].getCentre(); }
 };
 
 /** A folder of the test's own, removed afterwards. */
