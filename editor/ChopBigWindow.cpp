@@ -96,8 +96,7 @@ ChopBigView::~ChopBigView() { stopTimer(); }
 void ChopBigView::syncControls()
 {
     rateButton.setToggleState (processor.makeSettings().pattern == ql::ratePatternIndex, juce::dontSendNotification);
-    const auto* mode = processor.apvts.getRawParameterValue ("seqMode");
-    const bool midi = mode != nullptr && (int) mode->load() == 1;
+    const bool midi = processor.choiceOf ("seqMode") == 1;
     stepsButton.setToggleState (! midi, juce::dontSendNotification);
     midiButton.setToggleState (midi, juce::dontSendNotification);
     roll.repaint();

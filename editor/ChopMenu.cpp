@@ -18,12 +18,6 @@ const std::vector<int>& rowActions (int row)
     return actions[juce::jlimit (0, ql::numChopRows - 1, row)];
 }
 
-int choiceIndex (QuillonAudioProcessor& p, const char* id)
-{
-    const auto* value = p.apvts.getRawParameterValue (id);
-    return value != nullptr ? (int) value->load() : 0;
-}
-
 template <typename Names>
 juce::PopupMenu choiceSubmenu (const Names& names, int count, int idBase, int current)
 {
@@ -34,7 +28,8 @@ juce::PopupMenu choiceSubmenu (const Names& names, int count, int idBase, int cu
 }
 } // namespace
 
-ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void()> done, MenuSeams seams)
+ContextMenu<ChopMenu::Handler> ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void()> done,
+                                                 MenuSeams seams)
 {
     row = juce::jlimit (0, ql::numChopRows - 1, row);
 
@@ -56,7 +51,7 @@ ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void(
         paints.addItem (paintIdBase + code, ql::chopActionNames[code], true, code == paintKind);
 
     juce::PopupMenu mine;
-    ChopMenu result;
+    ContextMenu<Handler> result;
     result.handler = { &p, QuillonAudioProcessor::userParts ("Chops"), row, std::move (done), std::move (seams) };
     addSavedParts (mine, result.handler.saved);
 
@@ -66,8 +61,8 @@ ChopMenu ChopMenu::build (QuillonAudioProcessor& p, int row, std::function<void(
     m.addSubMenu ("Groove chops (every bar)", grooveStyles);
     m.addSubMenu ("This row paints", paints);
     m.addSubMenu ("Tape stop before the drop",
-                  choiceSubmenu (ql::tapeStopNames, (int) ql::tapeStopNames.size(), tapeStopIdBase, choiceIndex (p, "tapeStop")));
-    m.addSubMenu ("End fill (last bar)", choiceSubmenu (ql::endFillNames, ql::numEndFills, endFillIdBase, choiceIndex (p, "endFill")));
+                  choiceSubmenu (ql::tapeStopNames, (int) ql::tapeStopNames.size(), tapeStopIdBase, p.choiceOf ("tapeStop")));
+    m.addSubMenu ("End fill (last bar)", choiceSubmenu (ql::endFillNames, ql::numEndFills, endFillIdBase, p.choiceOf ("endFill")));
     m.addItem (randomId, "Random (same style)");
     m.addItem (clearId, "Clear all chops", chops != nullptr);
     m.addSeparator();
@@ -104,11 +99,4 @@ void ChopMenu::Handler::operator() (int id) const
 
     if (done)
         done();
-}
-
-void chopMenu (QuillonAudioProcessor& processor, juce::Component* target, int row, std::function<void()> done, MenuSeams seams)
-{
-    auto built = ChopMenu::build (processor, row, std::move (done), std::move (seams));
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(),
-                              [handler = std::move (built.handler)] (int id) { handler (id); });
 }

@@ -36,13 +36,7 @@ struct ChopMenu
         void operator() (int id) const;
     };
 
-    juce::PopupMenu menu;
-    Handler handler;
-
     /** The menu for chop row `row` (clamped to 0..4) as the processor stands now. */
-    static ChopMenu build (QuillonAudioProcessor& processor, int row, std::function<void()> done, MenuSeams seams = {});
+    static ContextMenu<Handler> build (QuillonAudioProcessor& processor, int row, std::function<void()> done,
+                                       MenuSeams seams = {});
 };
-
-/** Builds the chop menu and shows it at the mouse with `target` as its target; returns at once. */
-void chopMenu (QuillonAudioProcessor& processor, juce::Component* target, int row, std::function<void()> done,
-               MenuSeams seams = {});

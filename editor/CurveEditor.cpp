@@ -7,6 +7,7 @@
 #include "ui/Modifiers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -166,6 +167,38 @@ void CurveEditor::refreshButtons()
         selected.clear();
 }
 
+void CurveEditor::switchDrawAndPoints()
+{
+    const bool toPoints = mode == modeDraw;
+    mode = toPoints ? modePoints : modeDraw;
+    (toPoints ? pointsButton : drawButton).setToggleState (true, juce::dontSendNotification);
+    selected.clear();
+    repaint();
+}
+
+void CurveEditor::followPlayhead (double position)
+{
+    const auto layout = getLayout();
+    const double length = lengthBeats();
+    double pos = std::fmod (position, length);
+    if (pos < 0.0)
+        pos += length;
+    const int x = layout.playheadX (pos / length);
+
+    if (x >= playheadX)
+    {
+        const auto now = layout.playheadStrip (x);
+        const auto strips = layout.height > 0 ? layout.playheadStrip (playheadX).getUnion (now) : now;
+        repaint (strips.getIntersection (getLocalBounds()));
+    }
+    else if (const auto sweep = layout.playheadSweep(); ! sweep.isEmpty())
+    {
+        // Wrapped or jumped back: the whole plot band once.
+        repaint (sweep);
+    }
+    playheadX = x;
+}
+
 //==============================================================================
 void CurveEditor::resized()
 {
@@ -203,10 +236,5 @@ void CurveEditor::resized()
     place (prevShapeButton, 22);
 
     if (gutterComponent != nullptr)
-    {
-        // Left of the plot, from below the header to above the rows; hidden when too short.
-        const int plotBottom = (int) plotY + std::max (h - plotMarginY, 0);
-        const int height = plotBottom - 38;
-        gutterComponent->setBounds (height >= 40 ? juce::Rectangle<int> (8, 32, 74, height) : juce::Rectangle<int>());
-    }
+        gutterComponent->setBounds (getLayout().gutter());
 }

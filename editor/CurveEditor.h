@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CurveEditorLayout.h"
 #include "editor/MenuSeams.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
@@ -22,6 +23,9 @@
     reads one settings and one lane snapshot per paint and calls the engine's own evaluators,
     so what it draws is what plays.
 
+    Where everything lies comes from one CurveEditorLayout for the editor's size. The gesture in
+    progress is private; tests read it through CurveEditorTestAccess (tests/support/EditorKit.h).
+
     Message thread only. Source files: CurveEditor.cpp (construction, header buttons, layout),
     CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorMouse.cpp (mouse editing),
     CurveEditorMenus.cpp (the context menus),
@@ -43,7 +47,7 @@ public:
         modeLfo
     };
 
-    /** The gesture in progress, the value of `drag`. */
+    /** The gesture in progress. */
     enum Drag : int
     {
         dragNone = 0,
@@ -75,11 +79,11 @@ public:
     /** Grid sizes in beats of the grid combo's items "1 bar" .. "1/32". */
     static constexpr std::array<double, 6> gridChoices { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125 };
 
-    // Fixed geometry: the plot's left and top edges, and what surrounds it.
-    static constexpr float plotX = 88.0f, plotY = 28.0f;
-    static constexpr int plotMarginX = 102, plotMarginY = 126; // component size minus plot size
-    static constexpr float rowsDepth = 89.0f;                  // columns run from the plot top to plot bottom + 89
-    static constexpr float scaleInset = 8.0f;                  // scale labels end this far left of the plot's right edge
+    using Layout = CurveEditorLayout;
+
+    // The layout's fixed edges, for the painters: the plot's left and top, the columns' depth.
+    static constexpr float plotX = Layout::plotX, plotY = Layout::plotY, rowsDepth = Layout::rowsDepth;
+    static constexpr float scaleInset = 8.0f; // scale labels end this far left of the plot's right edge
 
     //==============================================================================
     /** A child the editor window adds and hands in (the pattern's MIDI drag button). */
@@ -109,39 +113,17 @@ public:
     double gapBeats = 0.5;
     int pattern = 0;
 
-    // Gesture state (mouse editing).
-    juce::Point<float> lastPos, downPos;
-    int drag = dragNone;
-    int dragStep = 0;
-    int paintKind = 0;
-    int dragRow = 0;
-    int hoverStep = -1;
-    ChopRun resizing;
-    double hitBeat = 0.0;
-    std::vector<ql::ChopStep> runSteps;
-    int mode = modePoints;
-    int lastInserted = -1;
-    double insertTime = 0.0;
-    bool shapesOpen = false;
-    std::vector<QuillonAudioProcessor::CurvePoint> points;
-    std::vector<QuillonAudioProcessor::CurvePoint> dragStartPoints;
-    std::vector<int> selected;
-    int bendSegment = -1;
-    int menuRow = -1;
-    float bendStart = 0.0f;
-    juce::Rectangle<float> band;
-
     // Header controls.
     juce::TextButton pointsButton { "POINTS" }, drawButton { "DRAW" }, stepButton { "STEP" }, lfoModeButton { "LFO" },
         shapesButton { "SHAPES" }, prevShapeButton { "<" }, nextShapeButton { ">" }, laneLfoButton { "LFO ~" },
         laneOnButton { "ON" };
     juce::ComboBox gridBox;
 
-    /** The playhead's x as the editor's timer last repainted it. */
-    int playheadX = 0;
-
     //==============================================================================
     // Coordinates and hit tests (component pixels).
+
+    /** Where everything lies at the editor's present size. */
+    Layout getLayout() const noexcept { return Layout::forSize (getWidth(), getHeight()); }
 
     /** The plot rectangle: (88, 28, max(w - 102, 0), max(h - 126, 0)). */
     juce::Rectangle<float> plotArea() const;
@@ -195,6 +177,14 @@ public:
     /** Brings "LFO ~" and "ON" in line with the selected lane and drops the point selection. */
     void refreshButtons();
 
+    /** DRAW from any other mode, POINTS from DRAW, with the mode buttons following and the point
+        selection dropped. */
+    void switchDrawAndPoints();
+
+    /** Repaints what the playhead left and where it now stands, at a song position in beats (the
+        build repeats); a playhead that went back repaints the plot's width. */
+    void followPlayhead (double position);
+
     // Keyboard commands on the selected lane (CurveEditorLines.cpp).
 
     /** POINTS mode with every point of the selected lane selected, the end points included. */
@@ -221,14 +211,18 @@ public:
     void showChopMenu (int row);
     void showHitMenu();
 
-    /** The lane menu as built for the selected lane: the lane it acts on and "My lines". */
-    struct LaneMenu
+    /** Answers the lane menu built for a lane with its "My lines" list, while the editor lives. */
+    struct LaneMenuHandler
     {
-        juce::PopupMenu menu;
+        juce::Component::SafePointer<CurveEditor> editor;
         int lane = 0;
         juce::Array<juce::File> saved;
+
+        void operator() (int id) const;
     };
-    LaneMenu buildLaneMenu() const;
+
+    /** The lane menu as built for the selected lane. */
+    ContextMenu<LaneMenuHandler> buildLaneMenu();
 
     /** Answers the lane menu built for `lane` with its "My lines" list; id 0 when dismissed. */
     void laneMenuChosen (int lane, const juce::Array<juce::File>& saved, int id);
@@ -260,8 +254,6 @@ public:
     /** The run in a chop row whose right end lies within 5 px of a pixel x (row -1 when none). */
     ChopRun runEndNear (int row, float x) const;
 
-    /** Whether a y lies in chop row r's 11 px band. */
-    bool inRowBand (int row, float y) const;
 
     //==============================================================================
     // Texts of the rows under the plot.
@@ -296,6 +288,31 @@ public:
     void filesDropped (const juce::StringArray&, int, int) override {}
 
 private:
+    // The gesture in progress and the mouse's memory between events.
+    juce::Point<float> lastPos, downPos;
+    int drag = dragNone;
+    int dragStep = 0;
+    int paintKind = 0;
+    int dragRow = 0;
+    int hoverStep = -1;
+    ChopRun resizing;
+    double hitBeat = 0.0;
+    std::vector<ql::ChopStep> runSteps;
+    int mode = modePoints;
+    int lastInserted = -1;
+    double insertTime = 0.0;
+    bool shapesOpen = false;
+    std::vector<QuillonAudioProcessor::CurvePoint> points;
+    std::vector<QuillonAudioProcessor::CurvePoint> dragStartPoints;
+    std::vector<int> selected;
+    int bendSegment = -1;
+    int menuRow = -1;
+    float bendStart = 0.0f;
+    juce::Rectangle<float> band;
+
+    /** The playhead's x as followPlayhead last repainted it. */
+    int playheadX = 0;
+
     /** What one paint reads: the snapshots taken at its start and the geometry of the plot. */
     struct Frame
     {
@@ -310,6 +327,7 @@ private:
         bool own = true;         // the lane has a line of its own (else derived from the master line)
         bool active = true;      // lane 0, or switched on
         bool lfoOn = false;      // the lane's own LFO switch
+        Layout layout;           // where everything lies
 
         float xOfBeat (double beat, double buildBeats) const;
         float yOf (float value) const { return bottom - value * h; }
@@ -369,6 +387,8 @@ private:
     void paintPlayhead (juce::Graphics&, const Frame&) const;
     void paintShapes (juce::Graphics&, const Frame&) const;
     void paintHeader (juce::Graphics&, const Frame&) const;
+
+    friend struct CurveEditorTestAccess; // tests/support/EditorKit.h
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CurveEditor)
 };

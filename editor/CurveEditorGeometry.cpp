@@ -15,7 +15,6 @@ constexpr float handleReach = 7.0f;      // px: a press this close grabs a bend 
 constexpr float pointReach = 8.0f;       // px: a press this close grabs a point
 constexpr float handleMinWidth = 22.0f;  // px: narrower segments have no handle
 constexpr float flatRise = 0.001f;       // segments rising less have no handle
-constexpr int shapeColumns = 9;
 
 /** Where on a bent segment its middle x lies, as a fraction of the segment's rise. */
 float handleFraction (float curve)
@@ -34,7 +33,7 @@ float finiteOr (float v, float otherwise)
 
 juce::Rectangle<float> CurveEditor::plotArea() const
 {
-    return { plotX, plotY, (float) std::max (getWidth() - plotMarginX, 0), (float) std::max (getHeight() - plotMarginY, 0) };
+    return getLayout().plot;
 }
 
 double CurveEditor::gridBeats() const
@@ -135,12 +134,8 @@ float CurveEditor::valueAt (float y) const
 
 bool CurveEditor::rateLaneSnaps (int lane) const
 {
-    const auto synced = [this] (const char* id)
-    {
-        const auto* value = processor.apvts.getRawParameterValue (id);
-        return value != nullptr && value->load() > 0.5f;
-    };
-    return (lane == ql::laneHitRate && synced ("hitSync")) || (lane == ql::laneLfoRate && synced ("lfoSync"));
+    return (lane == ql::laneHitRate && processor.isParameterOn ("hitSync"))
+           || (lane == ql::laneLfoRate && processor.isParameterOn ("lfoSync"));
 }
 
 float CurveEditor::valueAtX (float x, float y) const
@@ -212,20 +207,10 @@ CurveEditor::ChopRun CurveEditor::runAt (int row, int step) const
 //==============================================================================
 juce::Rectangle<float> CurveEditor::shapePanel() const
 {
-    const auto plot = plotArea();
-    return { 94.0f, 32.0f, std::max (plot.getWidth() - 12.0f, 0.0f), std::max (plot.getHeight() - 8.0f, 0.0f) };
+    return getLayout().shapePanel();
 }
 
 juce::Rectangle<float> CurveEditor::shapeCell (int index) const
 {
-    const int count = (int) ql::visibleShapes().size();
-    if (index < 0 || index >= count)
-        return {};
-
-    const auto panel = shapePanel();
-    const int rows = (count + shapeColumns - 1) / shapeColumns;
-    const float cw = (panel.getWidth() - 8.0f) / (float) shapeColumns;
-    const float ch = (panel.getHeight() - 8.0f) / (float) rows;
-    const int column = index % shapeColumns, row = index / shapeColumns;
-    return { 101.0f + (float) column * cw, 39.0f + (float) row * ch, std::max (cw - 6.0f, 0.0f), std::max (ch - 6.0f, 0.0f) };
+    return getLayout().shapeCell (index, (int) ql::visibleShapes().size());
 }

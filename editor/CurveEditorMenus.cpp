@@ -27,20 +27,15 @@ bool offersLaneSwitch (int lane)
 {
     return (lane >= 1 && lane <= 10) || lane == 14;
 }
-
-bool masterLineOn (QuillonAudioProcessor& p)
-{
-    const auto* value = p.apvts.getRawParameterValue ("masterOn");
-    return value != nullptr && value->load() > 0.5f;
-}
 } // namespace
 
-CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
+ContextMenu<CurveEditor::LaneMenuHandler> CurveEditor::buildLaneMenu()
 {
-    LaneMenu result;
-    result.lane = currentLane();
-    result.saved = QuillonAudioProcessor::userParts ("Lines");
-    const int lane = result.lane;
+    ContextMenu<LaneMenuHandler> result;
+    result.handler.editor = this;
+    result.handler.lane = currentLane();
+    result.handler.saved = QuillonAudioProcessor::userParts ("Lines");
+    const int lane = result.handler.lane;
 
     juce::PopupMenu shapes;
     for (int s : ql::visibleShapes())
@@ -51,7 +46,7 @@ CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
     }
 
     juce::PopupMenu mine;
-    addSavedParts (mine, result.saved);
+    addSavedParts (mine, result.handler.saved);
 
     auto& m = result.menu;
     m.addSectionHeader (juce::String (ql::laneNames[(size_t) lane]).toUpperCase());
@@ -64,7 +59,7 @@ CurveEditor::LaneMenu CurveEditor::buildLaneMenu() const
     m.addSeparator();
     if (offersLaneSwitch (lane))
         m.addItem (laneOnId, "Lane on", true, processor.isLaneOn (lane));
-    m.addItem (masterOnId, "Dry/Wet line on (scales every lane)", true, masterLineOn (processor));
+    m.addItem (masterOnId, "Dry/Wet line on (scales every lane)", true, processor.isParameterOn ("masterOn"));
     m.addItem (smoothId, "Smooth");
     m.addItem (resetId, "Reset line (flat)");
     m.addItem (copyId, "Copy line");
@@ -109,8 +104,8 @@ void CurveEditor::laneMenuChosen (int lane, const juce::Array<juce::File>& saved
         processor.setLaneOn (lane, ! processor.isLaneOn (lane));
     else if (id == masterOnId)
     {
-        setPlainValue (processor.apvts.getParameter ("masterOn"), masterLineOn (processor) ? 0.0f : 1.0f);
-        ++processor.lanesCounter;
+        setPlainValue (processor.apvts.getParameter ("masterOn"), processor.isParameterOn ("masterOn") ? 0.0f : 1.0f);
+        processor.lanesEdited();
     }
     // Copy and paste act on the lane selected when the answer comes: the same one while the
     // menu was open, and the keys' commands behave the same way.
@@ -128,40 +123,41 @@ void CurveEditor::laneMenuChosen (int lane, const juce::Array<juce::File>& saved
         onChange();
 }
 
+void CurveEditor::LaneMenuHandler::operator() (int id) const
+{
+    if (editor != nullptr)
+        editor->laneMenuChosen (lane, saved, id);
+}
+
 void CurveEditor::showLaneMenu()
 {
-    auto built = buildLaneMenu();
-    juce::Component::SafePointer<CurveEditor> safe (this);
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                              [safe, lane = built.lane, saved = built.saved] (int id)
-                              {
-                                  if (safe != nullptr)
-                                      safe->laneMenuChosen (lane, saved, id);
-                              });
+    showAtMouse (buildLaneMenu(), this);
 }
 
 void CurveEditor::showChopMenu (int row)
 {
     juce::Component::SafePointer<CurveEditor> safe (this);
-    chopMenu (processor, this, row,
-              [safe]
-              {
-                  if (safe != nullptr)
-                      safe->changed();
-              },
-              menuSeams);
+    showAtMouse (ChopMenu::build (processor, row,
+                                  [safe]
+                                  {
+                                      if (safe != nullptr)
+                                          safe->changed();
+                                  },
+                                  menuSeams),
+                 this);
 }
 
 void CurveEditor::showHitMenu()
 {
     juce::Component::SafePointer<CurveEditor> safe (this);
-    hitMenu (processor, this, gridBeats(),
-             [safe]
-             {
-                 if (safe == nullptr)
-                     return;
-                 safe->hits = safe->processor.getHits();
-                 safe->changed();
-             },
-             menuSeams);
+    showAtMouse (HitMenu::build (processor, gridBeats(),
+                                 [safe]
+                                 {
+                                     if (safe == nullptr)
+                                         return;
+                                     safe->hits = safe->processor.getHits();
+                                     safe->changed();
+                                 },
+                                 menuSeams),
+                 this);
 }

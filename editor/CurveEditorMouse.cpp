@@ -16,14 +16,11 @@ namespace
 {
 constexpr float moveThreshold = 5.0f;    // px before a press becomes a drag
 constexpr float runEndReach = 5.0f;      // px: a run's right end this close can be dragged
-constexpr float rowHeight = 11.0f;       // px of a chop row's band
-constexpr float rowPitch = 12.0f;        // px from one chop row to the next
 constexpr double minGap = 0.0001;        // a moved point keeps this far from its neighbours
 constexpr double insertReach = 0.0001;   // a point this close to an existing x is not inserted
 constexpr double doubleClickGuardMs = 600.0;
 constexpr float bendTravel = 90.0f;      // px of vertical travel that change a bend by 1
 constexpr int lastSample = ql::laneResolution - 1;
-constexpr int shapeColumns = 9;
 
 /** The repeat period in beats of the repeat kinds 1..4 (Repeat 1/8 .. 1/64). */
 constexpr double repeatPeriods[] { 0.5, 0.25, 0.125, 0.0625 };
@@ -82,12 +79,6 @@ int CurveEditor::chopCellLength (int kind) const
     if (kind >= 1 && kind <= 4)
         c = std::max (c, nearestEven (8.0 * repeatPeriods[kind - 1]));
     return std::max (c, 1);
-}
-
-bool CurveEditor::inRowBand (int row, float y) const
-{
-    const float top = plotArea().getBottom() + 4.0f + rowPitch * (float) row;
-    return y >= top && y < top + rowHeight;
 }
 
 CurveEditor::ChopRun CurveEditor::runEndNear (int row, float x) const
@@ -195,10 +186,9 @@ void CurveEditor::writeLine (juce::Point<float> a, juce::Point<float> b)
 //==============================================================================
 void CurveEditor::mouseMove (const juce::MouseEvent& e)
 {
-    const auto plot = plotArea();
+    const auto layout = getLayout();
     const auto p = e.position;
-    const bool inSteps = p.x >= plotX && p.x <= plot.getRight() && p.y >= plotY && p.y <= plot.getBottom() + rowsDepth;
-    const int step = inSteps ? stepAt (p.x) : -1;
+    const int step = layout.overSteps (p) ? stepAt (p.x) : -1;
     if (step != hoverStep)
     {
         hoverStep = step;
@@ -207,7 +197,7 @@ void CurveEditor::mouseMove (const juce::MouseEvent& e)
 
     bool near = false;
     for (int r = 0; r < ql::ChopStep::numRows && ! near; ++r)
-        near = inRowBand (r, p.y) && runEndNear (r, p.x).row >= 0;
+        near = layout.inRowBand (r, p.y) && runEndNear (r, p.x).row >= 0;
     setMouseCursor (near ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -229,22 +219,14 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
 
 bool CurveEditor::pressShapes (juce::Point<float> p)
 {
-    const auto panel = shapePanel();
-    if (! shapesOpen || ! panel.contains (p))
+    const auto layout = getLayout();
+    if (! shapesOpen || ! layout.shapePanel().contains (p))
         return false;
 
+    // A press on the panel is the picker's, on a cell or not.
     const int count = (int) ql::visibleShapes().size();
-    const int rows = (count + shapeColumns - 1) / shapeColumns;
-    const float cw = (panel.getWidth() - 8.0f) / (float) shapeColumns;
-    const float ch = (panel.getHeight() - 8.0f) / (float) rows;
-    if (! (cw > 0.0f && ch > 0.0f))
-        return true;
-
-    // The panel's rim belongs to the cells beside it.
-    const int column = std::clamp ((int) ((p.x - 98.0f) / cw), 0, shapeColumns - 1);
-    const int row = std::clamp ((int) ((p.y - 36.0f) / ch), 0, rows - 1);
-    const int index = row * shapeColumns + column;
-    if (index >= count)
+    const int index = layout.shapeIndexAt (p, count);
+    if (index < 0 || index >= count)
         return true;
 
     const int lane = currentLane();
@@ -257,12 +239,13 @@ bool CurveEditor::pressShapes (juce::Point<float> p)
 
 bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
 {
+    const auto layout = getLayout();
     const auto p = e.position;
-    if (! (p.x >= 14.0f && p.x < 84.0f))
+    if (! (p.x >= Layout::labelX && p.x < Layout::labelX + Layout::labelWidth))
         return false;
 
     int r = 0;
-    while (r < ql::ChopStep::numRows && ! inRowBand (r, p.y))
+    while (r < ql::ChopStep::numRows && ! layout.inRowBand (r, p.y))
         ++r;
     if (r == ql::ChopStep::numRows)
         return false;
@@ -274,11 +257,10 @@ bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
         return true;
     }
 
-    if (p.x < 28.0f)
+    if (p.x < Layout::switchRight)
     {
-        auto* parameter = processor.apvts.getParameter ("chopRow" + juce::String (r));
-        if (parameter != nullptr)
-            setPlainValue (parameter, parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+        const juce::String id = "chopRow" + juce::String (r);
+        setPlainValue (processor.apvts.getParameter (id), processor.isParameterOn (id) ? 0.0f : 1.0f);
         changed();
         return true;
     }
@@ -303,16 +285,13 @@ bool CurveEditor::pressRowLabel (const juce::MouseEvent& e)
 
 bool CurveEditor::pressChopRow (const juce::MouseEvent& e)
 {
+    const auto layout = getLayout();
     const auto p = e.position;
-    const auto plot = plotArea();
-    if (! (p.x >= plotX && p.x < plot.getRight()))
+    if (! (p.x >= plotX && p.x < layout.plot.getRight()))
         return false;
 
-    int r = 0;
-    const float top = plot.getBottom() + 3.5f;
-    while (r < ql::ChopStep::numRows && ! (p.y >= top + rowPitch * (float) r && p.y < top + rowPitch * (float) (r + 1)))
-        ++r;
-    if (r == ql::ChopStep::numRows)
+    const int r = layout.rowAt (p.y);
+    if (r < 0)
         return false;
 
     dragRow = r;
@@ -368,12 +347,12 @@ bool CurveEditor::pressHitRow (const juce::MouseEvent& e)
 {
     if (processor.isEffectEdition())
         return false;
-    if (const auto* midiOnly = processor.apvts.getRawParameterValue ("midiOnly"); midiOnly != nullptr && midiOnly->load() > 0.5f)
+    if (processor.isParameterOn ("midiOnly"))
         return false;
 
     const auto p = e.position;
     const auto plot = plotArea();
-    if (! (p.x >= plotX && p.x < plot.getRight() && p.y >= plot.getBottom() + 64.0f && p.y < plot.getBottom() + 92.0f))
+    if (! getLayout().inHitBand (p))
         return false;
 
     hitBeat = beatAt (p.x);
@@ -408,7 +387,7 @@ void CurveEditor::pressPlot (const juce::MouseEvent& e)
 {
     const auto p = e.position;
     const auto plot = plotArea();
-    if (! (p.x >= 82.0f && p.x < plot.getRight() + 6.0f && p.y >= 22.0f && p.y < plot.getBottom() + 6.0f))
+    if (! getLayout().inPlotReach (p))
         return;
 
     const int lane = currentLane();
@@ -718,8 +697,7 @@ void CurveEditor::insertPoint (const juce::MouseEvent& e)
 void CurveEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    const auto plot = plotArea();
-    if (mode != modePoints || ! (p.x >= 82.0f && p.x < plot.getRight() + 6.0f && p.y >= 22.0f && p.y < plot.getBottom() + 6.0f))
+    if (mode != modePoints || ! getLayout().inPlotReach (p))
         return;
 
     const int lane = currentLane();

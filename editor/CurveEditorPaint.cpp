@@ -81,7 +81,8 @@ void CurveEditor::paint (juce::Graphics& g)
     f.settings = processor.makeSettings();
     processor.copyLanes (f.lanes);
     f.bpm = processor.hostBpm.load();
-    const auto plot = plotArea();
+    f.layout = getLayout();
+    const auto plot = f.layout.plot;
     f.w = plot.getWidth();
     f.h = plot.getHeight();
     f.bottom = plot.getBottom();
@@ -125,7 +126,7 @@ void CurveEditor::paintGrid (juce::Graphics& g, const Frame& f) const
 {
     const auto& theme = ui::themeOf (*this);
     const double beats = lengthBeats();
-    const float columnsBottom = f.bottom + rowsDepth;
+    const float columnsBottom = f.layout.columnsBottom();
     const int lastBeat = (int) std::floor (beats);
 
     // Bar and beat lines; their numbers are drawn over the line (paintLabels).
@@ -325,7 +326,7 @@ CurveEditor::TapeSpan CurveEditor::tapeSpan (const ql::Settings& settings) const
 void CurveEditor::paintShading (juce::Graphics& g, const Frame& f) const
 {
     const double beats = lengthBeats();
-    const float columnsBottom = f.bottom + rowsDepth;
+    const float columnsBottom = f.layout.columnsBottom();
     const auto span = tapeSpan (f.settings);
 
     if (span.tail > 0.0)
@@ -574,7 +575,7 @@ void CurveEditor::paintPlayhead (juce::Graphics& g, const Frame& f) const
     const float m = f.master (t);
 
     g.setColour (juce::Colours::white.withAlpha ((uint8) 0xCC));
-    fillColumn (g, std::floor (x), plotY, f.bottom + rowsDepth);
+    fillColumn (g, std::floor (x), plotY, f.layout.columnsBottom());
 
     // Every lane with a chip shows its live value; the selected one larger.
     for (int lane : ui::laneOrder())

@@ -36,12 +36,6 @@ juce::String label (int kind)
 
 /** What ends the label of a row whose paint kind a click cycles. */
 const juce::String morePointer = juce::String::fromUTF8 (" \xe2\x96\xb8");
-
-bool parameterOn (const QuillonAudioProcessor& p, const juce::String& id)
-{
-    const auto* value = p.apvts.getRawParameterValue (id);
-    return value != nullptr && value->load() > 0.5f;
-}
 } // namespace
 
 juce::String CurveEditor::rowLabel (int row, int kind)
@@ -66,7 +60,7 @@ juce::String CurveEditor::tapeStopText (double choiceBeats, double tail)
 
 bool CurveEditor::midiOnlyShown() const
 {
-    return ! processor.isEffectEdition() && parameterOn (processor, "midiOnly");
+    return ! processor.isEffectEdition() && processor.isParameterOn ("midiOnly");
 }
 
 juce::String CurveEditor::hitCaption() const
@@ -85,7 +79,8 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     const int nSteps = std::max (1, (int) std::floor (beats * 4.0));
     const float pxStep = f.w / (float) nSteps;
     const auto span = tapeSpan (s);
-    const auto rowY = [B] (int r) { return B + 4.0f + 12.0f * (float) r; };
+    const auto& layout = f.layout;
+    const auto rowY = [&layout] (int r) { return layout.rowTop (r); };
 
     std::shared_ptr<const ql::ChopPattern> chops;
     std::array<int, ql::ChopStep::numRows> kinds {};
@@ -96,10 +91,10 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     }
     std::array<bool, ql::ChopStep::numRows> on {};
     for (int r = 0; r < ql::ChopStep::numRows; ++r)
-        on[(size_t) r] = parameterOn (processor, "chopRow" + juce::String (r));
+        on[(size_t) r] = processor.isParameterOn ("chopRow" + juce::String (r));
 
     // 1. The chop panel.
-    const juce::Rectangle<float> panel (7.0f, B + 1.0f, f.w + 84.0f, 65.0f);
+    const auto panel = layout.chopPanel();
     g.setColour (panelFill);
     g.fillRoundedRectangle (panel, 4.0f);
     g.setColour (panelOutline);
@@ -113,7 +108,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
         const auto rc = on[(size_t) r] ? ui::chopColour (std::clamp (kind, 0, 12)) : theme.dimTextColour();
 
         g.setColour (alpha (theme.windowColour(), 0x99));
-        g.fillRoundedRectangle (plotX, y, f.w, 11.0f, 2.0f);
+        g.fillRoundedRectangle (layout.rowBand (r), 2.0f);
 
         const int wholeBeats = (int) std::floor (beats);
         if (pxStep >= 3.0f && wholeBeats > 0)
@@ -127,7 +122,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
         }
 
         g.setColour (alpha (rc, 0x2E));
-        g.fillRoundedRectangle (14.0f, y, 70.0f, 11.0f, 3.0f);
+        g.fillRoundedRectangle (layout.rowLabel (r), 3.0f);
         g.setColour (rc);
         g.drawEllipse (17.0f, y + 2.0f, 7.0f, 7.0f, 1.0f);
         if (on[(size_t) r])
@@ -255,14 +250,15 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     const bool effect = processor.isEffectEdition();
     const bool midiOnly = midiOnlyShown();
     g.setColour (alpha (theme.windowColour(), 0x99));
-    g.fillRoundedRectangle (plotX, B + 67.0f, f.w, 22.0f, 3.0f);
+    const auto hitRow = layout.hitRow();
+    g.fillRoundedRectangle (hitRow, 3.0f);
 
     if (midiOnly)
     {
         g.setColour (theme.dimTextColour());
         g.setFont (ui::text (9.5f, true));
         g.drawText ("MIDI ONLY  -  your MIDI notes play the one-shots (C3 = their own pitch), the pattern is off",
-                    juce::Rectangle<float> (96.0f, B + 67.0f, std::max (f.w - 16.0f, 0.0f), 22.0f), juce::Justification::centredLeft, true);
+                    juce::Rectangle<float> (plotX + 8.0f, hitRow.getY(), std::max (f.w - 16.0f, 0.0f), hitRow.getHeight()), juce::Justification::centredLeft, true);
     }
     else if (! effect || (pattern == ratePattern && ! hits.empty()))
     {
@@ -280,22 +276,22 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
             {
                 const float xe = f.xOfBeat (std::min (h.time + h.duration, beats), beats);
                 g.setColour (alpha (accent, 0x59));
-                g.fillRoundedRectangle (hx, B + 70.0f, xe - hx, 17.0f, 2.0f);
+                g.fillRoundedRectangle (hx, hitRow.getY() + 3.0f, xe - hx, 17.0f, 2.0f);
                 g.setColour (accent);
-                g.drawRoundedRectangle (hx, B + 70.0f, xe - hx, 17.0f, 2.0f, 1.0f);
-                g.fillRect (juce::Rectangle<float> (xe - 3.0f, B + 70.0f, 3.0f, 17.0f));
+                g.drawRoundedRectangle (hx, hitRow.getY() + 3.0f, xe - hx, 17.0f, 2.0f, 1.0f);
+                g.fillRect (juce::Rectangle<float> (xe - 3.0f, hitRow.getY() + 3.0f, 3.0f, 17.0f));
             }
 
             g.setColour (alpha (accent, 0xE6));
-            g.fillRect (juce::Rectangle<float> (hx, B + 87.0f - bh, tw, bh));
+            g.fillRect (juce::Rectangle<float> (hx, hitRow.getY() + 20.0f - bh, tw, bh));
         }
     }
 
     g.setColour (alpha (accent, 0x2E));
-    g.fillRoundedRectangle (14.0f, B + 67.0f, 70.0f, 22.0f, 3.0f);
+    g.fillRoundedRectangle (layout.hitLabel(), 3.0f);
     g.setColour (accent);
     g.setFont (ui::text (9.0f, true));
-    g.drawFittedText (hitCaption(), juce::Rectangle<float> (18.0f, std::round (B + 67.0f), 62.0f, 22.0f).toNearestInt(),
+    g.drawFittedText (hitCaption(), juce::Rectangle<float> (18.0f, std::round (hitRow.getY()), 62.0f, hitRow.getHeight()).toNearestInt(),
                       juce::Justification::centredLeft, 1, 0.7f);
 
     // 7. Edited hits of the pattern and length in use.

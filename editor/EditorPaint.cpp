@@ -1,11 +1,9 @@
 // What the window paints itself, under its children: the background, the product name, the logo,
-// the tempo, the two gain-reduction meters of the top bar and, on the BUILD and LFO pages, the
-// BOMBER panel with the frame around the selected lane's knob.
+// the tempo and the two gain-reduction meters of the top bar.
 
 #include "editor/PluginEditor.h"
 
 #include "processor/PluginProcessor.h"
-#include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 
 #include <BinaryData.h>
@@ -18,8 +16,6 @@
 namespace
 {
 using Rect = juce::Rectangle<int>;
-
-const juce::Colour bomberBlue { 0xff3fd1ff };
 
 constexpr int fullMeterWidth = 70;
 constexpr int knobClearance = 6; // between the COMP meter and the limiter knob's arc
@@ -109,50 +105,4 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
                   shortNumber (compThreshKnob.getValue()) + " dB", compHold, 8.0f);
     drawTopMeter (g, theme, meterArea, ceilingKnob, meterArea.getRight(), "LIMIT", juce::String (ceilingKnob.getValue(), 1) + " dB",
                   limiterHold, 3.0f);
-
-    if (currentPage == pageBuild || currentPage == pageLfo)
-        paintBomberPanel (g);
-}
-
-void QuillonAudioProcessorEditor::paintBomberPanel (juce::Graphics& g)
-{
-    const auto& theme = look.theme();
-    int selected = -1;
-    {
-        const auto lock = processorRef.lockState();
-        selected = processorRef.selectedLane;
-    }
-    const bool bomberSelected = selected == ql::laneBomber;
-    const auto b = bomberArea.toFloat();
-
-    g.setColour (theme.panelColour());
-    g.fillRoundedRectangle (b, 8.0f);
-    g.setColour (bomberBlue.withAlpha ((juce::uint8) (bomberSelected ? 0xe6 : 0x59)));
-    g.drawRoundedRectangle ({ b.getX() + 0.5f, b.getY() + 0.5f, std::max (0.0f, b.getWidth() - 1.0f),
-                              std::max (0.0f, b.getHeight() - 1.0f) },
-                            8.0f, bomberSelected ? 1.6f : 1.0f);
-
-    const Rect titleRow (bomberArea.getX() + 12, bomberArea.getY() + 6, std::max (0, bomberArea.getWidth() - 24),
-                         std::min (std::max (0, bomberArea.getHeight() - 12), 22));
-    g.setColour (bomberBlue);
-    g.setFont (ui::title (22.0f));
-    g.drawText ("BOMBER", titleRow, juce::Justification::topLeft, true);
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, true));
-    g.drawText ("pushes the ticked targets up to their limits", titleRow, juce::Justification::topRight, true);
-
-    for (const auto& knob : laneKnobs)
-    {
-        if (knob->lane < 0 || knob->lane != selected || ! knob->slider.isVisible())
-            continue;
-        const auto dial = knob->slider.getBounds(), caption = knob->caption.getBounds();
-        const auto r = dial.isEmpty() ? caption : (caption.isEmpty() ? dial : dial.getUnion (caption));
-        const juce::Rectangle<float> frame ((float) r.getX() - 2.0f, (float) r.getY() - 3.0f,
-                                            (float) std::max (0, r.getWidth() + 4), (float) std::max (0, r.getHeight() + 6));
-        const auto colour = ui::laneColour (knob->lane);
-        g.setColour (colour.withAlpha ((juce::uint8) 0x1a));
-        g.fillRoundedRectangle (frame, 6.0f);
-        g.setColour (colour.withAlpha ((juce::uint8) 0x99));
-        g.drawRoundedRectangle (frame, 6.0f, 1.0f);
-    }
 }

@@ -3,8 +3,6 @@
 
 #include "editor/PluginEditor.h"
 
-#include "engine/LaneEval.h"
-#include "engine/Lfo.h"
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
@@ -59,7 +57,7 @@ void QuillonAudioProcessorEditor::timerCallback()
     if (const int slots = processorRef.slotsCounter.load(); slots != slotsSeen)
     {
         slotsSeen = slots;
-        sampleSlots.refresh();
+        buildPage.sampleSlots.refresh();
     }
 
     const double dt = std::isfinite (elapsedMs) ? juce::jlimit (0.0, maxStepSeconds, elapsedMs / 1000.0) : 0.0;
@@ -73,8 +71,8 @@ void QuillonAudioProcessorEditor::timerCallback()
 
     const bool running = processorRef.isPlaying.load();
     const double position = processorRef.playPosition.load();
-    animate (dt, running, std::isfinite (position) ? position : 0.0);
-    showLiveArcs (running, std::isfinite (position) ? position : 0.0);
+    buildPage.animate (dt, running, std::isfinite (position) ? position : 0.0);
+    laneStrip.showLiveArcs (running, std::isfinite (position) ? position : 0.0);
     followMeters();
     followPlayheads (running, std::isfinite (position) ? position : 0.0);
 
@@ -89,11 +87,12 @@ void QuillonAudioProcessorEditor::followMidiOnly()
         return;
     showPage (currentPage);
     resized();
-    curveEditor.repaint();
+    laneStrip.curveEditor.repaint();
 }
 
 void QuillonAudioProcessorEditor::handOverBuild()
 {
+    auto& curveEditor = laneStrip.curveEditor;
     curveEditor.pattern = patternSeen;
     curveEditor.buildBeats = ql::barsFromLengthIndex (lengthSeen) * 4.0;
     curveEditor.gapBeats = ql::dropGapFromIndex (dropGapSeen);
@@ -102,9 +101,9 @@ void QuillonAudioProcessorEditor::handOverBuild()
 
 void QuillonAudioProcessorEditor::followPattern()
 {
-    const int pattern = truncatedValue (processorRef.apvts.getRawParameterValue ("pattern"));
-    const int length = truncatedValue (processorRef.apvts.getRawParameterValue ("length"));
-    const int dropGap = truncatedValue (processorRef.apvts.getRawParameterValue ("dropGap"));
+    const int pattern = processorRef.choiceOf ("pattern");
+    const int length = processorRef.choiceOf ("length");
+    const int dropGap = processorRef.choiceOf ("dropGap");
     const int hits = processorRef.hitsCounter.load();
 
     // The rate pattern's hits follow the Hit Rate lane, so they are fetched at every tick.
@@ -119,7 +118,7 @@ void QuillonAudioProcessorEditor::followPattern()
     hitsSeen = hits;
 
     handOverBuild();
-    curveEditor.repaint();
+    laneStrip.curveEditor.repaint();
 
     if (patternPage.isVisible())
     {
@@ -132,10 +131,10 @@ void QuillonAudioProcessorEditor::followPattern()
 
 void QuillonAudioProcessorEditor::followLineShape()
 {
+    const int lane = processorRef.getSelectedLane();
     int shown = -1;
     {
         const auto lock = processorRef.lockState();
-        const int lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
         if (lane == 0)
             shown = processorRef.masterShape;
         else if (processorRef.laneDrawn[(size_t) lane].load())
@@ -145,9 +144,9 @@ void QuillonAudioProcessorEditor::followLineShape()
     if (shown == lineShapeSeen)
         return;
     lineShapeSeen = shown;
-    lineShapeCombo.box.setSelectedId (shown >= 0 ? shown + 1 : 0, juce::dontSendNotification);
+    buildPage.lineShapeCombo.box.setSelectedId (shown >= 0 ? shown + 1 : 0, juce::dontSendNotification);
     refreshKnobStyles();
-    laneBar.repaint();
+    laneStrip.laneBar.repaint();
 }
 
 void QuillonAudioProcessorEditor::followState()
@@ -183,7 +182,7 @@ void QuillonAudioProcessorEditor::watchLaneParameters()
     }
 
     if (changed)
-        ++processorRef.lanesCounter;
+        processorRef.lanesEdited();
 }
 
 void QuillonAudioProcessorEditor::followLanes()
@@ -193,12 +192,7 @@ void QuillonAudioProcessorEditor::followLanes()
         return;
     lanesSeen = lanes;
 
-    curveEditor.repaint();
-    curveEditor.refreshButtons();
-    refreshKnobStyles();
-    laneBar.repaint();
-    if (lfoPage.isVisible())
-        lfoPage.refresh();
+    refreshLaneViews();
     if (sidechainPage.isVisible())
         sidechainPage.refresh();
 }
@@ -213,112 +207,6 @@ void QuillonAudioProcessorEditor::takeCheckpoint()
     ticksSinceCheckpoint = 0;
     processorRef.checkpoint();
     presetBar.refresh();
-}
-
-void QuillonAudioProcessorEditor::animate (double dt, bool running, double position)
-{
-    const float live = processorRef.liveBuild.load();
-    const float target = std::max (rawValue ("transition"), running && std::isfinite (live) ? live : 0.0f);
-    const auto ease = (float) std::min (6.0 * dt, 1.0);
-
-    animation.energy += ease * (target - animation.energy);
-    animation.clock += dt;
-    animation.running = running;
-    animation.beatPhase = running ? position - std::floor (position) : std::fmod (animation.clock * 0.9, 1.0);
-    animation.repaint();
-}
-
-void QuillonAudioProcessorEditor::showLiveArcs (bool running, double position)
-{
-    const auto clearLive = [] (juce::Slider& slider)
-    {
-        if (slider.getProperties().contains ("live"))
-        {
-            slider.getProperties().remove ("live");
-            slider.repaint();
-        }
-    };
-
-    if (! running)
-    {
-        for (auto& knob : laneKnobs)
-            clearLive (knob->slider);
-        clearLive (bomberKnob.slider);
-        return;
-    }
-
-    const auto settings = processorRef.makeSettings();
-    ql::Lanes lanes;
-    processorRef.copyLanes (lanes);
-    const double bpm = processorRef.hostBpm.load();
-
-    const double total = std::max (1, settings.bars) * 4.0;
-    double pos = std::fmod (position, total);
-    if (pos < 0.0)
-        pos += total;
-    const double pos01 = pos / total;
-    const float master = ql::buildAmountAt (settings, lanes, pos01, bpm);
-
-    for (auto& knob : laneKnobs)
-    {
-        auto& slider = knob->slider;
-        auto& properties = slider.getProperties();
-        const int lane = knob->lane;
-
-        if (lane < 0 || ! processorRef.isLaneOn (lane))
-        {
-            properties.remove ("live");
-            slider.repaint();
-            continue;
-        }
-
-        const double v = ql::laneAt (settings, lanes, lane, pos01, master, bpm);
-        const double p = slider.valueToProportionOfLength (slider.getValue());
-        double live = 0.0;
-        bool bipolar = false;
-
-        switch (lane)
-        {
-            case ql::lanePitch: live = v; bipolar = true; break;
-            case ql::laneLp: live = (1.0 - v) * p; break;
-            case ql::laneVol:
-            {
-                const double k = settings.volStart;
-                double level = -100.0;
-                if (v >= 0.04)
-                    level = (1.0 - v) * k / 0.96;
-                else if (const double gain = (k > -100.0 ? std::pow (10.0, k / 20.0) : 0.0) * v / 0.04; gain > 0.0)
-                    level = 20.0 * std::log10 (gain);
-                level = std::max ({ level, -100.0, slider.getMinimum() });
-                live = slider.valueToProportionOfLength (level);
-                break;
-            }
-            case ql::laneWidth: live = juce::jlimit (0.0, 1.0, 0.5 + (v - 0.5) * p); bipolar = true; break;
-            case ql::lanePan: live = juce::jlimit (0.0, 1.0, ((v - 0.5) * 2.0 + settings.pan + 1.0) * 0.5); bipolar = true; break;
-            default: live = v * p; break; // HP, Reverb, Echo
-        }
-
-        properties.set ("live", live);
-        if (bipolar)
-            properties.set ("liveBipolar", true);
-        else
-            properties.remove ("liveBipolar");
-        slider.repaint();
-    }
-
-    if (lanes.on[ql::laneBomber])
-    {
-        float bomber = ql::readLane (lanes.curves[ql::laneBomber], pos01);
-        const auto& lfo = settings.laneLfos[ql::laneBomber];
-        if (ql::laneLfoActive (lfo))
-            bomber = ql::applyLaneLfo (ql::laneBomber, bomber, ql::laneLfoWave (lfo, pos01 * total, bpm, total), lfo.depth);
-        bomberKnob.slider.getProperties().set ("live", (double) juce::jlimit (0.0f, 1.0f, bomber));
-        bomberKnob.slider.repaint();
-    }
-    else
-    {
-        clearLive (bomberKnob.slider);
-    }
 }
 
 void QuillonAudioProcessorEditor::followMeters()
@@ -341,35 +229,12 @@ void QuillonAudioProcessorEditor::followPlayheads (bool running, double position
         if (sidechainPage.isVisible())
             sidechainPage.getShaperEditor().repaint();
 
-        if (curveEditor.isVisible())
-        {
-            const int width = curveEditor.getWidth(), height = curveEditor.getHeight();
-            const int plotWidth = std::max (0, width - 102);
-            const double length = curveEditor.buildBeats > 0.0 ? curveEditor.buildBeats : 4.0;
-            double pos = std::fmod (position, length);
-            if (pos < 0.0)
-                pos += length;
-            const int x = juce::roundToInt (pos / length * plotWidth + 88.0);
-            const int prev = curveEditor.playheadX;
-            const juce::Rectangle<int> bounds (width, height);
-
-            if (x >= prev)
-            {
-                const juce::Rectangle<int> now (x - 12, 0, 24, height);
-                const auto strips = height > 0 ? juce::Rectangle<int> (prev - 12, 0, 24, height).getUnion (now) : now;
-                curveEditor.repaint (strips.getIntersection (bounds));
-            }
-            else if (const juce::Rectangle<int> band (76, 0, std::min (plotWidth + 100, width) - 76, height); ! band.isEmpty())
-            {
-                // Wrapped or jumped back: the whole plot band once.
-                curveEditor.repaint (band);
-            }
-            curveEditor.playheadX = x;
-        }
+        if (laneStrip.isVisible())
+            laneStrip.curveEditor.followPlayhead (position);
     }
     else if (wasRunning)
     {
-        curveEditor.repaint();
+        laneStrip.curveEditor.repaint();
     }
     wasRunning = running;
 }

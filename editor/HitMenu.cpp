@@ -26,7 +26,8 @@ bool HitMenu::editsApply (QuillonAudioProcessor& p)
     return custom != nullptr && custom->pattern == s.pattern && custom->bars == s.bars;
 }
 
-HitMenu HitMenu::build (QuillonAudioProcessor& p, double gridBeats, std::function<void()> done, MenuSeams seams)
+ContextMenu<HitMenu::Handler> HitMenu::build (QuillonAudioProcessor& p, double gridBeats, std::function<void()> done,
+                                               MenuSeams seams)
 {
     const int current = p.makeSettings().pattern;
 
@@ -34,7 +35,7 @@ HitMenu HitMenu::build (QuillonAudioProcessor& p, double gridBeats, std::functio
     for (int i = 0; i < ql::numPatterns; ++i)
         patterns.addItem (patternIdBase + i, ql::patternNames[(size_t) i], true, i == current);
 
-    HitMenu result;
+    ContextMenu<Handler> result;
     result.handler = { &p, QuillonAudioProcessor::userParts ("Patterns"), gridBeats, std::move (done), std::move (seams) };
 
     juce::PopupMenu mine;
@@ -68,7 +69,7 @@ void HitMenu::Handler::operator() (int id) const
     else if (id == longHitId)
         p.oneLongHit();
     else if (id == fillId)
-        p.paintHits (0.0, p.makeSettings().bars * 4.0 - 0.001, gridBeats, true);
+        p.fillHits (gridBeats);
     else if (id == clearId)
         p.setHits ({});
     else if (id == resetId)
@@ -81,11 +82,4 @@ void HitMenu::Handler::operator() (int id) const
 
     if (done)
         done();
-}
-
-void hitMenu (QuillonAudioProcessor& processor, juce::Component* target, double gridBeats, std::function<void()> done, MenuSeams seams)
-{
-    auto built = HitMenu::build (processor, gridBeats, std::move (done), std::move (seams));
-    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(),
-                              [handler = std::move (built.handler)] (int id) { handler (id); });
 }

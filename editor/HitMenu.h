@@ -35,11 +35,9 @@ struct HitMenu
         void operator() (int id) const;
     };
 
-    juce::PopupMenu menu;
-    Handler handler;
-
     /** The menu as the processor stands now; "Fill all at the grid" steps by gridBeats. */
-    static HitMenu build (QuillonAudioProcessor& processor, double gridBeats, std::function<void()> done, MenuSeams seams = {});
+    static ContextMenu<Handler> build (QuillonAudioProcessor& processor, double gridBeats, std::function<void()> done,
+                                       MenuSeams seams = {});
 
     /** Whether the processor holds edited hits that the current pattern and length play. */
     static bool editsApply (QuillonAudioProcessor& processor);
@@ -48,7 +46,3 @@ struct HitMenu
         are none. */
     static void dropEdits (QuillonAudioProcessor& processor);
 };
-
-/** Builds the hit menu and shows it at the mouse with `target` as its target; returns at once. */
-void hitMenu (QuillonAudioProcessor& processor, juce::Component* target, double gridBeats, std::function<void()> done,
-              MenuSeams seams = {});

@@ -49,21 +49,21 @@ bool QuillonAudioProcessorEditor::commandKey (const juce::KeyPress& key)
     }
     else if (is (key, 'A'))
     {
-        curveEditor.selectAllPoints();
+        laneStrip.curveEditor.selectAllPoints();
     }
     else if (is (key, 'C'))
     {
-        curveEditor.copyLine();
+        laneStrip.curveEditor.copyLine();
     }
     else if (is (key, 'V'))
     {
-        curveEditor.pasteLine();
+        laneStrip.curveEditor.pasteLine();
         refreshKnobStyles();
-        laneBar.repaint();
+        laneStrip.laneBar.repaint();
     }
     else if (is (key, '4'))
     {
-        curveEditor.snap = ! curveEditor.snap;
+        laneStrip.curveEditor.snap = ! laneStrip.curveEditor.snap;
     }
     else if (is (key, '2'))
     {
@@ -84,11 +84,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
 {
     if (is (key, 'B'))
     {
-        const bool toPoints = curveEditor.mode == CurveEditor::modeDraw;
-        curveEditor.mode = toPoints ? CurveEditor::modePoints : CurveEditor::modeDraw;
-        (toPoints ? curveEditor.pointsButton : curveEditor.drawButton).setToggleState (true, juce::dontSendNotification);
-        curveEditor.selected.clear();
-        curveEditor.repaint();
+        laneStrip.curveEditor.switchDrawAndPoints();
         return true;
     }
     if (is (key, 'M'))
@@ -98,11 +94,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
     }
     if (is (key, '0'))
     {
-        int lane = 0;
-        {
-            const auto lock = processorRef.lockState();
-            lane = juce::jlimit (0, ql::numLanes - 1, processorRef.selectedLane);
-        }
+        const int lane = processorRef.getSelectedLane();
         processorRef.setLaneOn (lane, ! processorRef.isLaneOn (lane));
         selectLane (lane);
         return true;
@@ -118,7 +110,7 @@ bool QuillonAudioProcessorEditor::plainKey (const juce::KeyPress& key)
     else if (isAnyOf (key, { K::downKey, K::rightKey }))
         presetBar.step (+1);
     else if (isAnyOf (key, { K::deleteKey, K::backspaceKey }))
-        curveEditor.deleteSelectedPoints();
+        laneStrip.curveEditor.deleteSelectedPoints();
     else
         return false;
     return true;
@@ -128,25 +120,13 @@ void QuillonAudioProcessorEditor::flipMasterLine()
 {
     // The master line's switch is lane 0's: written with the host told, and the lanes counter raised.
     processorRef.setLaneOn (ql::laneBuild, ! processorRef.isLaneOn (ql::laneBuild));
-    int lane = 0;
-    {
-        const auto lock = processorRef.lockState();
-        lane = processorRef.selectedLane;
-    }
-    processorRef.setSelectedLane (lane); // clamps it
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    curveEditor.repaint();
-    lfoPage.refresh();
-    lineShapeSeen = -3; // no shape has this number: the next tick re-reads the Line Shape combo
-    repaint();
+    selectLane (processorRef.getSelectedLane());
 }
 
 void QuillonAudioProcessorEditor::stepGrid (int direction)
 {
     // Items run from coarse to fine; the lane editor reads the selection when it needs it.
-    auto& box = curveEditor.gridBox;
+    auto& box = laneStrip.curveEditor.gridBox;
     const int last = box.getNumItems() - 1;
     const int current = box.getSelectedItemIndex();
     int next = 0;
@@ -154,5 +134,5 @@ void QuillonAudioProcessorEditor::stepGrid (int direction)
         next = juce::jlimit (0, juce::jmax (0, last), current + direction);
     if (last >= 0)
         box.setSelectedId (box.getItemId (next), juce::sendNotificationAsync);
-    curveEditor.repaint();
+    laneStrip.curveEditor.repaint();
 }

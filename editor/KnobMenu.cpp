@@ -1,7 +1,9 @@
 // The lane knobs' menu: the lane's switch, the effect choices of that lane, three line
 // operations and MIDI learn.
 
-#include "editor/PluginEditor.h"
+#include "editor/LaneStrip.h"
+
+#include "editor/MidiLearnMouse.h"
 
 #include "engine/ChoiceTables.h"
 #include "engine/Records.h"
@@ -24,15 +26,15 @@ constexpr float nearEnough = 0.02f;
 // The line operations' transform numbers.
 constexpr int flipVertical = 0, stretchToFull = 7;
 
-using Id = QuillonAudioProcessorEditor::KnobMenuId;
+using Id = LaneStrip::KnobMenuId;
 
-/** A submenu of a choice parameter's items, ticked at its truncated value. */
+/** A submenu of a choice parameter's items, ticked at its index. */
 template <size_t n>
-juce::PopupMenu choiceMenu (const std::array<const char*, n>& names, int firstId, float value)
+juce::PopupMenu choiceMenu (const std::array<const char*, n>& names, int firstId, int index)
 {
     juce::PopupMenu menu;
     for (size_t i = 0; i < n; ++i)
-        menu.addItem (firstId + (int) i, names[i], true, (int) value == (int) i);
+        menu.addItem (firstId + (int) i, names[i], true, index == (int) i);
     return menu;
 }
 
@@ -49,53 +51,54 @@ juce::PopupMenu amountMenu (const char* const (&names)[n], const float (&amounts
 bool within (int id, int first, int last) { return id >= first && id <= last; }
 } // namespace
 
-void QuillonAudioProcessorEditor::setPlain (const juce::String& id, float value)
+void LaneStrip::setPlain (const juce::String& id, float value)
 {
-    setPlainValue (processorRef.apvts.getParameter (id), value);
+    setPlainValue (processor.apvts.getParameter (id), value);
 }
 
-juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce::String& paramId) const
+ContextMenu<LaneStrip::KnobMenuHandler> LaneStrip::buildKnobMenu (int lane, const juce::String& paramId)
 {
     const int safeLane = juce::jlimit (0, ql::numLanes - 1, lane);
-    juce::PopupMenu menu;
+    ContextMenu<KnobMenuHandler> built { {}, { this, lane, paramId } };
+    auto& menu = built.menu;
     menu.addSectionHeader (juce::String (ql::laneNames[(size_t) safeLane]).toUpperCase());
-    menu.addItem (Id::laneOn, "Lane on", true, processorRef.isLaneOn (safeLane));
+    menu.addItem (Id::laneOn, "Lane on", true, processor.isLaneOn (safeLane));
 
     if (lane == ql::lanePitch)
     {
         juce::PopupMenu bend;
-        const int range = juce::roundToInt (rawValue ("pitch"));
+        const int range = juce::roundToInt (processor.plainValueOf ("pitch"));
         for (int r : bendRanges)
             bend.addItem (Id::bendRange + r, juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + juce::String (r) + " st", true, range == r);
         menu.addSubMenu ("Bend range", bend);
 
         int slot = 0;
         {
-            const auto lock = processorRef.lockState();
-            slot = juce::jlimit (0, numSlots - 1, processorRef.selectedSlot);
+            const auto lock = processor.lockState();
+            slot = juce::jlimit (0, numSlots - 1, processor.selectedSlot);
         }
-        const int mode = (int) rawValue (QuillonAudioProcessor::slotParamId (slot, "Mode").toRawUTF8());
+        const int mode = processor.choiceOf (QuillonAudioProcessor::slotParamId (slot, "Mode"));
         juce::PopupMenu modes;
         for (int m = 0; m < (int) ql::slotModeNames.size(); ++m)
             modes.addItem (Id::pitchMode + m, juce::String (ql::slotModeNames[(size_t) m]) + pitchModeSuffixes[m], true, mode == m);
         menu.addSubMenu ("Pitch mode (all sounds)", modes);
 
-        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, rawValue ("glide") > 0.5f);
+        menu.addItem (Id::glide, "Glide: running sounds follow the line", true, processor.isParameterOn ("glide"));
     }
     else if (lane == ql::laneReverb)
     {
-        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, rawValue ("revType")));
-        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, rawValue ("revSize")));
+        menu.addSubMenu ("Reverb type", choiceMenu (ql::reverbTypeNames, Id::reverbType, processor.choiceOf ("revType")));
+        menu.addSubMenu ("Decay", amountMenu (decayNames, decaySizes, Id::decay, processor.plainValueOf ("revSize")));
     }
     else if (lane == ql::laneDelay)
     {
-        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, rawValue ("echoType")));
-        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, rawValue ("echoTime")));
-        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, rawValue ("echoFb")));
+        menu.addSubMenu ("Echo type", choiceMenu (ql::echoTypeNames, Id::echoType, processor.choiceOf ("echoType")));
+        menu.addSubMenu ("Time", choiceMenu (ql::echoTimeNames, Id::echoTime, processor.choiceOf ("echoTime")));
+        menu.addSubMenu ("Feedback", amountMenu (feedbackNames, feedbackAmounts, Id::feedback, processor.plainValueOf ("echoFb")));
     }
     else if (lane == ql::laneWidth)
     {
-        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, rawValue ("widthType")));
+        menu.addSubMenu ("Width type", choiceMenu (ql::widthTypeNames, Id::widthType, processor.choiceOf ("widthType")));
     }
 
     menu.addSeparator();
@@ -106,21 +109,27 @@ juce::PopupMenu QuillonAudioProcessorEditor::buildKnobMenu (int lane, const juce
     if (paramId.isNotEmpty())
     {
         menu.addSeparator();
-        MidiLearnMouse::addItems (menu, processorRef, paramId, Id::learn);
+        MidiLearnMouse::addItems (menu, processor, paramId, Id::learn);
     }
-    return menu;
+    return built;
 }
 
-void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& paramId, int result)
+void LaneStrip::KnobMenuHandler::operator() (int id) const
+{
+    if (strip != nullptr)
+        strip->handleKnobMenu (lane, paramId, id);
+}
+
+void LaneStrip::handleKnobMenu (int lane, const juce::String& paramId, int result)
 {
     if (result == Id::learn + MidiLearnMouse::learnOffset)
     {
-        MidiLearnMouse::toggleLearn (processorRef, paramId);
+        processor.toggleLearn (paramId);
         return;
     }
     if (result == Id::learn + MidiLearnMouse::clearOffset)
     {
-        processorRef.clearLearn (paramId);
+        processor.clearLearn (paramId);
         return;
     }
 
@@ -128,14 +137,14 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
 
     // The handler takes wider ranges than the menu offers; the value is the id past the base.
     if (result == Id::laneOn)
-        processorRef.setLaneOn (safeLane, ! processorRef.isLaneOn (safeLane));
+        processor.setLaneOn (safeLane, ! processor.isLaneOn (safeLane));
     else if (within (result, Id::bendRange + 1, Id::bendRange + 48))
         setPlain ("pitch", (float) (result - Id::bendRange));
     else if (within (result, Id::pitchMode, Id::pitchMode + 2))
         for (int slot = 0; slot < numSlots; ++slot)
             setPlain (QuillonAudioProcessor::slotParamId (slot, "Mode"), (float) (result - Id::pitchMode));
     else if (result == Id::glide)
-        setPlain ("glide", rawValue ("glide") > 0.5f ? 0.0f : 1.0f);
+        setPlain ("glide", processor.isParameterOn ("glide") ? 0.0f : 1.0f);
     else if (within (result, Id::reverbType, Id::reverbType + 19))
         setPlain ("revType", (float) (result - Id::reverbType));
     else if (within (result, Id::decay, Id::decay + 3))
@@ -149,25 +158,21 @@ void QuillonAudioProcessorEditor::handleKnobMenu (int lane, const juce::String& 
     else if (within (result, Id::widthType, Id::widthType + 9))
         setPlain ("widthType", (float) (result - Id::widthType));
     else if (result == Id::stretchLine)
-        processorRef.transformLane (safeLane, stretchToFull);
+        processor.transformLane (safeLane, stretchToFull);
     else if (result == Id::flipLine)
-        processorRef.transformLane (safeLane, flipVertical);
+        processor.transformLane (safeLane, flipVertical);
     else if (result == Id::resetLine)
-        processorRef.resetLane (safeLane);
+        processor.resetLane (safeLane);
 
     // Also after a dismissal: the knob's lane is selected and every view shows the outcome.
     for (auto& knob : laneKnobs)
         knob->slider.updateText();
-    sampleSlots.refresh();
-    selectLane (safeLane);
+    if (onKnobMenuAnswered)
+        onKnobMenuAnswered (safeLane);
 }
 
-void QuillonAudioProcessorEditor::showKnobMenu (int lane, const juce::String& paramId)
+void LaneStrip::showKnobMenu (int lane, const juce::String& paramId)
 {
-    juce::Component::SafePointer<QuillonAudioProcessorEditor> alive (this);
-    learnMouse.showMenu (buildKnobMenu (lane, paramId), *this, [alive, lane, paramId] (int result)
-    {
-        if (alive != nullptr)
-            alive->handleKnobMenu (lane, paramId, result);
-    });
+    auto built = buildKnobMenu (lane, paramId);
+    learnMouse.showMenu (built.menu, *this, std::move (built.handler));
 }

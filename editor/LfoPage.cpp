@@ -75,12 +75,6 @@ LfoPage::Clipboard& LfoPage::clipboard()
     return held;
 }
 
-int LfoPage::selectedLane() const
-{
-    const auto lock = processor.lockState();
-    return processor.selectedLane;
-}
-
 ql::LaneLfo LfoPage::laneLfo (int lane) const
 {
     return processor.makeSettings().laneLfos[(size_t) juce::jlimit (0, ql::numLanes - 1, lane)];
@@ -158,7 +152,7 @@ void LfoPage::buildLaneControls()
 
     laneTiles.onPick = [this] (int row)
     {
-        processor.applyLfoPreset (selectedLane(), row);
+        processor.applyLfoPreset (processor.getSelectedLane(), row);
         refresh();
     };
 
@@ -179,8 +173,7 @@ void LfoPage::buildModControls()
     {
         knob->slider.textFromValueFunction = [this] (double v)
         {
-            const auto* sync = processor.apvts.getRawParameterValue ("lfoSync");
-            return ql::lfoRateText ((float) v, sync != nullptr && sync->load() > 0.5f);
+            return ql::lfoRateText ((float) v, processor.isParameterOn ("lfoSync"));
         };
         knob->slider.valueFromTextFunction = [&slider = knob->slider] (const juce::String& typed)
         {
@@ -256,7 +249,7 @@ void LfoPage::refresh()
 {
     loading = true;
 
-    const int lane = juce::jlimit (0, ql::numLanes - 1, selectedLane());
+    const int lane = processor.getSelectedLane();
     const auto lfo = laneLfo (lane);
     const auto colour = ui::laneColour (lane);
 
@@ -305,7 +298,7 @@ void LfoPage::pushLaneLfo()
         lfo.to = snappedRate (lfo.to);
     }
 
-    processor.setLaneLfo (selectedLane(), lfo);
+    processor.setLaneLfo (processor.getSelectedLane(), lfo);
 
     showRampControls (lfo.ramp);
     updateLaneTexts();
@@ -314,7 +307,7 @@ void LfoPage::pushLaneLfo()
 void LfoPage::paint (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
-    const int lane = juce::jlimit (0, ql::numLanes - 1, selectedLane());
+    const int lane = processor.getSelectedLane();
 
     ui::drawSection (g, theme, laneArea, "LANE LFO", ui::laneColour (lane), {});
     ui::drawSection (g, theme, modArea, "MOD LFO", juce::Colours::white,

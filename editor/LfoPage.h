@@ -79,7 +79,6 @@ public:
     static Clipboard& clipboard();
 
 private:
-    int selectedLane() const;
     ql::LaneLfo laneLfo (int lane) const;
     void buildLaneControls();
     void buildModControls();

@@ -11,7 +11,7 @@
 void LfoPage::copyLaneLfo()
 {
     auto& held = clipboard();
-    held.lfo = laneLfo (selectedLane());
+    held.lfo = laneLfo (processor.getSelectedLane());
     held.full = true;
     refresh();
 }
@@ -23,14 +23,14 @@ void LfoPage::pasteLaneLfo()
     {
         auto lfo = held.lfo;
         lfo.on = true;
-        processor.setLaneLfo (selectedLane(), lfo);
+        processor.setLaneLfo (processor.getSelectedLane(), lfo);
     }
     refresh();
 }
 
 void LfoPage::bakeLaneLfo()
 {
-    const int lane = selectedLane();
+    const int lane = processor.getSelectedLane();
     if (lane < 0 || lane >= ql::numLanes)
         return;
 

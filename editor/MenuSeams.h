@@ -24,6 +24,26 @@ struct MenuSeams
     std::function<void (const juce::File&)> reveal = [] (const juce::File& folder) { ui::revealInFileManager (folder); };
 };
 
+/**
+    A context menu as every view builds it: its items, and the handler of the id chosen (0 when
+    dismissed). The handler holds copies of what it acts on, or a safe pointer to its view, since
+    the answer may come after the view is gone; tests walk the items and call the handler.
+*/
+template <typename Handler>
+struct ContextMenu
+{
+    juce::PopupMenu menu;
+    Handler handler;
+};
+
+/** Shows a built menu at the mouse over `target`; returns at once, the handler answers later. */
+template <typename Handler>
+void showAtMouse (ContextMenu<Handler> built, juce::Component* target)
+{
+    built.menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(),
+                              [handler = std::move (built.handler)] (int id) { handler (id); });
+}
+
 /** The item text of an empty "My ..." submenu, and its id (chosen, it does nothing). */
 inline constexpr const char* nothingSavedText = "(nothing saved yet)";
 inline constexpr int nothingSavedId = 999;

@@ -1,3 +1,5 @@
+// The right click that offers MIDI learn on any bound control, and the learn items every menu shares.
+
 #include "editor/MidiLearnMouse.h"
 
 #include "processor/PluginProcessor.h"
@@ -8,14 +10,13 @@ namespace
 {
 constexpr int headerNameLength = 40;
 
-void showAtMouse (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
+void showMenuAtMouse (const juce::PopupMenu& menu, juce::Component& target, std::function<void (int)> answer)
 {
-    juce::PopupMenu shown (menu);
-    shown.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target).withMousePosition(), std::move (answer));
+    showAtMouse (ContextMenu<std::function<void (int)>> { menu, std::move (answer) }, &target);
 }
 } // namespace
 
-MidiLearnMouse::MidiLearnMouse (QuillonAudioProcessor& p) : showMenu (showAtMouse), processor (p)
+MidiLearnMouse::MidiLearnMouse (QuillonAudioProcessor& p) : showMenu (showMenuAtMouse), processor (p)
 {
 }
 
@@ -48,76 +49,40 @@ void MidiLearnMouse::mouseDown (const juce::MouseEvent& e)
     if (auto* button = dynamic_cast<juce::Button*> (control); button != nullptr && button->getState() != juce::Button::buttonNormal)
         button->setState (juce::Button::buttonNormal);
 
-    const auto paramId = control->getProperties()["paramId"].toString();
+    auto built = buildMenu (control->getProperties()["paramId"].toString());
     juce::Component::SafePointer<juce::Component> alive (control);
-    showMenu (buildMenu (paramId), *control, [this, alive, paramId] (int result)
+    showMenu (built.menu, *control, [alive, handler = std::move (built.handler)] (int result)
     {
-        // The editor, and this listener with it, may have closed while the menu was open.
+        // The editor may have closed while the menu was open.
         if (alive != nullptr)
-            handleResult (paramId, result);
+            handler (result);
     });
 }
 
-juce::PopupMenu MidiLearnMouse::buildMenu (const juce::String& paramId) const
+ContextMenu<MidiLearnMouse::Handler> MidiLearnMouse::buildMenu (const juce::String& paramId) const
 {
-    juce::PopupMenu menu;
+    ContextMenu<Handler> built { {}, { &processor, paramId } };
     if (const auto* parameter = processor.apvts.getParameter (paramId))
-        menu.addSectionHeader (parameter->getName (headerNameLength).toUpperCase());
-    addItems (menu, processor, paramId, menuBase);
-    return menu;
+        built.menu.addSectionHeader (parameter->getName (headerNameLength).toUpperCase());
+    addItems (built.menu, processor, paramId, menuBase);
+    return built;
 }
 
-void MidiLearnMouse::handleResult (const juce::String& paramId, int result)
+void MidiLearnMouse::Handler::operator() (int id) const
 {
-    if (result == menuBase + learnOffset)
-        toggleLearn (processor, paramId);
-    else if (result == menuBase + clearOffset)
-        processor.clearLearn (paramId);
+    if (id == menuBase + learnOffset)
+        processor->toggleLearn (paramId);
+    else if (id == menuBase + clearOffset)
+        processor->clearLearn (paramId);
 }
 
 void MidiLearnMouse::addItems (juce::PopupMenu& menu, const QuillonAudioProcessor& processor, const juce::String& paramId,
                                int baseId)
 {
-    const bool armed = isArmed (processor, paramId);
-    const int controller = controllerOf (processor, parameterIndex (processor, paramId));
+    const bool armed = processor.isLearnArmed (paramId);
+    const int controller = processor.learnedController (processor.indexOfParameter (paramId));
 
     menu.addItem (baseId + learnOffset, armed ? "MIDI Learn: move a knob on your controller..." : "MIDI Learn", true, armed);
     menu.addItem (baseId + clearOffset, controller >= 0 ? "Clear MIDI (CC " + juce::String (controller) + ")" : "Clear MIDI",
                   controller >= 0, false);
-}
-
-void MidiLearnMouse::toggleLearn (QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const int next = isArmed (processor, paramId) ? -1 : parameterIndex (processor, paramId);
-    processor.pendingLearn.exchange (next);
-}
-
-int MidiLearnMouse::parameterIndex (const QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const auto& parameters = processor.getParameters();
-    for (int i = 0; i < parameters.size(); ++i)
-        if (const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]);
-            withId != nullptr && withId->paramID == paramId)
-            return i;
-    return -1;
-}
-
-int MidiLearnMouse::controllerOf (const QuillonAudioProcessor& processor, int index)
-{
-    if (index < 0)
-        return -1;
-    for (size_t c = 0; c < processor.learnMap.size(); ++c)
-        if (processor.learnMap[c].load() == index)
-            return (int) c;
-    return -1;
-}
-
-bool MidiLearnMouse::isArmed (const QuillonAudioProcessor& processor, const juce::String& paramId)
-{
-    const int armed = processor.pendingLearn.load();
-    const auto& parameters = processor.getParameters();
-    if (armed < 0 || armed >= parameters.size())
-        return false;
-    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[armed]);
-    return withId != nullptr && withId->paramID == paramId;
 }

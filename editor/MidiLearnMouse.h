@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/MenuSeams.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -12,9 +14,8 @@ class QuillonAudioProcessor;
     with the parameter's name, "MIDI Learn" and "Clear MIDI". Combo boxes keep their own
     clicks, and knobs with a menu of their own (the lane knobs) carry these items in it.
 
-    Learning arms the processor: the audio thread binds the next controller that arrives to the
-    armed parameter. The editor only exchanges the armed index atomically and reads the
-    controller map. Message thread only.
+    Learning arms the processor (toggleLearn): the audio thread binds the next controller that
+    arrives to the armed parameter. Message thread only.
 */
 class MidiLearnMouse : public juce::MouseListener
 {
@@ -35,28 +36,22 @@ public:
         (a combo box, a knob with its own menu). */
     static juce::Component* boundControl (juce::Component* c);
 
-    /** The listener's menu for a parameter: a header with its name, then the learn items. */
-    juce::PopupMenu buildMenu (const juce::String& paramId) const;
+    /** Answers the listener's menu for a parameter: arms or disarms learning, or clears the
+        parameter's controllers; 0 (dismissed) and unknown ids change nothing. */
+    struct Handler
+    {
+        QuillonAudioProcessor* processor = nullptr;
+        juce::String paramId;
 
-    /** Acts on that menu's answer; 0 (dismissed) and unknown ids change nothing. */
-    void handleResult (const juce::String& paramId, int result);
+        void operator() (int id) const;
+    };
+
+    /** The listener's menu for a parameter: a header with its name, then the learn items. */
+    ContextMenu<Handler> buildMenu (const juce::String& paramId) const;
 
     /** Appends "MIDI Learn" (baseId) and "Clear MIDI" (baseId + 1) for a parameter. */
     static void addItems (juce::PopupMenu& menu, const QuillonAudioProcessor& processor, const juce::String& paramId,
                           int baseId);
-
-    /** Arms learning for the parameter, or disarms it when it is the one armed. An unknown ID
-        disarms whatever was armed. */
-    static void toggleLearn (QuillonAudioProcessor& processor, const juce::String& paramId);
-
-    /** The parameter's position in the processor's list, -1 for an unknown ID. */
-    static int parameterIndex (const QuillonAudioProcessor& processor, const juce::String& paramId);
-
-    /** The lowest controller bound to that position, -1 for none. */
-    static int controllerOf (const QuillonAudioProcessor& processor, int parameterIndex);
-
-    /** Whether learning waits for a controller for this parameter. */
-    static bool isArmed (const QuillonAudioProcessor& processor, const juce::String& paramId);
 
     /** Shows a built menu at the mouse and hands its answer over later; tests replace it. */
     std::function<void (const juce::PopupMenu&, juce::Component& target, std::function<void (int)> answer)> showMenu;

@@ -62,10 +62,9 @@ void ModPage::buildSlot (int index)
     ui::setupKnob (*this, slot.rate, state, id ("Rate").toRawUTF8(), "Rate", -1);
     ui::setupKnob (*this, slot.depth, state, id ("Depth").toRawUTF8(), "Depth", -1);
 
-    const auto* sync = state.getRawParameterValue (id ("Sync"));
-    slot.rate.slider.textFromValueFunction = [sync] (double v)
+    slot.rate.slider.textFromValueFunction = [this, syncId = id ("Sync")] (double v)
     {
-        return ql::lfoRateText ((float) v, sync != nullptr && sync->load() > 0.5f);
+        return ql::lfoRateText ((float) v, processor.isParameterOn (syncId));
     };
     slot.rate.slider.valueFromTextFunction = [&slider = slot.rate.slider] (const juce::String& typed)
     {

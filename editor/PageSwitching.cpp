@@ -6,105 +6,50 @@
 #include "engine/Records.h"
 #include "processor/PluginProcessor.h"
 
-float QuillonAudioProcessorEditor::rawValue (const char* id) const
-{
-    const auto* value = processorRef.apvts.getRawParameterValue (id);
-    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-}
-
 bool QuillonAudioProcessorEditor::isMidiOnly() const
 {
-    return ! processorRef.isEffectEdition() && rawValue ("midiOnly") > 0.5f;
+    return ! processorRef.isEffectEdition() && processorRef.isParameterOn ("midiOnly");
 }
 
 void QuillonAudioProcessorEditor::showPage (int page)
 {
-    const bool effect = processorRef.isEffectEdition();
-    const bool midiOnly = isMidiOnly();
-
-    // The PATTERN page has nothing to show while MIDI notes replace the pattern, nor in the
-    // effect edition.
-    if (page == pagePattern && (midiOnly || effect))
-        page = pageBuild;
     page = juce::jlimit (0, numPages - 1, page);
-
-    if (! effect)
-        tabs[pagePattern].setVisible (! midiOnly);
+    if (! hasPage (page))
+        page = pageBuild;
 
     currentPage = page;
-    for (int i = 0; i < numPages; ++i)
-        tabs[(size_t) i].setToggleState (i == page, juce::dontSendNotification);
-
-    lfoPage.setVisible (page == pageLfo);
-    patternPage.setVisible (page == pagePattern);
-    fxPage.setVisible (page == pageFx);
-    sidechainPage.setVisible (page == pageSidechain);
-    setupPage.setVisible (page == pageSetup);
-    modPage.setVisible (page == pageMod);
-
-    if (page == pagePattern)
-        patternPage.refresh();
-    if (page == pageSidechain)
-        sidechainPage.refresh();
-    if (page == pageLfo)
-        lfoPage.refresh();
-
-    const bool build = page == pageBuild;
-    for (auto* widget : std::initializer_list<juce::Component*> {
-             &sampleSlots, &dragOut, &animation, &previewToggle, &patternLock, &lengthLock, &tailToggle, &midiOnlyToggle })
-        widget->setVisible (build);
-    for (auto* combo : { &patternCombo, &lengthCombo, &lineShapeCombo, &tapeStopCombo, &dropGapCombo, &endFillCombo, &offsetCombo })
+    midiOnlyLayout = isMidiOnly();
+    for (const auto& row : pages)
     {
-        combo->box.setVisible (build);
-        combo->caption.setVisible (build);
+        auto& tab = tabs[(size_t) row.id];
+        tab.setVisible (hasPage (row.id));
+        tab.setToggleState (row.id == page, juce::dontSendNotification);
+        row.view (*this).setVisible (row.id == page);
     }
 
-    const bool lanes = build || page == pageLfo;
-    if (effect)
-    {
-        midiOnlyLayout = false;
-        for (auto* widget : std::initializer_list<juce::Component*> {
-                 &dragMidi, &sampleSlots, &dragOut, &patternCombo.box, &patternCombo.caption, &patternLock, &midiOnlyToggle })
-            widget->setVisible (false);
-    }
-    else
-    {
-        midiOnlyLayout = isMidiOnly();
-        if (midiOnlyLayout)
-            for (auto* widget : std::initializer_list<juce::Component*> { &patternCombo.box, &patternCombo.caption, &patternLock })
-                widget->setVisible (false);
-        dragMidi.setVisible (lanes && ! midiOnlyLayout);
-    }
-
-    laneBar.setVisible (lanes);
-    curveEditor.setVisible (lanes);
-    bomberKnob.slider.setVisible (lanes);
-    bomberKnob.caption.setVisible (lanes);
-    for (size_t i = 0; i < laneKnobs.size(); ++i)
-    {
-        laneKnobs[i]->slider.setVisible (lanes);
-        laneKnobs[i]->caption.setVisible (lanes);
-        if (laneDots[i] != nullptr)
-            laneDots[i]->setVisible (lanes);
-    }
-    // The "gate" and "glitch" targets keep their parameters but have no place on the page.
-    for (size_t i = 0; i < bomberTicks.size(); ++i)
-    {
-        const bool shown = lanes && i != 5 && i != 7;
-        bomberTicks[i].setVisible (shown);
-        bomberBars[i].setVisible (shown);
-    }
+    const auto& shown = pages[(size_t) page];
+    laneStrip.setVisible (shown.placement == Placement::overLanes);
+    buildPage.showMidiOnly (midiOnlyLayout);
+    laneStrip.showMidiDrag (! processorRef.isEffectEdition() && ! midiOnlyLayout);
+    if (shown.shown != nullptr)
+        shown.shown (*this);
 
     repaint();
+}
+
+void QuillonAudioProcessorEditor::refreshLaneViews()
+{
+    refreshKnobStyles();
+    laneStrip.laneBar.repaint();
+    laneStrip.curveEditor.refreshButtons();
+    laneStrip.curveEditor.repaint();
+    lfoPage.refresh();
 }
 
 void QuillonAudioProcessorEditor::refreshStateViews()
 {
     presetBar.refresh();
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    lfoPage.refresh();
+    refreshLaneViews();
     if (patternPage.isVisible())
         patternPage.refresh();
     if (sidechainPage.isVisible())
@@ -113,11 +58,11 @@ void QuillonAudioProcessorEditor::refreshStateViews()
 
 void QuillonAudioProcessorEditor::refreshAll()
 {
-    sampleSlots.refresh();
+    buildPage.sampleSlots.refresh();
     refreshStateViews();
     // The undo's own pattern, length and drop gap reach the lane editor at the next tick.
     handOverBuild();
-    curveEditor.repaint();
+    laneStrip.curveEditor.repaint();
     lineShapeSeen = -3;
     repaint();
 }
@@ -125,12 +70,8 @@ void QuillonAudioProcessorEditor::refreshAll()
 void QuillonAudioProcessorEditor::selectLane (int lane)
 {
     processorRef.setSelectedLane (lane);
-    refreshKnobStyles();
-    laneBar.repaint();
-    curveEditor.refreshButtons();
-    curveEditor.repaint();
-    lfoPage.refresh();
-    lineShapeSeen = -3;
+    refreshLaneViews();
+    lineShapeSeen = -3; // no shape has this number: the next tick re-reads the Line Shape combo
     repaint();
 }
 
@@ -160,7 +101,7 @@ void QuillonAudioProcessorEditor::filesDropped (const juce::StringArray& files, 
         if (processorRef.patternFromMidiFile (juce::File (path)))
         {
             patternPage.refresh();
-            curveEditor.repaint();
+            laneStrip.curveEditor.repaint();
             repaint();
             return;
         }

@@ -1,7 +1,5 @@
-// Clip capture, the page's side of the handshake with the audio callback: the page arms (0 -> 1),
-// cancels (any -> 0) and takes a finished recording (3 -> 0); the audio callback records (1 -> 2)
-// and finishes (2 -> 3). The events are read only after the page has exchanged 3 for 0, when the
-// audio side no longer writes them.
+// Clip capture as the page shows it: CAPTURE arms or cancels, and a watch timer shows the
+// recording and converts a finished one into the sequencer's notes.
 
 #include "editor/PatternPage.h"
 
@@ -11,7 +9,7 @@
 
 namespace
 {
-constexpr int idle = 0, armed = 1, recording = 2, finished = 3;
+constexpr int idle = 0, recording = 2;
 constexpr int watchMs = 100;
 } // namespace
 
@@ -26,25 +24,16 @@ void PatternPage::showCaptureText (const juce::String& text)
 
 void PatternPage::captureClicked()
 {
-    const int state = processor.captureState.load();
-    if (state != idle)
+    if (processor.captureState.load() != idle)
     {
-        processor.captureState.exchange (idle);
+        processor.cancelCapture();
         showCaptureText ("CAPTURE");
         captureButton.setToggleState (false, juce::dontSendNotification);
         captureWatch.stopTimer();
         return;
     }
 
-    int bars = 1;
-    {
-        const auto lock = processor.lockState();
-        if (processor.notePattern != nullptr)
-            bars = std::max (1, processor.notePattern->bars);
-    }
-    processor.captureBars.exchange (bars);
-    processor.captureCount.exchange (0);
-    processor.captureState.exchange (armed);
+    processor.armCapture();
     showCaptureText ("PLAY CLIP...");
     captureButton.setToggleState (true, juce::dontSendNotification);
     captureWatch.startTimer (watchMs);
@@ -57,9 +46,8 @@ void PatternPage::captureTick()
         showCaptureText ("RECORDING...");
 
     bool converted = false;
-    int expected = finished;
-    if (processor.captureState.compare_exchange_strong (expected, idle))
-        converted = convertCapture();
+    if (const auto clip = processor.takeCapture())
+        converted = convertCapture (*clip);
 
     if (before == idle || converted)
     {
@@ -70,14 +58,12 @@ void PatternPage::captureTick()
     }
 }
 
-bool PatternPage::convertCapture()
+bool PatternPage::convertCapture (const ql::CapturedClip& clip)
 {
-    const int bars = processor.captureBars.load();
-    const int count = processor.captureCount.load();
-    if (count <= 0)
+    if (clip.events.empty())
         return false;
 
-    const auto pattern = ClipCapture::convert (processor.captureEvents.data(), count, bars);
+    const auto pattern = ClipCapture::convert (clip.events.data(), (int) clip.events.size(), clip.bars);
     if (! pattern)
         return false;
 

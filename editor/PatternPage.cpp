@@ -126,8 +126,7 @@ void PatternPage::buildPatternTools()
     fillButton.setTooltip ("Fill the whole build with hits at the paint grid");
     fillButton.onClick = [this]
     {
-        const auto s = processor.makeSettings();
-        processor.paintHits (0.0, 4.0 * s.bars - 0.001, grid.step, true);
+        processor.fillHits (grid.step);
         grid.repaint();
     };
 
@@ -186,8 +185,7 @@ void PatternPage::buildRateControls()
         ui::setupKnob (*this, *knob, processor.apvts, id, caption, ql::laneHitRate);
         knob->slider.textFromValueFunction = [this] (double v)
         {
-            const auto* sync = processor.apvts.getRawParameterValue ("hitSync");
-            return RateLane::valueText (v, sync != nullptr && sync->load() > 0.5f);
+            return RateLane::valueText (v, processor.isParameterOn ("hitSync"));
         };
         knob->slider.onValueChange = [this]
         {
@@ -299,11 +297,13 @@ void PatternPage::refresh()
 void PatternPage::showPatternMenu (juce::Component* target)
 {
     juce::Component::SafePointer<PatternPage> safe (this);
-    hitMenu (processor, target, grid.step, [safe]
-    {
-        if (safe != nullptr)
-            safe->refresh();
-    });
+    showAtMouse (HitMenu::build (processor, grid.step,
+                                 [safe]
+                                 {
+                                     if (safe != nullptr)
+                                         safe->refresh();
+                                 }),
+                 target);
 }
 
 //==============================================================================
@@ -380,11 +380,7 @@ void PatternPage::paintEnvelope (juce::Graphics& g) const
     if (processor.isEffectEdition())
         return;
 
-    const auto value = [this] (const char* id)
-    {
-        const auto* v = processor.apvts.getRawParameterValue (id);
-        return v != nullptr ? v->load() : 0.0f;
-    };
+    const auto value = [this] (const char* id) { return processor.plainValueOf (id); };
     HitEnvelope::paint (g, envelopeArea, envelopeTitle, ui::themeOf (*this).windowColour(), value ("gateA"), value ("gateD"),
                         value ("gateS"), value ("gateR"));
 }

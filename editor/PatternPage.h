@@ -14,6 +14,12 @@
 #include <memory>
 
 class QuillonAudioProcessor;
+
+namespace ql
+{
+struct CapturedClip;
+}
+
 class ChopBigWindow;
 
 /**
@@ -147,7 +153,7 @@ private:
     void buildSequencerControls();
     void updateRateTexts();
     void showCaptureText (const juce::String& text);
-    bool convertCapture();
+    bool convertCapture (const ql::CapturedClip& clip);
 
     void layoutPatternColumn();
     void layoutEnvelope (juce::Rectangle<int> rest);

@@ -101,8 +101,7 @@ namespace
 {
 bool isMidiMode (const QuillonAudioProcessor& p)
 {
-    const auto* mode = p.apvts.getRawParameterValue ("seqMode");
-    return mode != nullptr && (int) mode->load() == midiMode;
+    return p.choiceOf ("seqMode") == midiMode;
 }
 
 std::shared_ptr<const ql::NotePattern> notesOf (const QuillonAudioProcessor& p)
@@ -172,8 +171,7 @@ void PatternPage::shiftSequence (int direction)
     }
     else
     {
-        const auto* len = processor.apvts.getRawParameterValue ("seqLen");
-        const int used = std::clamp (len != nullptr ? (int) len->load() : 16, 1, QuillonAudioProcessor::numSeqSteps);
+        const int used = std::clamp (processor.choiceOf ("seqLen"), 1, QuillonAudioProcessor::numSeqSteps);
         std::vector<int> steps;
         for (const auto& s : processor.seqSteps)
             steps.push_back (s.load());

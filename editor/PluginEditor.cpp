@@ -1,17 +1,18 @@
+// The window's construction: the top strip's controls, the tabs, the pages and the handlers that
+// tie them together.
+
 #include "editor/PluginEditor.h"
 
-#include "editor/PageCombo.h"
+#include "engine/Records.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Attach.h"
-#include "ui/Caption.h"
 #include "ui/ColourTables.h"
-#include "ui/Fonts.h"
-#include "ui/Section.h"
 
 namespace
 {
 constexpr int tabRadioGroup = 1;
 constexpr int tooltipDelayMs = 600;
+constexpr juce::uint32 dynamicsFill = 0xFFD8DDE6;
 
 /** The theme the processor holds, made safe to index the table with. */
 int storedTheme (const QuillonAudioProcessor& processor)
@@ -28,17 +29,14 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
       look (storedTheme (p)),
       tooltipWindow (this, tooltipDelayMs),
       presetBar (p),
-      sampleSlots (p),
-      laneBar (p),
-      curveEditor (p),
-      dragOut (p),
+      buildPage (p),
+      laneStrip (p, learnMouse),
       lfoPage (p),
       modPage (p),
       patternPage (p),
       fxPage (p),
       sidechainPage (p),
-      setupPage (p),
-      dragMidi (p, true, "DRAG PATTERN TO YOUR MIDI")
+      setupPage (p)
 {
     clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     mouseButtonDown = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
@@ -49,42 +47,15 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
     setLookAndFeel (&look);
 
     addAndMakeVisible (presetBar);
-    presetBar.onUndo = [this]
-    {
-        if (processorRef.undo())
-            refreshAll();
-    };
-    presetBar.onRedo = [this]
-    {
-        if (processorRef.redo())
-            refreshAll();
-    };
-    presetBar.onLocks = [this]
-    {
-        refreshKnobStyles();
-        sampleSlots.refresh();
-    };
+    buildTabs();
 
-    static constexpr const char* tabNames[numPages] { "BUILD", "PATTERN", "LFO", "MOD", "FX", "SIDECHAIN", "SETUP" };
-    for (int i = 0; i < numPages; ++i)
-    {
-        auto& tab = tabs[(size_t) i];
-        tab.setButtonText (tabNames[i]);
-        tab.setClickingTogglesState (true);
-        tab.setRadioGroupId (tabRadioGroup);
-        tab.onClick = [this, i] { showPage (i); };
-        addAndMakeVisible (tab);
-    }
-    if (processorRef.isEffectEdition())
-        tabs[pagePattern].setVisible (false);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &sampleSlots, &laneBar, &curveEditor, &dragOut, &animation })
-        addAndMakeVisible (child);
+    addAndMakeVisible (buildPage);
+    addAndMakeVisible (laneStrip);
     for (auto* page : std::initializer_list<juce::Component*> { &lfoPage, &modPage, &patternPage, &fxPage, &sidechainPage, &setupPage })
         addChildComponent (page);
 
     wireCallbacks();
-    buildControls();
+    buildDynamicsKnobs();
 
     tabs[pageBuild].setToggleState (true, juce::dontSendNotification);
     refreshKnobStyles();
@@ -118,8 +89,109 @@ void QuillonAudioProcessorEditor::parentHierarchyChanged()
         windowLimits.follow (*this, *limits);
 }
 
-void QuillonAudioProcessorEditor::addCombo (ui::Combo& combo, const juce::String& caption, const juce::StringArray& items,
-                                            const char* paramId)
+void QuillonAudioProcessorEditor::buildTabs()
 {
-    addPageCombo (*this, combo, caption, items, processorRef.apvts, paramId != nullptr ? juce::String (paramId) : juce::String());
+    for (const auto& page : pages)
+    {
+        jassert (&page == &pages[(size_t) page.id]); // rows in tab order
+        auto& tab = tabs[(size_t) page.id];
+        tab.setButtonText (page.caption);
+        tab.setClickingTogglesState (true);
+        tab.setRadioGroupId (tabRadioGroup);
+        tab.onClick = [this, id = page.id] { showPage (id); };
+        addAndMakeVisible (tab);
+        tab.setVisible (hasPage (page.id));
+    }
+}
+
+void QuillonAudioProcessorEditor::buildDynamicsKnobs()
+{
+    auto& state = processorRef.apvts;
+    for (auto [slider, tip] : { std::pair { &compThreshKnob, "Compressor threshold" }, std::pair { &ceilingKnob, "Limiter ceiling" } })
+    {
+        slider->setSliderStyle (juce::Slider::RotaryVerticalDrag);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        slider->setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (dynamicsFill));
+        slider->setMouseDragSensitivity (200);
+        slider->setTooltip (tip);
+        slider->onValueChange = [this] { repaint (meterArea.getIntersection (getLocalBounds())); };
+        addAndMakeVisible (*slider);
+    }
+    compThreshAttachment = ui::attach<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "compThresh", compThreshKnob);
+    ceilingAttachment = ui::attach<juce::AudioProcessorValueTreeState::SliderAttachment> (state, "ceiling", ceilingKnob);
+}
+
+void QuillonAudioProcessorEditor::wireCallbacks()
+{
+    presetBar.onUndo = [this]
+    {
+        if (processorRef.undo())
+            refreshAll();
+    };
+    presetBar.onRedo = [this]
+    {
+        if (processorRef.redo())
+            refreshAll();
+    };
+    presetBar.onLocks = [this]
+    {
+        refreshKnobStyles();
+        buildPage.sampleSlots.refresh();
+    };
+
+    buildPage.onLineShape = [this]
+    {
+        lineShapeSeen = -3;
+        refreshLaneViews();
+    };
+    buildPage.onMidiOnly = [this]
+    {
+        showPage (currentPage);
+        resized();
+        laneStrip.curveEditor.repaint();
+    };
+    buildPage.onLocks = [this] { presetBar.refresh(); };
+
+    laneStrip.onSelectLane = [this] (int lane) { selectLane (lane); };
+    laneStrip.onKnobMenuAnswered = [this] (int lane)
+    {
+        buildPage.sampleSlots.refresh();
+        selectLane (lane);
+    };
+    laneStrip.curveEditor.onChange = [this]
+    {
+        refreshKnobStyles();
+        laneStrip.laneBar.repaint();
+        lfoPage.refresh();
+    };
+
+    lfoPage.onLane = [this] (int lane) { selectLane (lane); };
+    patternPage.onEditRateLane = [this]
+    {
+        showPage (pageBuild);
+        selectLane (ql::laneHitRate);
+    };
+    fxPage.onLook = [this]
+    {
+        {
+            const auto lock = processorRef.lockState();
+            look.setTheme (processorRef.theme);
+        }
+        refreshKnobStyles();
+        sendLookAndFeelChange();
+        repaint();
+    };
+}
+
+void QuillonAudioProcessorEditor::refreshKnobStyles()
+{
+    laneStrip.refreshKnobStyles();
+
+    const int selected = processorRef.getSelectedLane();
+    const auto dim = look.theme().dimTextColour();
+    for (auto* knob : { &lfoPage.modDepthKnob, &lfoPage.modFromKnob, &lfoPage.modToKnob })
+        LaneStrip::styleLaneKnob (*knob, knob->lane == 0 || processorRef.laneDrawn[(size_t) juce::jlimit (0, ql::numLanes - 1, knob->lane)].load(),
+                                  selected, dim);
+
+    buildPage.refreshLocks();
 }

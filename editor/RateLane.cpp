@@ -47,7 +47,7 @@ RateLane::RateLane (QuillonAudioProcessor& p) : processor (p), lanes (std::make_
     points.snapValue = [this] (float v)
     {
         // Ten levels while synced, one per division.
-        return isSynced() ? (float) ql::divisionIndex (v) / (float) levels : v;
+        return processor.isParameterOn ("hitSync") ? (float) ql::divisionIndex (v) / (float) levels : v;
     };
 }
 
@@ -64,12 +64,6 @@ juce::Rectangle<float> RateLane::plotArea() const noexcept
 juce::Rectangle<float> RateLane::cornerBox() const noexcept
 {
     return { (float) getWidth() - 24.0f, 2.0f, 20.0f, 16.0f };
-}
-
-bool RateLane::isSynced() const
-{
-    const auto* sync = processor.apvts.getRawParameterValue ("hitSync");
-    return sync != nullptr && sync->load() > 0.5f;
 }
 
 int RateLane::beatsInBuild() const
@@ -199,7 +193,7 @@ void RateLane::write (juce::Point<float> at)
     if (plot.isEmpty() || tool == toolPoints || ! std::isfinite (at.x) || ! std::isfinite (at.y))
         return;
 
-    const bool synced = isSynced();
+    const bool synced = processor.isParameterOn ("hitSync");
     const double w = plot.getWidth();
 
     if (tool == toolStep)
@@ -249,7 +243,7 @@ void RateLane::paint (juce::Graphics& g)
     const auto& theme = ui::themeOf (*this);
     const auto settings = processor.makeSettings();
     const int bars = std::max (1, settings.bars);
-    const bool synced = isSynced();
+    const bool synced = processor.isParameterOn ("hitSync");
     const bool drawn = processor.laneDrawn[(size_t) lane].load();
     const bool inUse = settings.pattern == ql::ratePatternIndex;
     const auto plot = plotArea();

@@ -76,7 +76,6 @@ private:
     bool pressInCorner = false;
     std::unique_ptr<ql::Lanes> lanes; // the paint's snapshot, kept to spare an allocation per paint
 
-    bool isSynced() const;
     int beatsInBuild() const;
     float valueAtY (float y, bool synced) const noexcept;
     void store (int sample, float value);

@@ -48,18 +48,12 @@ std::shared_ptr<const ql::NotePattern> SeqEditor::pattern() const
     return processor.notePattern;
 }
 
-float SeqEditor::parameter (const char* id) const
-{
-    const auto* value = processor.apvts.getRawParameterValue (id);
-    return value != nullptr ? value->load() : 0.0f;
-}
-
-bool SeqEditor::midiMode() const { return (int) parameter ("seqMode") == 1; }
-bool SeqEditor::sequencerOn() const { return parameter ("seqOn") > 0.5f; }
+bool SeqEditor::midiMode() const { return processor.choiceOf ("seqMode") == 1; }
+bool SeqEditor::sequencerOn() const { return processor.isParameterOn ("seqOn"); }
 
 int SeqEditor::stepsInUse() const
 {
-    const float n = parameter ("seqLen");
+    const float n = processor.plainValueOf ("seqLen");
     return std::isfinite (n) ? std::clamp ((int) n, 1, numColumns) : 1;
 }
 

@@ -75,7 +75,6 @@ private:
     ql::NotePattern snapshot;
 
     std::shared_ptr<const ql::NotePattern> pattern() const;
-    float parameter (const char* id) const;
     bool sequencerOn() const;
     int stepsInUse() const;
     double snapped (double beat, bool nearest) const;

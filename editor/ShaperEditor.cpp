@@ -91,9 +91,7 @@ ShaperEditor::~ShaperEditor() = default;
 //==============================================================================
 int ShaperEditor::editBand() const
 {
-    const auto* multi = processor.apvts.getRawParameterValue ("scMulti");
-    const bool on = multi != nullptr && multi->load() > 0.5f;
-    return on ? juce::jlimit (0, ql::numBands - 1, band) : 0;
+    return processor.isParameterOn ("scMulti") ? juce::jlimit (0, ql::numBands - 1, band) : 0;
 }
 
 juce::Rectangle<float> ShaperEditor::plotArea() const noexcept
@@ -192,7 +190,7 @@ void ShaperEditor::transform (int op)
     for (int i = 0; i < samples && i < (int) curve.size(); ++i)
         store (b, i, curve[(size_t) i]);
     processor.setShaperIndex (-1);
-    ++processor.lanesCounter;
+    processor.lanesEdited();
     repaint();
 }
 
@@ -220,17 +218,23 @@ int ShaperEditor::shapeAt (juce::Point<float> at) const noexcept
     return ql::visibleShapes()[(size_t) index];
 }
 
-juce::PopupMenu ShaperEditor::makeShapeMenu()
+ContextMenu<ShaperEditor::ShapeMenuHandler> ShaperEditor::buildShapeMenu()
 {
     juce::PopupMenu shapes;
     for (const int s : ql::visibleShapes())
         shapes.addItem (s + 1, ql::shapeNames[s]);
 
-    juce::PopupMenu menu;
-    menu.addSubMenu ("Shape", shapes);
+    ContextMenu<ShapeMenuHandler> built { {}, { this } };
+    built.menu.addSubMenu ("Shape", shapes);
     for (int op = 0; op < ql::numCurveTransforms; ++op)
-        menu.addItem (transformIdBase + op, ql::transformNames[op]);
-    return menu;
+        built.menu.addItem (transformIdBase + op, ql::transformNames[op]);
+    return built;
+}
+
+void ShaperEditor::ShapeMenuHandler::operator() (int id) const
+{
+    if (editor != nullptr)
+        editor->shapeMenuChosen (id);
 }
 
 void ShaperEditor::shapeMenuChosen (int result)
@@ -246,13 +250,7 @@ void ShaperEditor::shapeMenuChosen (int result)
 
 void ShaperEditor::showShapeMenu()
 {
-    juce::Component::SafePointer<ShaperEditor> safe (this);
-    makeShapeMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                                   [safe] (int result)
-                                   {
-                                       if (safe != nullptr)
-                                           safe->shapeMenuChosen (result);
-                                   });
+    showAtMouse (buildShapeMenu(), this);
 }
 
 //==============================================================================
@@ -348,8 +346,7 @@ void ShaperEditor::paint (juce::Graphics& g)
 
     paintGrid (g, plot);
 
-    const auto* multi = processor.apvts.getRawParameterValue ("scMulti");
-    const bool multiband = multi != nullptr && multi->load() > 0.5f;
+    const bool multiband = processor.isParameterOn ("scMulti");
     const auto colour = ui::bandColour (multiband ? editBand() : ql::numBands - 1);
     paintCurve (g, plot, colour);
 
@@ -487,9 +484,7 @@ void ShaperEditor::paintPlayhead (juce::Graphics& g, juce::Rectangle<float> plot
     if (! processor.isPlaying.load() || plot.getHeight() <= 0.0f)
         return;
 
-    const auto* len = processor.apvts.getRawParameterValue ("scLen");
-    const float raw = len != nullptr ? len->load() : 2.0f;
-    const int index = std::isfinite (raw) ? juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, (int) raw) : 2;
+    const int index = juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, processor.choiceOf ("scLen"));
     const double cycle = ql::scLengthBeats[(size_t) index];
     const double ppq = processor.hostPpq.load();
     if (! std::isfinite (ppq))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/MenuSeams.h"
 #include "editor/MiniPoints.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,8 +50,16 @@ public:
     juce::Rectangle<float> shapePanel() const noexcept;
     int shapeAt (juce::Point<float> at) const noexcept;
 
+    /** Answers the right-click menu while the editor lives. */
+    struct ShapeMenuHandler
+    {
+        juce::Component::SafePointer<ShaperEditor> editor;
+
+        void operator() (int id) const;
+    };
+
     /** The right-click menu: "Shape" with the line shapes (ids 1..29), then the transforms (300..307). */
-    static juce::PopupMenu makeShapeMenu();
+    ContextMenu<ShapeMenuHandler> buildShapeMenu();
     /** What the menu's answer does (0: dismissed). */
     void shapeMenuChosen (int result);
     void showShapeMenu();

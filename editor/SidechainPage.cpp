@@ -161,15 +161,9 @@ void SidechainPage::setUpKnobs()
 }
 
 //==============================================================================
-bool SidechainPage::isMultiband() const
-{
-    const auto* multi = processor.apvts.getRawParameterValue ("scMulti");
-    return multi != nullptr && multi->load() > 0.5f;
-}
-
 void SidechainPage::refresh()
 {
-    const bool multi = isMultiband();
+    const bool multi = processor.isParameterOn ("scMulti");
 
     for (auto& tab : bandTabs)
         tab.setVisible (multi);
@@ -209,7 +203,7 @@ void SidechainPage::invert()
     for (int i = 0; i < samples; ++i)
         processor.storeShaperValue (band, i, 1.0f - processor.shaperCurve[(size_t) band][(size_t) i].load());
     processor.setShaperIndex (-1);
-    ++processor.lanesCounter;
+    processor.lanesEdited();
     editor.repaint();
     edited();
 }
@@ -222,7 +216,7 @@ void SidechainPage::copyToBands()
             for (int i = 0; i < samples; ++i)
                 processor.storeShaperValue (band, i, processor.shaperCurve[(size_t) source][(size_t) i].load());
     processor.setShaperIndex (-1);
-    ++processor.lanesCounter;
+    processor.lanesEdited();
     editor.repaint();
     edited();
 }

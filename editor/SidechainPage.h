@@ -73,7 +73,6 @@ public:
     juce::Rectangle<int> sidechainArea, shapeArea, amountArea;
 
 private:
-    bool isMultiband() const;
     void edited();
     void setUpButtons();
     void setUpCombos();

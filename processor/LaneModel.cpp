@@ -131,6 +131,11 @@ void QuillonAudioProcessor::beginLaneEdit (int lane)
     model.laneDrawn[l].store (true);
 }
 
+void QuillonAudioProcessor::lanesEdited() noexcept
+{
+    ++lanesCounter;
+}
+
 void QuillonAudioProcessor::wakeKnob (int lane)
 {
     const auto* id = targetKnob (lane);

@@ -158,20 +158,3 @@ void QuillonAudioProcessor::allNotesOff (int pos)
     keyHeld.fill (0);
     currentEngine->releaseAllNotes();
 }
-
-void QuillonAudioProcessor::clearLearn (const juce::String& parameterId)
-{
-    const auto& parameters = getParameters();
-
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameters[i]);
-        if (withId == nullptr || withId->paramID != parameterId)
-            continue;
-
-        for (auto& entry : learnMap)
-            if (entry.load() == i)
-                entry.store (-1);
-        return;
-    }
-}

@@ -125,6 +125,12 @@ std::shared_ptr<const ql::CustomPattern> QuillonAudioProcessor::editedHits (std:
     return edited;
 }
 
+void QuillonAudioProcessor::fillHits (double step)
+{
+    // The later beat lies in the build's last cell, which paintHits includes.
+    paintHits (0.0, makeSettings().bars * 4.0 - 0.001, step, true);
+}
+
 void QuillonAudioProcessor::paintHits (double from, double to, double step, bool add)
 {
     const auto held = lockState();

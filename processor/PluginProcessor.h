@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ql::midiImport
@@ -33,9 +34,10 @@ struct Track;
     names), the MIDI learn and capture state, and the values the audio callback publishes.
 
     Reading: the model under lockState() (its atomics from any thread); the published values and
-    counters from any thread. Writing: only through the operations, grouped below by area, each
-    taking the state lock and raising the counter of what it changed. The implementation is split
-    by area over the files of processor/ and state/.
+    counters from any thread. Writing: only through the operations, grouped by area in the files
+    of processor/operations/ that this class includes, each taking the state lock and raising the
+    counter of what it changed. The implementation is split by area over the files of processor/
+    and state/.
 */
 class QuillonAudioProcessor : public juce::AudioProcessor
 {
@@ -64,6 +66,7 @@ public:
     using PresetSaveResult = ql::PresetSaveResult;
     using BounceResult = ql::BounceResult;
     using AudioSideView = ql::AudioSideView;
+    using CapturedClip = ql::CapturedClip;
 
     /** presetList kinds besides the factory rows 0..137. */
     static constexpr int initPresetKind = -2;
@@ -154,7 +157,8 @@ public:
     std::atomic<int> chopsCounter { 0 };
     std::atomic<int> lanesCounter { 0 };
 
-    // MIDI capture and learn: the editor arms and reads, the audio thread records and binds.
+    // MIDI capture and learn: the editor arms and takes through the operations below (clip capture,
+    // MIDI learn), the audio thread records and binds.
     std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done
     std::atomic<int> captureCount { 0 };  // captureEvents in use, published after them
     std::atomic<int> captureBars { 1 };
@@ -208,38 +212,6 @@ public:
     StateLock lockState() const { return StateLock (stateMutex); }
 
     //==============================================================================
-    // Selections and editor settings (message thread). Each takes the state lock; none raises a
-    // counter, since the editor that changes them shows the change itself.
-
-    /** The slot the slot strip shows, clamped to the slots in use. */
-    void setSelectedSlot (int slot);
-
-    /** How many slots the slot strip shows in use (clamped to 1..5); the selected slot stays
-        among them. Raises slotsCounter. */
-    void setUsedSlots (int count);
-
-    /** The lane the lane editor shows, clamped to 0..14. */
-    void setSelectedLane (int lane);
-
-    /** The lane the lane editor shows (0..14), read under the state lock: the host's state
-        thread may be restoring it. */
-    int getSelectedLane() const;
-
-    /** The colour theme (0..5, clamped), saved with the state. */
-    void setTheme (int index);
-
-    /** Records lane shape `shape` (0..28, or -1 for none) as the one shown for a lane, as the
-        shape menu does beside applyLaneShape; anything out of range changes nothing. */
-    void setLaneShape (int lane, int shape);
-
-    /** Switches lock group `group` (a LockGroup); any other group changes nothing. */
-    void setLock (int group, bool on);
-
-    /** The chop action a click paints on chop row `row` (0..4): kind 1..12; anything out of
-        range changes nothing. */
-    void setChopPaintKind (int row, int kind);
-
-    //==============================================================================
     // Settings and lanes as the audio side sees them (any thread; atomics only).
 
     /** The settings snapshot of the current parameters. */
@@ -254,313 +226,20 @@ public:
     void copyLaneValues (ql::Lanes& out) const noexcept;
 
     //==============================================================================
-    // Patterns and samples (message thread, and the host's state thread through the state reader).
-    // Each publishes to the processor and both engines under the model lock.
+    // The operations, by area, each group in a file of its own under processor/operations/:
+    // what the message side may do to the model, with the thread each group runs on.
 
-    void setCustomPattern (std::shared_ptr<const ql::CustomPattern> pattern);
-    void setChopPattern (std::shared_ptr<const ql::ChopPattern> pattern);
-    void setNotePattern (std::shared_ptr<const ql::NotePattern> pattern);
-    void setSlotSample (int slot, std::shared_ptr<const ql::SampleData> sample, const juce::String& source);
-
-    /** Puts built-in sound n (0..106) into a slot; anything out of range does nothing. */
-    void loadBuiltin (int slot, int n);
-
-    /** Loads an audio file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) into a slot: its first two channels
-        and first 20 seconds at most, normalised, with the source "file:" + its full path; then
-        records it in the settings file's recent list. False, with the slot as it was, for a slot
-        out of range or a file that is missing, not a regular file, not audio, shorter than two
-        samples, cut short, silent (no finite sample above -120 dBFS), or whose header declares
-        numbers or a length its audio does not bear out (see sampleFile::read). */
-    bool loadSample (int slot, const juce::File& file);
-
-    /** Takes a slot in use out: the sounds above it move down one, each with its own ten slot
-        parameters, and the last slot ends empty at its parameter defaults. A slot at or above
-        usedSlots changes nothing. */
-    void removeSlot (int slot);
-
-    /** Steps a slot to the next (+1) or previous (-1) sound: a built-in or empty slot through the
-        107 built-in sounds with wrap-around, a file slot through the audio files of its folder,
-        skipping files that do not load. */
-    void stepSlotSound (int slot, int step);
+#include "processor/operations/Selections.h"
+#include "processor/operations/PatternsAndSlots.h"
+#include "processor/operations/HitsChopsNotes.h"
+#include "processor/operations/Lanes.h"
+#include "processor/operations/Presets.h"
+#include "processor/operations/StateAndParts.h"
+#include "processor/operations/BounceAndExport.h"
+#include "processor/operations/CaptureAndLearn.h"
 
     //==============================================================================
-    // Hit, chop, step-sequence and note editing (message thread, and the host's state thread
-    // through the state reader). Each builds a new record and publishes it with its setter above.
-
-    /** The hits of the current pattern and length, as the engines play them: the edited hits
-        while they were edited for this pattern and length, else the generated ones. */
-    std::vector<ql::Hit> getHits() const;
-
-    /** Stores hits as the edited hits of the current pattern and length: hits outside the build
-        or with times or lengths that are not numbers are dropped, long hits end at the build's
-        end at the latest, and the list is sorted and finished. An empty list is kept too (a
-        silent build for this pattern and length). */
-    void setHits (std::vector<ql::Hit> hits);
-
-    /** The record setHits publishes, for hits edited for `pattern` and `bars` (at least 1). */
-    static std::shared_ptr<const ql::CustomPattern> editedHits (std::vector<ql::Hit> hits, int pattern, int bars);
-
-    /** Adds hits on a grid of `step` beats (1/32 beat at the finest) over the cells from `from`
-        to `to`, where no hit sits yet, or erases the hits there (add false). */
-    void paintHits (double from, double to, double step, bool add);
-
-    /** One hit from the build's start to its drop gap (a quarter beat at the least). */
-    void oneLongHit();
-
-    /** Index in getHits() of the hit nearest to a beat (0 inside a long hit), -1 when none lies
-        within the tolerance; on equal distance the earlier one. */
-    int hitIndexAt (double beat, double tolerance) const;
-
-    /** For an n-step sequencer loop (1..16), which steps hold a hit before the drop gap. */
-    std::vector<bool> stepsWithHits (int n) const;
-
-    /** Stores chop steps for the current length, repeating a shorter list and cutting a longer
-        one, and raises a chop amount below 0.05 to 0.8 so the chops are heard. */
-    void setChopSteps (const std::vector<ql::ChopStep>& steps);
-
-    /** Paints action `kind` (1..12) on steps from..to, on the row the action belongs to, or erases
-        (kind 0) row `row` there, or whole steps when row is negative. A kind outside 0..12 or a
-        row above 4 changes nothing. */
-    void paintChops (int from, int to, int kind, int row);
-
-    /** Random chops of a style (1..22; -1 keeps the current style or draws one), drawn over the
-        whole build with the Chop lane flat at full amount. */
-    void randomiseChops (int style);
-
-    /** No chops. */
-    void clearChops();
-
-    /** Loads step-sequencer preset `preset` (clamped to the list) and switches the sequencer on
-        for any preset but "Off". */
-    void applySeqPattern (int preset);
-
-    /** Sets one step of the step sequence (0..15; others change nothing) to a value clamped to
-        -24..24 semitones, as the roll edits it: the steps no longer match a preset, and
-        lanesCounter rises. Any thread may read the step at once. */
-    void setSeqStep (int step, int semitones);
-
-    /** Stores an edited note pattern: 1..8 bars, notes inside the loop, at least 1/32 beat long,
-        within two octaves of the root, sorted by start. */
-    void setNotes (const ql::NotePattern& pattern);
-
-    /** Makes built-in melody `index` the note pattern as it is written (an index outside the
-        list gives the last melody) and records it as the current melody. */
-    void applyMelody (int index);
-
-    /** The record setNotes publishes. */
-    static std::shared_ptr<const ql::NotePattern> editedNotes (const ql::NotePattern& pattern);
-
-    /** Reads a Standard MIDI File's first track with notes as the note pattern of the sequencer's
-        MIDI mode and switches the sequencer on in that mode. A file that cannot be read, is not
-        MIDI, is cut short or holds no note changes nothing. */
-    ImportResult importMidi (const juce::File& file);
-
-    /** Reads a drum-style MIDI file as the build's hits, its rhythm looped over the build; with
-        more than one key it also becomes the melody, as importMidi does. Fails as importMidi. */
-    ImportResult patternFromMidiFile (const juce::File& file);
-
-    //==============================================================================
-    // Lane model (message thread; setLaneLfo also from the host's state thread). Lane values are
-    // written one atomic at a time; the audio side hears them from its next block.
-
-    /** Readies a lane for an edit of its values: switches it on (raising its knob), gives an
-        undrawn LFO Rate, Chop or Hit Rate lane the ride it followed, and marks the lane drawn. */
-    void beginLaneEdit (int lane);
-
-    /** Stores one lane value (index 0..1023, clamped; the value clamped to 0..1, NaN as 0), as a
-        pen drawing the line does; an index or lane out of range is clamped or ignored. */
-    void storeLaneValue (int lane, int index, float value);
-
-    /** After values were stored one by one: the lane's point list no longer describes it and no
-        shape names it (for the Build lane, the build shape too). */
-    void laneValuesDrawn (int lane);
-
-    /** Stores one value of a sidechain curve (band 0..2, index clamped to the curve, the value
-        clamped to 0..1, NaN as 0), as the shaper editor's tools do; a band out of range is
-        ignored. */
-    void storeShaperValue (int band, int index, float value);
-
-    /** The shaper preset the curves were last taken from, or -1 once they are edited by hand;
-        anything else changes nothing. */
-    void setShaperIndex (int index);
-
-    /** Raises the lane's target knob when it sits at zero, so an edited lane is heard. */
-    void wakeKnob (int lane);
-
-    /** The lane's switch: "masterOn" for the Dry/Wet line, pattern 24 for the Hit Rate lane, the
-        lane's own switch for the others; LFO Rate and Chop are always on. */
-    void setLaneOn (int lane, bool on);
-    bool isLaneOn (int lane) const;
-
-    /** Writes the lane's eight LFO settings, clamped, the on switch last. */
-    void setLaneLfo (int lane, const ql::LaneLfo& lfo);
-
-    /** Fills the lane with lane shape 0..28, mapped onto the lane's useful range. */
-    void applyLaneShape (int lane, int shape);
-
-    /** Returns the lane to its default line and flags; switches are left alone. */
-    void resetLane (int lane);
-
-    /** Applies curve transform op (0..7) to the lane, with one beat as the shift. */
-    void transformLane (int lane, int op);
-
-    //==============================================================================
-    // Lane lines as points joined by bent segments (message thread).
-
-    /** n samples (n >= 2 in use) of a point list, each clamped to 0..1. Sorts the caller's list and
-        pins its ends to x = 0 and x = 1. One point gives a flat line at its value, none a flat
-        line at `neutral`. */
-    static std::vector<float> renderPoints (std::vector<CurvePoint>& points, int n, float neutral = 0.0f);
-
-    /** A point list that renders back onto the values within 0.01, each point on a sample.
-        Values that are not finite count as `neutral`. */
-    static std::vector<CurvePoint> fitPoints (const std::vector<float>& values, float neutral = 0.0f);
-
-    /** The lane's point list, fitted from its samples when they changed since it was made. */
-    std::vector<CurvePoint> getPoints (int lane);
-
-    /** Stores an edited point list for the lane and renders it into the lane's samples. */
-    void setPoints (int lane, const std::vector<CurvePoint>& points);
-
-    /** The value a lane rests at when it has no line: what its switched-on, undrawn lane adds. */
-    static float laneNeutralValue (int lane) noexcept;
-
-    //==============================================================================
-    // Factory content (message thread). Each writes only what its preset names; parameters are
-    // set as automation is, without a change gesture, and patterns go through their setters.
-
-    /** Makes factory preset `index` (0..137) current: its parameters, lane lines, switches and
-        LFOs, sequence, sidechain shaper, chops and, in the instrument edition unless the
-        "Sounds (one-shots)" lock is on, its built-in sound in the first slot. Any other index
-        changes nothing. */
-    void applyFactoryPreset (int index);
-
-    /** The neutral state: every parameter but the host, trigger and output settings and the slot
-        parameters back at its default, every effect switch of the build off, every lane flat with
-        its LFO off, no edited hits, chops or step sequence. */
-    void applyInit();
-
-    /** LFO preset `index` (0..17) onto the global LFO (lane below 0) or one lane's LFO (0..14).
-        An index outside the table changes nothing. */
-    void applyLfoPreset (int lane, int index);
-
-    /** Shaper preset `index` (0..21) into the three sidechain curves and parameters, remembered in
-        shaperIndex. An index outside the table changes nothing. */
-    void applyShaperPreset (int index);
-
-    //==============================================================================
-    // The preset list, preset switching and preset files (message thread; the host's state restore
-    // rebuilds the list from its own thread). Each takes the state lock.
-
-    /** Rebuilds presetList: Init, the 138 factory presets, then the preset files lying directly in
-        the presets folder (category "User") and in each of its subfolders (the subfolder's name as
-        category), each run ordered by path ignoring case. A current user row follows its file to
-        its new row, or names no row (-1) when the file is gone; other rows keep their index. */
-    void rescanUserPresets();
-
-    /** The name of the current row; "Init" when presetIndex names no row. */
-    juce::String getCurrentPresetName() const;
-
-    /** Switches to row `index` of presetList (Init, a factory preset, or a user preset file loaded
-        with the theme and locks kept), then puts back the lock groups that are on from the state
-        before the switch; the switched state counts as saved. False, with nothing changed, for an
-        index that names no row and for a user preset whose file is missing, not a regular file,
-        too large, too deeply nested or not a preset document. */
-    bool applyPreset (int index);
-
-    /** Writes the state as a preset file named after `name` in the presets folder (category empty
-        or "User") or in its subfolder named after `category`, replacing a file of that name; then
-        rescans, makes the file's row current and counts the state as saved. Name and category
-        are trimmed and made legal file names (path separators and the other characters a file
-        name cannot hold dropped), so nothing is ever written outside the presets folder; one
-        that is then empty, "." or ".." saves nothing. On failure the list, the row and the
-        saved key stay as they were. */
-    PresetSaveResult savePreset (const juce::String& name, const juce::String& category);
-
-    /** Message thread: the check the line keeper's timer runs four times a second, growing the
-        lines for host automation and tempo changes; tests call it instead of waiting. Does
-        nothing where no message loop runs the timer. */
-    void checkLineReach();
-
-    //==============================================================================
-    // The state document, the comparison key, undo and the user library's saved parts.
-    // Message thread, or the host's state thread: each takes the state lock.
-
-    /** The whole state as one "Quillon" element: the parameters as "PARAM" children, the model
-        outside the parameters as attributes. `forKey` leaves out what the comparison key ignores
-        (tempo, build amount, preview, MIDI-only, the preset row, theme and locks). Never null. */
-    std::unique_ptr<juce::XmlElement> stateXml (bool forKey) const;
-
-    /** Puts a state document of this or any older version back, converting older lane and
-        offset models on the way. Never fails: unreadable numbers read 0, values are clamped,
-        missing parts fall back. With `keepThemeAndLocks` the theme and lock groups stay. */
-    void loadStateXml (const juce::XmlElement& document, bool keepThemeAndLocks);
-
-    /** The text that tells whether the state differs from the one last loaded or saved. */
-    juce::String compareKey() const;
-
-    /** Whether the state holds edits that its preset or last save does not: its key differs from
-        the saved key, or it was restored from a host's block that was saved with such edits and
-        no save or preset switch came since. */
-    bool hasUnsavedChanges() const;
-
-    /** Records an undo step when the state or the preset row changed since the last one. */
-    void checkpoint();
-
-    /** One step back or forward; false when there is none. The tempo, build amount, preview and
-        MIDI-only switch stay as they are, as do the theme and the locks. */
-    bool undo();
-    bool redo();
-
-    /** The library subfolder `name` ("Presets", "Lines", "Bounces", ...) inside the folder
-        "Vellicor" of the user's Music folder; both are created when missing. */
-    static juce::File userFolder (const juce::String& name);
-
-    /** The part files (".xml") of one library subfolder, sorted by path ignoring case. */
-    static juce::Array<juce::File> userParts (const juce::String& folderName);
-
-    /** Save a lane line, the hits with their pattern and sequence, the chops (only while there
-        are some) or the sidechain shape under the user's name. False when nothing was written:
-        a name with no legal character left, no chops, or a write that failed (an existing part
-        of that name then stays as it was). */
-    bool saveLine (int lane, const juce::String& name);
-    bool savePattern (const juce::String& name);
-    bool saveChops (const juce::String& name);
-    bool saveShaper (const juce::String& name);
-
-    /** Load a saved part; false, with nothing changed, for a file that is not an XML document or
-        does not hold the part's data (a line of fewer than two values, no chop pattern). */
-    bool loadLinePart (int lane, const juce::File& file);
-    bool loadPatternPart (const juce::File& file);
-    bool loadChopPart (const juce::File& file);
-    bool loadShapePart (const juce::File& file);
-
-    //==============================================================================
-    // Offline render of the build to a WAV file (message thread).
-
-    /** Renders the whole build from its first beat, then its effect tail until it falls below
-        -70 dBFS (at most 8 seconds, faded out over its last 50 ms at most), with an engine of its
-        own from the model as it is now, into a new 24-bit stereo WAV file at the host's sample
-        rate in the library's "Bounces" folder. The file is named after the first slot's sound,
-        the preset, the tempo and the length; an existing file is never replaced (a number in
-        brackets is added). The live engines and the audio callback are not disturbed.
-        Takes as long as the render. */
-    BounceResult renderBuild() const;
-
-    /** Writes the build's hits (patternMode) or the sequencer's steps or notes as a MIDI clip
-        file (see ql::midiClip) into the library's "MIDI" folder, named after the preset, under
-        a name nothing holds yet: an existing file is never replaced. The empty file when the
-        folder or the file could not be written. */
-    juce::File exportMidi (bool patternMode) const;
-
-    /** The same into another folder, created when missing. */
-    BounceResult renderBuildInto (const juce::File& folder) const;
-
-    //==============================================================================
-    // MIDI learn, and what tests and tools read of the audio side.
-
-    /** Message thread: removes every controller mapping of the parameter with this ID. */
-    void clearLearn (const juce::String& parameterId);
+    // What tests and tools read of the audio side.
 
     /** The audio side's transport, note and window state as the last block left it. Read it
         between blocks only (tests, tools). */

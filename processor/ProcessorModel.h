@@ -53,6 +53,14 @@ struct CaptureEvent
     bool on = false;   // a note-on with velocity above 0
 };
 
+/** A finished clip capture as the message side takes it over: its events in the order they came,
+    and the bars it was armed for. */
+struct CapturedClip
+{
+    std::vector<CaptureEvent> events;
+    int bars = 1;
+};
+
 struct ProcessorModel
 {
     // Editing state of the message side.

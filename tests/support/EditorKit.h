@@ -22,11 +22,14 @@
 
 #include <memory>
 
-/** Reaches the editor's members by their names: EditorTestAccess::curveEditor (editor). */
+/** Reaches the editor's members by their names: EditorTestAccess::curveEditor (editor). The BUILD
+    page's controls and the lane strip's parts are reached by their own names too. */
 struct EditorTestAccess
 {
 #define VELLICOR_EDITOR_MEMBER(name) \
     static auto& name (QuillonAudioProcessorEditor& e) { return e.name; }
+#define VELLICOR_EDITOR_PART(part, name) \
+    static auto& name (QuillonAudioProcessorEditor& e) { return e.part.name; }
 
     VELLICOR_EDITOR_MEMBER (midiOnlyLayout)
     VELLICOR_EDITOR_MEMBER (learnMouse)
@@ -34,39 +37,17 @@ struct EditorTestAccess
     VELLICOR_EDITOR_MEMBER (tooltipWindow)
     VELLICOR_EDITOR_MEMBER (presetBar)
     VELLICOR_EDITOR_MEMBER (tabs)
-    VELLICOR_EDITOR_MEMBER (sampleSlots)
-    VELLICOR_EDITOR_MEMBER (laneBar)
-    VELLICOR_EDITOR_MEMBER (curveEditor)
-    VELLICOR_EDITOR_MEMBER (dragOut)
-    VELLICOR_EDITOR_MEMBER (animation)
+    VELLICOR_EDITOR_MEMBER (buildPage)
+    VELLICOR_EDITOR_MEMBER (laneStrip)
     VELLICOR_EDITOR_MEMBER (lfoPage)
     VELLICOR_EDITOR_MEMBER (modPage)
     VELLICOR_EDITOR_MEMBER (patternPage)
     VELLICOR_EDITOR_MEMBER (fxPage)
     VELLICOR_EDITOR_MEMBER (sidechainPage)
     VELLICOR_EDITOR_MEMBER (setupPage)
-    VELLICOR_EDITOR_MEMBER (patternCombo)
-    VELLICOR_EDITOR_MEMBER (lengthCombo)
-    VELLICOR_EDITOR_MEMBER (lineShapeCombo)
-    VELLICOR_EDITOR_MEMBER (tapeStopCombo)
-    VELLICOR_EDITOR_MEMBER (dropGapCombo)
-    VELLICOR_EDITOR_MEMBER (endFillCombo)
-    VELLICOR_EDITOR_MEMBER (offsetCombo)
-    VELLICOR_EDITOR_MEMBER (previewToggle)
-    VELLICOR_EDITOR_MEMBER (patternLock)
-    VELLICOR_EDITOR_MEMBER (lengthLock)
-    VELLICOR_EDITOR_MEMBER (tailToggle)
-    VELLICOR_EDITOR_MEMBER (midiOnlyToggle)
-    VELLICOR_EDITOR_MEMBER (dragMidi)
-    VELLICOR_EDITOR_MEMBER (laneDots)
-    VELLICOR_EDITOR_MEMBER (laneKnobs)
     VELLICOR_EDITOR_MEMBER (compThreshKnob)
     VELLICOR_EDITOR_MEMBER (ceilingKnob)
     VELLICOR_EDITOR_MEMBER (meterArea)
-    VELLICOR_EDITOR_MEMBER (bomberKnob)
-    VELLICOR_EDITOR_MEMBER (bomberTicks)
-    VELLICOR_EDITOR_MEMBER (bomberBars)
-    VELLICOR_EDITOR_MEMBER (bomberArea)
     VELLICOR_EDITOR_MEMBER (currentPage)
     VELLICOR_EDITOR_MEMBER (limiterHold)
     VELLICOR_EDITOR_MEMBER (compHold)
@@ -75,7 +56,55 @@ struct EditorTestAccess
     VELLICOR_EDITOR_MEMBER (watchedParams)
     VELLICOR_EDITOR_MEMBER (lastTickMs)
 
+    VELLICOR_EDITOR_PART (buildPage, sampleSlots)
+    VELLICOR_EDITOR_PART (buildPage, dragOut)
+    VELLICOR_EDITOR_PART (buildPage, animation)
+    VELLICOR_EDITOR_PART (buildPage, patternCombo)
+    VELLICOR_EDITOR_PART (buildPage, lengthCombo)
+    VELLICOR_EDITOR_PART (buildPage, lineShapeCombo)
+    VELLICOR_EDITOR_PART (buildPage, tapeStopCombo)
+    VELLICOR_EDITOR_PART (buildPage, dropGapCombo)
+    VELLICOR_EDITOR_PART (buildPage, endFillCombo)
+    VELLICOR_EDITOR_PART (buildPage, offsetCombo)
+    VELLICOR_EDITOR_PART (buildPage, previewToggle)
+    VELLICOR_EDITOR_PART (buildPage, patternLock)
+    VELLICOR_EDITOR_PART (buildPage, lengthLock)
+    VELLICOR_EDITOR_PART (buildPage, tailToggle)
+    VELLICOR_EDITOR_PART (buildPage, midiOnlyToggle)
+
+    VELLICOR_EDITOR_PART (laneStrip, laneBar)
+    VELLICOR_EDITOR_PART (laneStrip, curveEditor)
+    VELLICOR_EDITOR_PART (laneStrip, dragMidi)
+    VELLICOR_EDITOR_PART (laneStrip, laneDots)
+    VELLICOR_EDITOR_PART (laneStrip, laneKnobs)
+    VELLICOR_EDITOR_PART (laneStrip, bomberKnob)
+    VELLICOR_EDITOR_PART (laneStrip, bomberTicks)
+    VELLICOR_EDITOR_PART (laneStrip, bomberBars)
+
+    /** The BOMBER panel's area in the window's pixels. */
+    static juce::Rectangle<int> bomberArea (QuillonAudioProcessorEditor& e)
+    {
+        return e.laneStrip.getBomberArea() + e.laneStrip.getPosition();
+    }
+
+#undef VELLICOR_EDITOR_PART
 #undef VELLICOR_EDITOR_MEMBER
+};
+
+/** Reaches the lane editor's gesture state by its names: CurveEditorTestAccess::mode (lane). */
+struct CurveEditorTestAccess
+{
+#define VELLICOR_CURVE_EDITOR_MEMBER(name) \
+    static auto& name (CurveEditor& e) { return e.name; }
+
+    VELLICOR_CURVE_EDITOR_MEMBER (drag)
+    VELLICOR_CURVE_EDITOR_MEMBER (hoverStep)
+    VELLICOR_CURVE_EDITOR_MEMBER (mode)
+    VELLICOR_CURVE_EDITOR_MEMBER (shapesOpen)
+    VELLICOR_CURVE_EDITOR_MEMBER (points)
+    VELLICOR_CURVE_EDITOR_MEMBER (selected)
+
+#undef VELLICOR_CURVE_EDITOR_MEMBER
 };
 
 namespace editorkit
@@ -141,6 +170,22 @@ struct LoneView
     ui::Look look { 0 };
     View view { processor };
 };
+
+/** Where a component lies in its window's pixels, through the views that hold it. */
+inline juce::Rectangle<int> boundsInWindow (const juce::Component& c)
+{
+    return c.getTopLevelComponent()->getLocalArea (&c, c.getLocalBounds());
+}
+
+/** Whether a component shows when its window does: it and every view between it and the window
+    are visible. */
+inline bool visibleInWindow (const juce::Component& c)
+{
+    for (auto* p = &c; p->getParentComponent() != nullptr; p = p->getParentComponent())
+        if (! p->isVisible())
+            return false;
+    return true;
+}
 
 /** A processor under a temporary HOME with its editor at a size. The editor's own timer is
     stopped: the test ticks it with tick(), on the fixture's clock. */

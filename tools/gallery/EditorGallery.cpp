@@ -13,8 +13,6 @@ namespace
 {
 using Edition = QuillonAudioProcessor::Edition;
 
-constexpr const char* pageNames[QuillonAudioProcessorEditor::numPages] { "build", "pattern", "lfo", "mod", "fx", "sidechain", "setup" };
-
 auto showing (int page)
 {
     return [page] (QuillonAudioProcessor&, QuillonAudioProcessorEditor& editor) { editor.showPage (page); };
@@ -36,9 +34,9 @@ std::vector<EditorExhibit> editorExhibits()
     for (auto edition : { Edition::instrument, Edition::effect })
     {
         const juce::String prefix = edition == Edition::effect ? "fx-" : "instrument-";
-        for (int page = 0; page < QuillonAudioProcessorEditor::numPages; ++page)
-            if (! (edition == Edition::effect && page == QuillonAudioProcessorEditor::pagePattern))
-                exhibits.push_back ({ prefix + pageNames[page], edition, 1280, 800, showing (page) });
+        for (const auto& page : QuillonAudioProcessorEditor::pages)
+            if (edition == Edition::instrument || page.inEffectEdition)
+                exhibits.push_back ({ prefix + juce::String (page.caption).toLowerCase(), edition, 1280, 800, showing (page.id) });
 
         for (auto [w, h] : { std::pair { QuillonAudioProcessorEditor::minWidth, QuillonAudioProcessorEditor::minHeight },
                              std::pair { QuillonAudioProcessorEditor::maxWidth, QuillonAudioProcessorEditor::maxHeight } })

@@ -49,8 +49,7 @@ auto laneEditor (int lane, bool shapes)
         exhibit->view.refreshButtons();
         if (shapes)
         {
-            exhibit->view.shapesButton.setToggleState (true, juce::dontSendNotification);
-            exhibit->view.shapesOpen = true;
+            exhibit->view.shapesButton.setToggleState (true, juce::sendNotificationSync);
         }
         return exhibit;
     };

@@ -8,6 +8,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using editorkit::EditorFixture;
 using editorkit::operator|;
 using editorkit::key;
@@ -118,12 +119,12 @@ TEST (EditorKeys, BSwitchesBetweenDrawAndPoints)
     };
     for (auto [from, to, button] : cases)
     {
-        curve.mode = from;
-        curve.selected = { 0, 1 };
+        LaneAccess::mode (curve) = from;
+        LaneAccess::selected (curve) = { 0, 1 };
         EXPECT_TRUE (f.editor().keyPressed (key ('b', shift)));
-        EXPECT_EQ (curve.mode, to) << from;
+        EXPECT_EQ (LaneAccess::mode (curve), to) << from;
         EXPECT_TRUE ((curve.*button).getToggleState()) << from;
-        EXPECT_TRUE (curve.selected.empty());
+        EXPECT_TRUE (LaneAccess::selected (curve).empty());
     }
     // The other mode buttons went off with it (one radio group).
     EXPECT_FALSE (curve.stepButton.getToggleState());

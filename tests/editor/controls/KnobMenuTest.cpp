@@ -15,7 +15,7 @@ namespace
 using editorkit::EditorFixture;
 using editorkit::operator|;
 using Access = EditorTestAccess;
-using Id = QuillonAudioProcessorEditor::KnobMenuId;
+using Id = LaneStrip::KnobMenuId;
 
 /** What the menu shows of an item. */
 struct Item
@@ -54,7 +54,7 @@ void walk (const juce::PopupMenu& menu, const juce::String& parent, Walked& out)
 Walked walkKnobMenu (EditorFixture& f, int lane, const juce::String& paramId)
 {
     Walked w;
-    walk (f.editor().buildKnobMenu (lane, paramId), {}, w);
+    walk (Access::laneStrip (f.editor()).buildKnobMenu (lane, paramId).menu, {}, w);
     return w;
 }
 
@@ -178,7 +178,7 @@ TEST (KnobMenu, HandlerSetsWhatEachItemNames)
     };
     for (const auto& c : cases)
     {
-        e.handleKnobMenu (c.lane, "hp", c.result);
+        Access::laneStrip (e).handleKnobMenu (c.lane, "hp", c.result);
         EXPECT_NEAR (raw (c.paramId), c.expected, 1e-4f) << c.result;
         EXPECT_EQ (p.selectedLane, c.lane) << c.result;
     }
@@ -188,7 +188,7 @@ TEST (KnobMenu, HandlerSetsWhatEachItemNames)
     for (int nothing : { 0, 100, 149, 203, 424, 544, 610, 703, 12345, -1 })
     {
         Access::lineShapeSeen (e) = 5;
-        e.handleKnobMenu (ql::laneWidth, "width", nothing);
+        Access::laneStrip (e).handleKnobMenu (ql::laneWidth, "width", nothing);
         EXPECT_EQ (raw ("pitch"), 7.0f) << nothing;
         EXPECT_EQ (p.selectedLane, ql::laneWidth);
         EXPECT_EQ (Access::lineShapeSeen (e), -3) << "the next tick re-reads the Line Shape combo";
@@ -197,29 +197,29 @@ TEST (KnobMenu, HandlerSetsWhatEachItemNames)
     // A pitch mode goes to every slot, whatever each had.
     f.setParameter ("s0Mode", 2.0f);
     f.setParameter ("s3Mode", 0.0f);
-    e.handleKnobMenu (ql::lanePitch, "pitchAmt", Id::pitchMode + 1);
+    Access::laneStrip (e).handleKnobMenu (ql::lanePitch, "pitchAmt", Id::pitchMode + 1);
     for (int slot = 0; slot < 5; ++slot)
         EXPECT_EQ (raw (QuillonAudioProcessor::slotParamId (slot, "Mode")), 1.0f) << slot;
 
     // Glide flips (a switch: it holds 0 or 1, never 0.5).
     f.setParameter ("glide", 1.0f);
-    e.handleKnobMenu (ql::lanePitch, "pitchAmt", Id::glide);
+    Access::laneStrip (e).handleKnobMenu (ql::lanePitch, "pitchAmt", Id::glide);
     EXPECT_EQ (raw ("glide"), 0.0f);
     EXPECT_FALSE (walkKnobMenu (f, ql::lanePitch, "pitchAmt").items.at (Id::glide).ticked);
-    e.handleKnobMenu (ql::lanePitch, "pitchAmt", Id::glide);
+    Access::laneStrip (e).handleKnobMenu (ql::lanePitch, "pitchAmt", Id::glide);
     EXPECT_EQ (raw ("glide"), 1.0f);
     EXPECT_TRUE (walkKnobMenu (f, ql::lanePitch, "pitchAmt").items.at (Id::glide).ticked);
 
     // The lane switch, and the line operations on the knob's lane.
     const bool wasOn = p.isLaneOn (ql::laneReverb);
-    e.handleKnobMenu (ql::laneReverb, "reverb", Id::laneOn);
+    Access::laneStrip (e).handleKnobMenu (ql::laneReverb, "reverb", Id::laneOn);
     EXPECT_NE (p.isLaneOn (ql::laneReverb), wasOn);
 
     p.applyLaneShape (ql::laneHp, 1); // a rise
     const float before = p.laneCurve[ql::laneHp][0].load();
-    e.handleKnobMenu (ql::laneHp, "hp", Id::flipLine);
+    Access::laneStrip (e).handleKnobMenu (ql::laneHp, "hp", Id::flipLine);
     EXPECT_NEAR (p.laneCurve[ql::laneHp][0].load(), 1.0f - before, 1e-4f);
-    e.handleKnobMenu (ql::laneHp, "hp", Id::resetLine);
+    Access::laneStrip (e).handleKnobMenu (ql::laneHp, "hp", Id::resetLine);
     EXPECT_FALSE (p.laneDrawn[ql::laneHp].load());
     EXPECT_EQ (p.laneCurve[ql::laneHp][0].load(), 1.0f);
 }
@@ -237,7 +237,7 @@ TEST (KnobMenu, PitchModeRefreshesTheSlotStrip)
             stripLock = toggle;
     ASSERT_NE (stripLock, nullptr);
     p.setLock (QuillonAudioProcessor::lockSounds, ! stripLock->getToggleState());
-    e.handleKnobMenu (ql::lanePitch, "pitchAmt", Id::pitchMode + 1);
+    Access::laneStrip (e).handleKnobMenu (ql::lanePitch, "pitchAmt", Id::pitchMode + 1);
     const auto lock = p.lockState();
     EXPECT_EQ (stripLock->getToggleState(), p.locks[QuillonAudioProcessor::lockSounds]);
 }
@@ -340,19 +340,19 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     EditorFixture f;
     auto& p = f.processor();
     auto& learn = EditorTestAccess::learnMouse (f.editor());
-    const int outIndex = MidiLearnMouse::parameterIndex (p, "out");
-    const int hpIndex = MidiLearnMouse::parameterIndex (p, "hp");
+    const int outIndex = p.indexOfParameter ("out");
+    const int hpIndex = p.indexOfParameter ("hp");
     ASSERT_GE (outIndex, 0);
-    EXPECT_EQ (MidiLearnMouse::parameterIndex (p, "noSuchId"), -1);
+    EXPECT_EQ (p.indexOfParameter ("noSuchId"), -1);
 
     const auto items = [&] (const juce::String& id)
     {
         Walked w;
-        walk (learn.buildMenu (id), {}, w);
+        walk (learn.buildMenu (id).menu, {}, w);
         return w;
     };
 
-    learn.handleResult ("out", MidiLearnMouse::menuBase);
+    learn.buildMenu ("out").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), outIndex);
     auto w = items ("out");
     EXPECT_EQ (w.items.at (1).text, "MIDI Learn: move a knob on your controller...");
@@ -360,11 +360,11 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     EXPECT_FALSE (items ("hp").items.at (1).ticked);
 
     // Arming another parameter moves the arm there; the same one again disarms.
-    learn.handleResult ("hp", MidiLearnMouse::menuBase);
+    learn.buildMenu ("hp").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), hpIndex);
-    learn.handleResult ("hp", MidiLearnMouse::menuBase);
+    learn.buildMenu ("hp").handler (MidiLearnMouse::menuBase);
     EXPECT_EQ (p.pendingLearn.load(), -1);
-    MidiLearnMouse::toggleLearn (p, "noSuchId");
+    p.toggleLearn ("noSuchId");
     EXPECT_EQ (p.pendingLearn.load(), -1);
 
     // Learned on two controllers: the lower one shows, clearing removes both.
@@ -373,18 +373,18 @@ TEST (MidiLearnMenu, LearnItemsArmDisarmAndClear)
     w = items ("out");
     EXPECT_EQ (w.items.at (2).text, "Clear MIDI (CC 74)");
     EXPECT_TRUE (w.items.at (2).enabled);
-    learn.handleResult ("out", 0);
-    learn.handleResult ("out", 7);
+    learn.buildMenu ("out").handler (0);
+    learn.buildMenu ("out").handler (7);
     EXPECT_EQ (p.learnMap[74].load(), outIndex) << "dismissal and unknown ids change nothing";
-    learn.handleResult ("out", MidiLearnMouse::menuBase + 1);
+    learn.buildMenu ("out").handler (MidiLearnMouse::menuBase + 1);
     EXPECT_EQ (p.learnMap[74].load(), -1);
     EXPECT_EQ (p.learnMap[80].load(), -1);
 
     // The same two items end the knob menu, from 900.
-    f.editor().handleKnobMenu (ql::laneHp, "hp", Id::learn);
+    Access::laneStrip (f.editor()).handleKnobMenu (ql::laneHp, "hp", Id::learn);
     EXPECT_EQ (p.pendingLearn.load(), hpIndex);
     EXPECT_EQ (walkKnobMenu (f, ql::laneHp, "hp").items.at (Id::learn).ticked, true);
-    f.editor().handleKnobMenu (ql::laneHp, "hp", Id::learn);
+    Access::laneStrip (f.editor()).handleKnobMenu (ql::laneHp, "hp", Id::learn);
     EXPECT_EQ (p.pendingLearn.load(), -1);
 }
 
@@ -404,11 +404,11 @@ TEST (MidiLearnMenu, TheAudioCallbackBindsTheNextControllerAndThenFollowsIt)
         p.processBlock (buffer, midi);
     };
 
-    Access::learnMouse (f.editor()).handleResult ("out", MidiLearnMouse::menuBase);
+    Access::learnMouse (f.editor()).buildMenu ("out").handler (MidiLearnMouse::menuBase);
     block (20, 100);
-    EXPECT_EQ (p.learnMap[20].load(), MidiLearnMouse::parameterIndex (p, "out"));
+    EXPECT_EQ (p.learnMap[20].load(), p.indexOfParameter ("out"));
     EXPECT_EQ (p.pendingLearn.load(), -1);
-    EXPECT_EQ (MidiLearnMouse::controllerOf (p, MidiLearnMouse::parameterIndex (p, "out")), 20);
+    EXPECT_EQ (p.learnedController (p.indexOfParameter ("out")), 20);
 
     block (20, 0);
     EXPECT_EQ (p.apvts.getRawParameterValue ("out")->load(), -24.0f);

@@ -16,6 +16,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using Point = QuillonAudioProcessor::CurvePoint;
 using LaneEditor = laneviews::Standalone<CurveEditor>;
 using editorkit::alt;
@@ -91,7 +92,7 @@ TEST (CurveEditorMouse, DrawPressWritesOneSampleAndADragFillsTheSpan)
     lv.selectLane (ql::laneVol);
     p.setPoints (ql::laneVol, { { 0, 0.5f, 0 }, { 1, 0.5f, 0 } });
     p.setLaneOn (ql::laneVol, false);
-    e.mode = CurveEditor::modeDraw;
+    LaneAccess::mode (e) = CurveEditor::modeDraw;
     int changes = 0;
     e.onChange = [&] { ++changes; };
 
@@ -110,7 +111,7 @@ TEST (CurveEditorMouse, DrawPressWritesOneSampleAndADragFillsTheSpan)
     EXPECT_EQ (sample (p, ql::laneVol, 280), 0.5f);
     g.release();
     EXPECT_EQ (changes, 2);
-    EXPECT_EQ (e.drag, CurveEditor::dragNone);
+    EXPECT_EQ (LaneAccess::drag (e), CurveEditor::dragNone);
     {
         const auto held = p.lockState();
         EXPECT_FALSE (p.pointsValid[ql::laneVol]);
@@ -132,7 +133,7 @@ TEST (CurveEditorMouse, StepFillsTheGridCellUnderThePress)
     auto& e = lv.view;
     auto& p = lv.processor();
     lv.selectLane (ql::laneHp);
-    e.mode = CurveEditor::modeStep;
+    LaneAccess::mode (e) = CurveEditor::modeStep;
 
     const struct
     {
@@ -168,7 +169,7 @@ TEST (CurveEditorMouse, LfoStepCutsTheLevelWithTheLaneLfo)
     auto& p = lv.processor();
     lv.selectLane (ql::laneHp);
     p.setPoints (ql::laneHp, { { 0, 0.5f, 0 }, { 1, 0.5f, 0 } });
-    e.mode = CurveEditor::modeLfo;
+    LaneAccess::mode (e) = CurveEditor::modeLfo;
     e.gridBox.setSelectedId (gridBar, juce::dontSendNotification);
 
     // The lane's LFO is off: two sine cycles a beat at full depth cut the level 0.8.
@@ -203,7 +204,7 @@ TEST (CurveEditorMouse, AnySizeAndLengthTakesPressesSafely)
                 {
                     e.setSize (w, h);
                     e.buildBeats = beats;
-                    e.mode = mode;
+                    LaneAccess::mode (e) = mode;
                     for (float y = -10.0f; y < (float) h + 10.0f; y += 7.0f)
                     {
                         editorkit::Gesture g (e, { 86.0f, y }, mods);
@@ -238,7 +239,7 @@ TEST (CurveEditorMouse, InsertKeepsItsPointThroughTheDoubleClickAndDeletesLater)
     ASSERT_EQ (points.size(), 3u);
     EXPECT_FLOAT_EQ (points[1].x, 0.25f);
     EXPECT_NEAR (points[1].y, 0.7f, 0.01f);
-    EXPECT_EQ (e.selected, std::vector<int> { 1 });
+    EXPECT_EQ (LaneAccess::selected (e), std::vector<int> { 1 });
     EXPECT_EQ (changes, 1);
 
     // The double click that began with the insert keeps the point.
@@ -281,7 +282,7 @@ TEST (CurveEditorMouse, MovedPointsKeepTheirOrder)
     p.setPoints (ql::laneVol, start);
     editorkit::click (e, at (start[1]));
     editorkit::click (e, at (start[2]), left | shift);
-    ASSERT_EQ (e.selected, (std::vector<int> { 1, 2 }));
+    ASSERT_EQ (LaneAccess::selected (e), (std::vector<int> { 1, 2 }));
     {
         editorkit::Gesture g (e, at (start[2]), left);
         e.refreshButtons(); // the timer's refresh during a drag keeps the points it moves
@@ -299,7 +300,7 @@ TEST (CurveEditorMouse, MovedPointsKeepTheirOrder)
 
     // Leftward past the first end point.
     p.setPoints (ql::laneVol, start);
-    e.selected = { 1, 2 };
+    LaneAccess::selected (e) = { 1, 2 };
     {
         editorkit::Gesture g (e, at (start[1]), left);
         g.dragTo ({ -500.0f, at (start[1]).y });
@@ -328,7 +329,7 @@ TEST (CurveEditorMouse, MovedPointsKeepTheirOrder)
     {
         SCOPED_TRACE (c.index);
         p.setPoints (ql::laneVol, start);
-        e.selected.clear();
+        LaneAccess::selected (e).clear();
         editorkit::Gesture g (e, at (start[(size_t) c.index]), c.mods);
         g.dragTo (at (start[(size_t) c.index]) + c.by);
         g.release();
@@ -358,10 +359,10 @@ TEST (CurveEditorMouse, BendFollowsVerticalTravel)
     {
         SCOPED_TRACE (c.dy);
         p.setPoints (ql::laneHp, { { 0, c.from, 0 }, { 1, c.to, 0 } });
-        e.points = p.getPoints (ql::laneHp);
+        LaneAccess::points (e) = p.getPoints (ql::laneHp);
         const auto handle = e.handlePosition (0);
         editorkit::Gesture g (e, handle, left);
-        ASSERT_EQ (e.drag, CurveEditor::dragBend);
+        ASSERT_EQ (LaneAccess::drag (e), CurveEditor::dragBend);
         g.dragTo (handle + juce::Point<float> (0.0f, c.dy));
         g.release();
         EXPECT_NEAR (p.getPoints (ql::laneHp)[0].curve, c.curve, 1e-5f);
@@ -370,7 +371,7 @@ TEST (CurveEditorMouse, BendFollowsVerticalTravel)
     // Alt bends the segment under the press, far from its handle.
     p.setPoints (ql::laneHp, { { 0, 0.2f, 0 }, { 1, 0.8f, 0 } });
     editorkit::Gesture g (e, { xOfBeat (4.0), yOf (0.9f) }, left | alt);
-    EXPECT_EQ (e.drag, CurveEditor::dragBend);
+    EXPECT_EQ (LaneAccess::drag (e), CurveEditor::dragBend);
     g.dragTo ({ xOfBeat (4.0), yOf (0.9f) + 45.0f });
     g.release();
     EXPECT_NEAR (p.getPoints (ql::laneHp)[0].curve, 0.5f, 1e-5f);
@@ -388,10 +389,10 @@ TEST (CurveEditorMouse, BandSelectsThePointsInside)
 
     editorkit::Gesture g (e, { xOfBeat (5.0), yOf (0.9f) }, left);
     g.dragTo ({ xOfBeat (5.0) + 3.0f, yOf (0.9f) }); // under 5 px: still a press
-    EXPECT_EQ (e.drag, CurveEditor::dragPressEmpty);
+    EXPECT_EQ (LaneAccess::drag (e), CurveEditor::dragPressEmpty);
     g.dragTo ({ xOfBeat (12.0), yOf (0.1f) });
-    EXPECT_EQ (e.drag, CurveEditor::dragBand);
-    EXPECT_EQ (e.selected, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ (LaneAccess::drag (e), CurveEditor::dragBand);
+    EXPECT_EQ (LaneAccess::selected (e), (std::vector<int> { 1, 2 }));
     g.release();
     EXPECT_EQ (p.getPoints (ql::laneVol).size(), 5u) << "a band inserts nothing";
     EXPECT_EQ (changes, 0);
@@ -486,10 +487,10 @@ TEST (CurveEditorMouse, RunEndDragsLengthenAndShorten)
     const float end = 88.0f + 8.0f * plotW / 128.0f;
     e.mouseMove (editorkit::mouseEvent (e, { end - 3.0f, chopRowY (0) }, editorkit::none));
     EXPECT_EQ (e.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
-    EXPECT_EQ (e.hoverStep, 7);
+    EXPECT_EQ (LaneAccess::hoverStep (e), 7);
 
     editorkit::Gesture g (e, { end - 3.0f, chopRowY (0) }, left);
-    ASSERT_EQ (e.drag, CurveEditor::dragResizeRun);
+    ASSERT_EQ (LaneAccess::drag (e), CurveEditor::dragResizeRun);
     g.dragTo ({ xOfBeat (3.0), chopRowY (0) });
     EXPECT_EQ (stepsWith (p, 0, 2), range (4, 11));
     g.dragTo ({ 90.0f, chopRowY (0) });
@@ -610,7 +611,7 @@ TEST (CurveEditorMouse, EffectEditionHitRowIsInert)
     for (const auto mods : { left, right })
     {
         editorkit::Gesture g (e, { xOfBeat (6.0), hitRowY }, mods);
-        EXPECT_EQ (e.drag, CurveEditor::dragNone);
+        EXPECT_EQ (LaneAccess::drag (e), CurveEditor::dragNone);
         g.dragTo ({ xOfBeat (9.0), hitRowY });
         g.release();
     }
@@ -629,7 +630,7 @@ TEST (CurveEditorMouse, ShapePickerCellsApplyTheirShape)
     auto& e = lv.view;
     auto& p = lv.processor();
     lv.selectLane (ql::laneHp);
-    e.shapesOpen = true;
+    LaneAccess::shapesOpen (e) = true;
     int changes = 0;
     e.onChange = [&] { ++changes; };
 
@@ -645,7 +646,7 @@ TEST (CurveEditorMouse, ShapePickerCellsApplyTheirShape)
     // Past the last shape: nothing.
     editorkit::click (e, { e.shapePanel().getRight() - 10.0f, e.shapePanel().getBottom() - 10.0f });
     EXPECT_EQ (changes, 3);
-    EXPECT_TRUE (e.shapesOpen);
+    EXPECT_TRUE (LaneAccess::shapesOpen (e));
 }
 
 //==============================================================================
@@ -692,7 +693,7 @@ TEST (CurveEditorMouse, PaintedHitAndDrawnVolumeAreHeard)
     // Hits every half beat; the volume lane drawn to 0 from beat 8 to beat 16.
     p.paintHits (0.0, 30.0, 0.5, true);
     lv.selectLane (ql::laneVol);
-    e.mode = CurveEditor::modeDraw;
+    LaneAccess::mode (e) = CurveEditor::modeDraw;
     editorkit::Gesture g (e, { xOfBeat (8.0), plotBottom }, left);
     g.dragTo ({ xOfBeat (16.0), plotBottom });
     g.release();

@@ -13,6 +13,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using testpixels::distance;
 using testpixels::over;
 using LaneEditor = laneviews::Standalone<CurveEditor>;
@@ -155,7 +156,7 @@ TEST (CurveEditorPaint, AnySizeAndHostileLengthsPaint)
 {
     LaneEditor lv (width, height);
     auto& e = lv.view;
-    e.shapesOpen = true;
+    LaneAccess::shapesOpen (e) = true;
     for (int lane = 0; lane < ql::numLanes; ++lane)
     {
         lv.selectLane (lane);
@@ -185,14 +186,15 @@ TEST (CurveEditorPaint, PlayheadFollowsTheAudioSide)
     const double beats = lane.buildBeats;
     const double pos = std::fmod (p.playPosition.load(), beats);
     const float plotWidth = (float) lane.getWidth() - 102.0f;
-    const int expected = lane.getX() + (int) std::floor (88.0f + (float) (pos / beats) * plotWidth);
+    const auto at = editorkit::boundsInWindow (lane);
+    const int expected = at.getX() + (int) std::floor (88.0f + (float) (pos / beats) * plotWidth);
 
     // Down in the rows, away from the lane's line and dots: the brightest column.
     const auto image = f.snapshot();
-    const int y = lane.getBottom() - 12;
+    const int y = at.getBottom() - 12;
     int brightest = -1;
     float level = -1.0f;
-    for (int x = lane.getX() + 88; x < lane.getRight() - 14; ++x)
+    for (int x = at.getX() + 88; x < at.getRight() - 14; ++x)
         if (const float b = image.getPixelAt (x, y).getPerceivedBrightness(); b > level)
         {
             level = b;

@@ -17,6 +17,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using Rect = juce::Rectangle<int>;
 using Point = QuillonAudioProcessor::CurvePoint;
 using LaneEditor = laneviews::Standalone<CurveEditor>;
@@ -28,13 +29,13 @@ TEST (CurveEditorComponent, StartsInPointsModeOnTheSixteenthGrid)
     EXPECT_TRUE (e.pointsButton.getToggleState());
     for (auto* b : { &e.drawButton, &e.stepButton, &e.lfoModeButton, &e.shapesButton })
         EXPECT_FALSE (b->getToggleState()) << b->getButtonText();
-    EXPECT_EQ (e.mode, CurveEditor::modePoints);
+    EXPECT_EQ (LaneAccess::mode (e), CurveEditor::modePoints);
     EXPECT_EQ (e.gridBox.getText(), "1/16");
     EXPECT_TRUE (e.gridBox.getTooltip().contains ("(" + ui::commandKeyName() + " = free)")) << e.gridBox.getTooltip();
     EXPECT_DOUBLE_EQ (e.gridBeats(), 0.25);
     EXPECT_TRUE (e.snap);
     EXPECT_DOUBLE_EQ (e.buildBeats, 32.0);
-    EXPECT_EQ (e.hoverStep, -1);
+    EXPECT_EQ (LaneAccess::hoverStep (e), -1);
     EXPECT_FALSE (e.isInterestedInFileDrag ({ "/tmp/a.mid" }));
 
     // Nothing selected counts as the first item.
@@ -105,28 +106,28 @@ TEST (CurveEditorComponent, ModeButtonsActOnlyWhenTurnedOn)
     int changes = 0;
     e.onChange = [&] { ++changes; };
 
-    clickButton (e.drawButton, [&] { return e.mode == CurveEditor::modeDraw; });
+    clickButton (e.drawButton, [&] { return LaneAccess::mode (e) == CurveEditor::modeDraw; });
     EXPECT_FALSE (e.pointsButton.getToggleState());
 
     // POINTS while DRAW is on: DRAW's handler runs turned off and leaves the mode alone.
-    e.selected = { 1, 2 };
-    clickButton (e.pointsButton, [&] { return e.mode == CurveEditor::modePoints; });
-    EXPECT_TRUE (e.selected.empty());
+    LaneAccess::selected (e) = { 1, 2 };
+    clickButton (e.pointsButton, [&] { return LaneAccess::mode (e) == CurveEditor::modePoints; });
+    EXPECT_TRUE (LaneAccess::selected (e).empty());
     EXPECT_FALSE (e.drawButton.getToggleState());
 
-    clickButton (e.lfoModeButton, [&] { return e.mode == CurveEditor::modeLfo; });
+    clickButton (e.lfoModeButton, [&] { return LaneAccess::mode (e) == CurveEditor::modeLfo; });
 
     // A handler whose button the group turned off changes nothing.
-    e.selected = { 3 };
+    LaneAccess::selected (e) = { 3 };
     e.drawButton.onClick();
-    EXPECT_EQ (e.mode, CurveEditor::modeLfo);
-    EXPECT_EQ (e.selected.size(), 1u);
+    EXPECT_EQ (LaneAccess::mode (e), CurveEditor::modeLfo);
+    EXPECT_EQ (LaneAccess::selected (e).size(), 1u);
 
-    clickButton (e.stepButton, [&] { return e.mode == CurveEditor::modeStep; });
+    clickButton (e.stepButton, [&] { return LaneAccess::mode (e) == CurveEditor::modeStep; });
     EXPECT_EQ (changes, 0) << "modes change no model";
 
-    clickButton (e.shapesButton, [&] { return e.shapesOpen; });
-    clickButton (e.shapesButton, [&] { return ! e.shapesOpen; });
+    clickButton (e.shapesButton, [&] { return LaneAccess::shapesOpen (e); });
+    clickButton (e.shapesButton, [&] { return ! LaneAccess::shapesOpen (e); });
 }
 
 TEST (CurveEditorComponent, ShapeSteppingVisitsEveryShape)
@@ -261,7 +262,7 @@ TEST (CurveEditorComponent, RefreshButtonsFollowsTheSelectedLane)
         SCOPED_TRACE (juce::String (ql::laneNames[(size_t) c.lane]) + " pattern " + juce::String (c.pattern));
         lv.window.setParameter ("pattern", c.pattern);
         lv.selectLane (c.lane);
-        e.selected = { 1 };
+        LaneAccess::selected (e) = { 1 };
         e.refreshButtons();
 
         EXPECT_EQ (e.laneLfoButton.getToggleState(), c.lfoOn);
@@ -271,7 +272,7 @@ TEST (CurveEditorComponent, RefreshButtonsFollowsTheSelectedLane)
         const auto colour = ui::laneColour (c.lane);
         EXPECT_EQ (e.laneLfoButton.findColour (juce::TextButton::buttonOnColourId), colour);
         EXPECT_EQ (e.laneOnButton.findColour (juce::TextButton::buttonOnColourId), colour);
-        EXPECT_TRUE (e.selected.empty()) << "a refresh drops the point selection";
+        EXPECT_TRUE (LaneAccess::selected (e).empty()) << "a refresh drops the point selection";
     }
 }
 
@@ -306,20 +307,20 @@ TEST (CurveEditorComponent, HandleAndSegmentHitTests)
     };
     for (const auto& c : handles)
     {
-        e.points = c.points;
+        LaneAccess::points (e) = c.points;
         EXPECT_EQ (e.handleAt (c.at), c.handle) << c.what;
     }
 
-    e.points = { { 0, 0, 0 }, { 0.5f, 1, 0 }, { 1, 0, 0 } };
+    LaneAccess::points (e) = { { 0, 0, 0 }, { 0.5f, 1, 0 }, { 1, 0, 0 } };
     const std::pair<float, int> segments[] { { 0.0f, 0 }, { 0.25f, 0 }, { 0.5f, 0 }, { 0.50001f, 1 }, { 1.0f, 1 },
                                              { 1.2f, -1 }, { -0.1f, -1 }, { std::numeric_limits<float>::quiet_NaN(), -1 } };
     for (auto [x, segment] : segments)
         EXPECT_EQ (e.segmentAt (x), segment) << x;
-    e.points.resize (1);
+    LaneAccess::points (e).resize (1);
     EXPECT_EQ (e.segmentAt (0.5f), -1);
 
     // Points: the nearest closer than 8 px, the first of equals.
-    e.points = { { 0.5f, 0.5f, 0 }, { 0.5f, 0.5f, 0 }, { 0.6f, 0.5f, 0 } };
+    LaneAccess::points (e) = { { 0.5f, 0.5f, 0 }, { 0.5f, 0.5f, 0 }, { 0.6f, 0.5f, 0 } };
     EXPECT_EQ (e.pointAt ({ 338, 178 }), 0);
     EXPECT_EQ (e.pointAt ({ 388, 178 }), 2);
     EXPECT_EQ (e.pointAt ({ 346, 178 }), -1) << "exactly 8 px away";
@@ -343,15 +344,15 @@ TEST (CurveEditorComponent, ValueMappings)
     lv.window.setParameter ("hitSync", 1.0f);
     lv.selectLane (ql::laneHitRate);
     EXPECT_FLOAT_EQ (e.valueAt (middle), 4.0f / 9.0f);
-    e.mode = CurveEditor::modeDraw;
+    LaneAccess::mode (e) = CurveEditor::modeDraw;
     EXPECT_FLOAT_EQ (e.valueAt (middle), 0.5f);
-    e.mode = CurveEditor::modePoints;
+    LaneAccess::mode (e) = CurveEditor::modePoints;
     lv.window.setParameter ("hitSync", 0.0f);
     EXPECT_FLOAT_EQ (e.valueAt (middle), 0.5f);
 
     // LFO mode on a lane without its own LFO: two sine cycles a beat at full depth.
     lv.selectLane (ql::laneVol);
-    e.mode = CurveEditor::modeLfo;
+    LaneAccess::mode (e) = CurveEditor::modeLfo;
     ql::LaneLfo fixed;
     fixed.rate = 1.0f / 3.0f;
     fixed.depth = 1.0f;
@@ -370,14 +371,14 @@ TEST (CurveEditorComponent, ValueMappings)
     EXPECT_NEAR (e.valueAtX (288.0f, 88.0f), ql::laneLfoWave (fixed, 12.8, bpm, 32.0) * 0.3f + 0.5f, 1e-5f);
 
     // Other modes give valueAt.
-    e.mode = CurveEditor::modeStep;
+    LaneAccess::mode (e) = CurveEditor::modeStep;
     EXPECT_FLOAT_EQ (e.valueAtX (288.0f, 88.0f), 0.8f);
 
     // A plot with no size maps everything to 0 and never divides.
     e.setSize (50, 50);
     EXPECT_FLOAT_EQ (e.valueAt (10.0f), 0.0f);
     EXPECT_DOUBLE_EQ (e.beatAt (500.0f), 0.0);
-    e.mode = CurveEditor::modeLfo;
+    LaneAccess::mode (e) = CurveEditor::modeLfo;
     EXPECT_TRUE (std::isfinite (e.valueAtX (500.0f, 10.0f)));
 }
 

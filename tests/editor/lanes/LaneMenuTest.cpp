@@ -13,6 +13,7 @@
 
 namespace
 {
+using LaneAccess = CurveEditorTestAccess;
 using Rows = std::vector<std::string>;
 using View = laneviews::Standalone<CurveEditor>;
 
@@ -99,7 +100,7 @@ TEST_F (LaneMenuFixture, MainMenuPerLane)
         SCOPED_TRACE (c.lane);
         v.selectLane (c.lane);
         const auto built = editor.buildLaneMenu();
-        EXPECT_EQ (built.lane, c.lane);
+        EXPECT_EQ (built.handler.lane, c.lane);
 
         Rows expected { c.header };
         expected.insert (expected.end(), common1.begin(), common1.end());
@@ -160,10 +161,10 @@ TEST_F (LaneMenuFixture, EveryAnswerRefreshesAndDropsTheSelection)
     {
         SCOPED_TRACE (id);
         editor.selectAllPoints();
-        ASSERT_FALSE (editor.selected.empty());
+        ASSERT_FALSE (LaneAccess::selected (editor).empty());
         const int was = changes;
         answer (3, id);
-        EXPECT_TRUE (editor.selected.empty());
+        EXPECT_TRUE (LaneAccess::selected (editor).empty());
         EXPECT_EQ (changes, was + 1);
         EXPECT_EQ (value (3, 100), before);
     }
@@ -357,18 +358,18 @@ TEST_F (LaneMenuFixture, SelectAllThenDeleteKeepsTheEndPoints)
     v.selectLane (4);
     p.setPoints (4, { { 0.0f, 0.0f }, { 0.5f, 1.0f }, { 1.0f, 0.0f } });
 
-    editor.mode = CurveEditor::modeDraw;
+    LaneAccess::mode (editor) = CurveEditor::modeDraw;
     editor.drawButton.setToggleState (true, juce::dontSendNotification);
     editor.deleteSelectedPoints(); // outside POINTS: nothing
     editor.selectAllPoints();
-    EXPECT_EQ (editor.mode, (int) CurveEditor::modePoints);
+    EXPECT_EQ (LaneAccess::mode (editor), (int) CurveEditor::modePoints);
     EXPECT_TRUE (editor.pointsButton.getToggleState());
     EXPECT_FALSE (editor.drawButton.getToggleState());
-    EXPECT_EQ (editor.selected, (std::vector<int> { 0, 1, 2 }));
+    EXPECT_EQ (LaneAccess::selected (editor), (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ (changes, 0);
 
     editor.deleteSelectedPoints();
-    EXPECT_TRUE (editor.selected.empty());
+    EXPECT_TRUE (LaneAccess::selected (editor).empty());
     EXPECT_EQ (changes, 1);
     const auto points = p.getPoints (4);
     ASSERT_EQ (points.size(), 2u);

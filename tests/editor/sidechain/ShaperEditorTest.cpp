@@ -253,7 +253,7 @@ TEST_F (ShaperFixture, ShapeGridHitTest)
 
 TEST_F (ShaperFixture, MenuOffersShapesThenTransforms)
 {
-    const auto menu = ShaperEditor::makeShapeMenu();
+    const auto menu = editor.buildShapeMenu().menu;
     std::vector<int> ids;
     int shapeItems = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)

@@ -19,7 +19,7 @@ struct Placed
     Rect expected;
 };
 
-Rect of (const juce::Component& c) { return c.getBounds(); }
+Rect of (const juce::Component& c) { return editorkit::boundsInWindow (c); }
 
 std::vector<Placed> referenceLayout()
 {
@@ -68,7 +68,6 @@ std::vector<Placed> referenceLayout()
         { "lane editor", [] (E& e) { return of (Access::curveEditor (e)); }, { 16, 304, 1248, 320 } },
         { "bomber area", [] (E& e) { return Access::bomberArea (e); }, { 874, 634, 390, 150 } },
         { "bomber knob", [] (E& e) { return of (Access::bomberKnob (e).slider); }, { 884, 664, 112, 114 } },
-        { "bomber caption", [] (E& e) { return of (Access::bomberKnob (e).caption); }, { 0, 0, 0, 0 } },
         { "bomber tick 0", [] (E& e) { return of (Access::bomberTicks (e)[0]); }, { 1006, 667, 62, 32 } },
         { "bomber bar 0", [] (E& e) { return of (Access::bomberBars (e)[0]); }, { 1068, 668, 59, 30 } },
         { "bomber tick 3", [] (E& e) { return of (Access::bomberTicks (e)[3]); }, { 1131, 667, 62, 32 } },
@@ -91,7 +90,9 @@ TEST (EditorLayout, ReferenceLayoutAtTheStartingSize)
     for (const auto& p : referenceLayout())
         EXPECT_EQ (p.bounds (editor), p.expected) << p.what;
 
-    // The gate and glitch targets have no place; the output knob has no dot.
+    // The BOMBER knob has no caption, the gate and glitch targets have no place; the output knob
+    // has no dot.
+    EXPECT_TRUE (Access::bomberKnob (editor).caption.getBounds().isEmpty());
     EXPECT_TRUE (Access::bomberTicks (editor)[5].getBounds().isEmpty());
     EXPECT_TRUE (Access::bomberBars (editor)[7].getBounds().isEmpty());
     EXPECT_EQ (Access::laneDots (editor)[8], nullptr);
@@ -118,7 +119,7 @@ TEST (EditorLayout, SizeLimitsAndTheirLayouts)
 
     f.resize (1920, 1300);
     EXPECT_EQ (Access::presetBar (editor).getBounds(), Rect (415, 16, 600, 42));
-    EXPECT_EQ (Access::curveEditor (editor).getBounds(), Rect (16, 304, 1888, 820));
+    EXPECT_EQ (of (Access::curveEditor (editor)), Rect (16, 304, 1888, 820));
     EXPECT_EQ (Access::tabs (editor)[6].getBounds(), Rect (1848, 22, 56, 30));
 }
 
@@ -174,10 +175,10 @@ TEST (EditorLayout, WithoutThePatternTabTheTopStripReflows)
 
     // The effect edition has no slot strip: the combos start at the left.
     EXPECT_EQ (Access::sampleSlots (effect.editor()).getWidth(), 0);
-    EXPECT_EQ (Access::patternCombo (effect.editor()).box.getBounds(), Rect (32, 86, 388, 28));
+    EXPECT_EQ (of (Access::patternCombo (effect.editor()).box), Rect (32, 86, 388, 28));
 
     // MIDI Only leaves the pattern combo's place empty.
-    EXPECT_EQ (Access::patternCombo (midiOnly.editor()).box.getBounds(), Rect (362, 86, 223, 28));
+    EXPECT_EQ (of (Access::patternCombo (midiOnly.editor()).box), Rect (362, 86, 223, 28));
 }
 
 TEST (EditorLayout, MidiOnlyOpenedWithTheWindowLaysTheTabsOutWithout)

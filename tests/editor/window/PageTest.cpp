@@ -13,38 +13,40 @@ using editorkit::EditorFixture;
 using Access = EditorTestAccess;
 using E = QuillonAudioProcessorEditor;
 
-/** What is visible, by name, for one page. */
+bool shown (const juce::Component& c) { return editorkit::visibleInWindow (c); }
+
+/** What shows, by name, for one page. */
 std::map<std::string, bool> visibility (E& e)
 {
     return {
-        { "lfoPage", Access::lfoPage (e).isVisible() },
-        { "patternPage", Access::patternPage (e).isVisible() },
-        { "modPage", Access::modPage (e).isVisible() },
-        { "fxPage", Access::fxPage (e).isVisible() },
-        { "sidechainPage", Access::sidechainPage (e).isVisible() },
-        { "setupPage", Access::setupPage (e).isVisible() },
-        { "sampleSlots", Access::sampleSlots (e).isVisible() },
-        { "dragOut", Access::dragOut (e).isVisible() },
-        { "animation", Access::animation (e).isVisible() },
-        { "patternCombo", Access::patternCombo (e).box.isVisible() },
-        { "patternCaption", Access::patternCombo (e).caption.isVisible() },
-        { "patternLock", Access::patternLock (e).isVisible() },
-        { "lengthCombo", Access::lengthCombo (e).box.isVisible() },
-        { "endFillCaption", Access::endFillCombo (e).caption.isVisible() },
-        { "previewToggle", Access::previewToggle (e).isVisible() },
-        { "midiOnlyToggle", Access::midiOnlyToggle (e).isVisible() },
-        { "dragMidi", Access::dragMidi (e).isVisible() },
-        { "laneBar", Access::laneBar (e).isVisible() },
-        { "curveEditor", Access::curveEditor (e).isVisible() },
-        { "bomberKnob", Access::bomberKnob (e).slider.isVisible() },
-        { "laneKnob", Access::laneKnobs (e)[3]->slider.isVisible() },
-        { "laneDot", Access::laneDots (e)[3]->isVisible() },
-        { "bomberTick0", Access::bomberTicks (e)[0].isVisible() },
-        { "bomberTick5", Access::bomberTicks (e)[5].isVisible() },
-        { "bomberBar7", Access::bomberBars (e)[7].isVisible() },
-        { "compThresh", Access::compThreshKnob (e).isVisible() },
-        { "presetBar", Access::presetBar (e).isVisible() },
-        { "patternTab", Access::tabs (e)[1].isVisible() },
+        { "lfoPage", shown (Access::lfoPage (e)) },
+        { "patternPage", shown (Access::patternPage (e)) },
+        { "modPage", shown (Access::modPage (e)) },
+        { "fxPage", shown (Access::fxPage (e)) },
+        { "sidechainPage", shown (Access::sidechainPage (e)) },
+        { "setupPage", shown (Access::setupPage (e)) },
+        { "sampleSlots", shown (Access::sampleSlots (e)) },
+        { "dragOut", shown (Access::dragOut (e)) },
+        { "animation", shown (Access::animation (e)) },
+        { "patternCombo", shown (Access::patternCombo (e).box) },
+        { "patternCaption", shown (Access::patternCombo (e).caption) },
+        { "patternLock", shown (Access::patternLock (e)) },
+        { "lengthCombo", shown (Access::lengthCombo (e).box) },
+        { "endFillCaption", shown (Access::endFillCombo (e).caption) },
+        { "previewToggle", shown (Access::previewToggle (e)) },
+        { "midiOnlyToggle", shown (Access::midiOnlyToggle (e)) },
+        { "dragMidi", shown (Access::dragMidi (e)) },
+        { "laneBar", shown (Access::laneBar (e)) },
+        { "curveEditor", shown (Access::curveEditor (e)) },
+        { "bomberKnob", shown (Access::bomberKnob (e).slider) },
+        { "laneKnob", shown (Access::laneKnobs (e)[3]->slider) },
+        { "laneDot", shown (*Access::laneDots (e)[3]) },
+        { "bomberTick0", shown (Access::bomberTicks (e)[0]) },
+        { "bomberTick5", shown (Access::bomberTicks (e)[5]) },
+        { "bomberBar7", shown (Access::bomberBars (e)[7]) },
+        { "compThresh", shown (Access::compThreshKnob (e)) },
+        { "presetBar", shown (Access::presetBar (e)) },
+        { "patternTab", shown (Access::tabs (e)[1]) },
     };
 }
 
@@ -137,14 +139,14 @@ TEST (EditorPages, MidiOnlyTakesThePatternPageAway)
 
     // The LFO page keeps the lanes but not the MIDI drag button.
     f.editor().showPage (2);
-    EXPECT_FALSE (Access::dragMidi (f.editor()).isVisible());
+    EXPECT_FALSE (shown (Access::dragMidi (f.editor())));
     f.editor().showPage (1);
     EXPECT_EQ (f.editor().getCurrentPage(), 0);
 
     // Off again: the tab comes back and moves left.
     f.setParameter ("midiOnly", 0.0f);
     f.tick();
-    EXPECT_TRUE (Access::tabs (f.editor())[1].isVisible());
+    EXPECT_TRUE (shown (Access::tabs (f.editor())[1]));
     EXPECT_EQ (Access::tabs (f.editor())[0].getX(), 854);
 }
 
@@ -168,7 +170,7 @@ TEST (EditorPages, EachTabCarriesItsPagesCaptionAndOpensThatPage)
         tab.triggerClick();
         ASSERT_TRUE (testaudio::pumpUntil ([&] { return e.getCurrentPage() == i; })) << "tab " << i;
         for (const auto& [caption, page] : pages)
-            EXPECT_EQ (page->isVisible(), page == pages[i].second) << "tab " << i << ", " << caption;
+            EXPECT_EQ (shown (*page), page == pages[i].second) << "tab " << i << ", " << caption;
     }
 }
 
@@ -178,7 +180,7 @@ TEST (EditorPages, TabsSwitchPagesAndReopeningStartsOnBuild)
     Access::tabs (f.editor())[4].triggerClick();
     testaudio::pumpUntil ([&] { return f.editor().getCurrentPage() == 4; });
     EXPECT_EQ (f.editor().getCurrentPage(), 4);
-    EXPECT_TRUE (Access::fxPage (f.editor()).isVisible());
+    EXPECT_TRUE (shown (Access::fxPage (f.editor())));
 
     f.processor().setSelectedLane (7);
     f.reopen();

@@ -164,7 +164,7 @@ TEST (EditorPaint, BomberPanelAndTheSelectedKnobsFrame)
 
     const auto frameProbe = [&] (const ui::Knob& knob)
     {
-        const auto r = knob.slider.getBounds().getUnion (knob.caption.getBounds());
+        const auto r = editorkit::boundsInWindow (knob.slider).getUnion (editorkit::boundsInWindow (knob.caption));
         return f.snapshot().getPixelAt (r.getX() - 2, r.getCentreY());
     };
     for (const auto& knob : knobs)

@@ -61,7 +61,9 @@ struct ThemedWindow
     }
 
     EditorFixture f;
-    QuillonAudioProcessorEditor& editor = f.editor();
+
+    /** The window opened in the theme (reopening replaced the first one). */
+    QuillonAudioProcessorEditor& editor() { return f.editor(); }
 };
 
 TEST (Readability, InformationAndHintsReadInEveryTheme)
@@ -69,7 +71,7 @@ TEST (Readability, InformationAndHintsReadInEveryTheme)
     for (int theme = 0; theme < ui::numThemes; ++theme)
     {
         ThemedWindow w (theme);
-        auto& e = w.editor;
+        auto& e = w.editor();
         SCOPED_TRACE (ui::themes[(size_t) theme].name);
 
         // BUILD: the top bar's gain-reduction reading, the BOMBER subtitle, the lane plot's beat
