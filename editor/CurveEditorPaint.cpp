@@ -51,14 +51,7 @@ void strokePieces (juce::Graphics& g, const std::vector<juce::Point<float>>& lin
         path.startNewSubPath (line[start]);
         for (size_t i = start + 1; i <= std::min (start + piece, line.size() - 1); ++i)
             path.lineTo (line[i]);
-
-        // The renderer sizes each fill's edge table to the clip, not to the shape: clipped to
-        // the piece (with room to spare, so no edge is cut), a piece costs its own rows only.
-        juce::Path outline;
-        stroke.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (outline.getBounds().getSmallestIntegerContainer().expanded (2));
-        g.fillPath (outline);
+        g.strokePath (path, stroke);
     }
 }
 
