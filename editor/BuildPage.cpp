@@ -136,6 +136,11 @@ void BuildPage::refreshLocks()
     lengthLock.setToggleState (processor.locks[QuillonAudioProcessor::lockLength], juce::dontSendNotification);
 }
 
+bool BuildPage::animationAtRest() const
+{
+    return ! animation.running && animation.energy == processor.plainValueOf ("transition");
+}
+
 void BuildPage::animate (double dt, bool running, double position)
 {
     const float live = processor.liveBuild.load();

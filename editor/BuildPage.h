@@ -49,6 +49,10 @@ public:
         the energy arrived, the picture stands still and is not repainted. */
     void animate (double dt, bool running, double position);
 
+    /** Whether the animation stands still: stopped, with its energy where the stopped build
+        puts it. A step of it then changes nothing. */
+    bool animationAtRest() const;
+
     void resized() override;
 
 private:

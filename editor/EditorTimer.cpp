@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -83,14 +84,23 @@ void QuillonAudioProcessorEditor::timerCallback()
     takeCheckpoint();
 
     // What moves on screen is followed only while the window shows: a minimised or hidden window
-    // is not painted at all.
-    const bool shown = windowShowing();
+    // is not painted at all. Whether it shows is asked only when something is to be repainted
+    // (the window system answers it with a round trip).
+    std::optional<bool> showing;
+    const auto shown = [this, &showing]
+    {
+        if (! showing.has_value())
+            showing = windowShowing();
+        return *showing;
+    };
     followMeters (shown);
     followTopBar (shown);
-    if (! shown)
-        return;
 
     const bool running = processorRef.isPlaying.load();
+    const bool animating = buildPage.isVisible() && ! buildPage.animationAtRest();
+    if ((! running && ! wasRunning && ! animating) || ! shown())
+        return;
+
     const double read = processorRef.playPosition.load();
     const double position = std::isfinite (read) ? read : 0.0;
     if (buildPage.isVisible())
@@ -244,12 +254,12 @@ void QuillonAudioProcessorEditor::takeCheckpoint()
     presetBar.refresh();
 }
 
-void QuillonAudioProcessorEditor::followMeters (bool shown)
+void QuillonAudioProcessorEditor::followMeters (const std::function<bool()>& shown)
 {
     compHold = std::max (compHold * meterDecay, reduction (processorRef.compReduction.exchange (0.0f)));
     limiterHold = std::max (limiterHold * meterDecay, reduction (processorRef.limiterReduction.exchange (0.0f)));
 
-    if (shown && fxPage.isVisible())
+    if (fxPage.isVisible() && fxPage.metersMove (compHold, limiterHold) && shown())
         fxPage.showMeters (compHold, limiterHold);
 }
 
@@ -271,14 +281,14 @@ void QuillonAudioProcessorEditor::followPlayheads (bool running, double position
     wasRunning = running;
 }
 
-void QuillonAudioProcessorEditor::followTopBar (bool shown)
+void QuillonAudioProcessorEditor::followTopBar (const std::function<bool()>& shown)
 {
     // The tempo text is painted as read here; a window that does not show is painted in full
     // when it shows again.
     if (auto text = tempoText(); text != tempoShown)
     {
         tempoShown = text;
-        if (shown)
+        if (shown())
             repaint (tempoBounds());
     }
 
@@ -288,7 +298,7 @@ void QuillonAudioProcessorEditor::followTopBar (bool shown)
         if (auto now = meterFace (limiter); now != face)
         {
             face = now;
-            if (shown)
+            if (shown())
                 repaint (meterBounds (limiter));
         }
     }

@@ -39,6 +39,9 @@ public:
     /** Takes the held meter values and repaints a meter only when what it shows changes. */
     void showMeters (float compDb, float limitDb);
 
+    /** Whether the meters would show anything else at these values. */
+    bool metersMove (float compDb, float limitDb) const;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 

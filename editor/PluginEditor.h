@@ -192,9 +192,9 @@ private:
     void followLanes();
     void takeCheckpoint();
     void followTempo();
-    void followMeters (bool shown);
+    void followMeters (const std::function<bool()>& shown);
     void followPlayheads (bool running, double position);
-    void followTopBar (bool shown);
+    void followTopBar (const std::function<bool()>& shown);
     void handOverBuild();
 
     bool isMidiOnly() const;

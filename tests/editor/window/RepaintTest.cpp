@@ -70,6 +70,28 @@ TEST (EditorRepaints, AnIdleTickRepaintsNothingOnAnyPage)
     }
 }
 
+TEST (EditorRepaints, AnIdleTickDoesNotAskTheWindowSystemWhetherTheWindowShows)
+{
+    // The window system answers with a round trip; idle, there is nothing to repaint anyway.
+    EditorFixture f;
+    auto& e = f.editor();
+    int asked = 0;
+    e.windowShowing = [&asked] { return ++asked > 0; };
+    for (const int page : pagesOf (e))
+    {
+        e.showPage (page);
+        f.tick (60);
+        asked = 0;
+        f.tick (40);
+        EXPECT_EQ (asked, 0) << Editor::pages[(size_t) page].caption;
+    }
+
+    Song song { f };
+    song.next();
+    f.tick();
+    EXPECT_GT (asked, 0); // playing, it is asked
+}
+
 TEST (EditorRepaints, TheRatePatternRepaintsOnlyWhenItsHitsChange)
 {
     EditorFixture f;
@@ -97,7 +119,7 @@ TEST (EditorRepaints, TheRatePatternRepaintsOnlyWhenItsHitsChange)
 TEST (EditorRepaints, APlayingTickRepaintsUnderATenthOfTheWindowOnEveryPage)
 {
     for (auto edition : { Edition::instrument, Edition::effect })
-        for (const auto [width, height] : { std::pair { 1280, 800 }, std::pair { 1920, 1300 } })
+        for (const auto& [width, height] : { std::pair { 1280, 800 }, std::pair { 1920, 1300 } })
         {
             EditorFixture f (edition, width, height);
             auto& e = f.editor();
