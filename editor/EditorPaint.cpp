@@ -71,6 +71,15 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
 {
     const int x = slider.getRight() + 4;
     const int meterWidth = look.width;
+
+    // Drawn clipped close around itself (the margin keeps its shapes' edges off the clip's
+    // edge): a repaint elsewhere in the window costs it nothing.
+    const Rect bounds (x, area.getY(), meterWidth, area.getHeight());
+    if (! g.clipRegionIntersects (bounds))
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (bounds.expanded (2));
+
     int y = area.getY() + 4;
     int room = std::max (0, area.getHeight() - 8);
 
