@@ -1,18 +1,19 @@
 // The editor's cost on the message thread: one 33 ms timer tick while the build plays (every
 // twelfth tick takes an undo checkpoint, which builds the whole comparison key: the ticks
-// between checkpoints and the checkpoint are also measured alone), a full paint of the window
-// with the software renderer at the starting size and at the largest (also on the FX page, and
-// the top strip alone, which every tick repaints, and the PATTERN page alone, which every tick
-// repaints while the build plays), and the lane editor's
-// paint on its own at the size the starting window gives it and at the largest window's width,
-// on a plain lane and on the LFO Depth lane with the global LFO and the lane's own LFO drawn
-// (each a few thousand laneAt calls); and the lane editor with its rows at their busiest: a
-// 32-bar build whose five chop rows change action on every step, each step weighed against the
-// chop amount at its middle, under 512 hits.
+// between checkpoints and the checkpoint are also measured alone); a tick on each page together
+// with the paint of what it asks to repaint, the build stopped or playing, with the pixels
+// repainted per tick; a full paint of the window with the software renderer at the starting
+// size and at the largest (also on the FX page, the top strip alone and the PATTERN page alone);
+// the lane editor's paint on its own at the size the starting window gives it and at the
+// largest window's width, on a plain lane and on the LFO Depth lane with the global LFO and the
+// lane's own LFO drawn (each a few thousand laneAt calls); and the lane editor with its rows at
+// their busiest: a 32-bar build whose five chop rows change action on every step, each step
+// weighed against the chop amount at its middle, under 512 hits.
 
 #include "editor/CurveEditor.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/RepaintRecorder.h"
 #include "support/ScriptedPlayHead.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@ struct PlayingEditor
         editor->stopTimer();
         editor->clock = [this] { return nowMs += 33.0; };
         editor->mouseButtonDown = [] { return false; };
+        editor->windowShowing = [] { return true; };
         editor->setSize (width, height);
     }
 
@@ -97,6 +99,58 @@ void fullPaint (benchmark::State& state)
 }
 BENCHMARK (fullPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
 
+/** One tick on a page (argument 0, in tab order) and the paint of what it asked to repaint, as a
+    screen paints it over the last picture, at 1920 x 1300; the build playing (argument 1 is 1),
+    or stopped with nothing changing. */
+void tickAndPaint (benchmark::State& state)
+{
+    PlayingEditor e (1920, 1300);
+    const int page = (int) state.range (0);
+    const bool playing = state.range (1) != 0;
+    if (! e.editor->hasPage (page))
+    {
+        state.SkipWithError ("the page is not in this edition");
+        return;
+    }
+    e.editor->showPage (page);
+
+    if (! playing)
+    {
+        // The build stops; the ticks after that find nothing to follow.
+        e.head.next = testaudio::ScriptedPlayHead::at (8.0, bpm, false);
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        e.processor.processBlock (buffer, midi);
+    }
+    for (int i = 0; i < 60; ++i)
+        e.editor->timerCallback();
+
+    auto& log = repaintkit::record (*e.editor);
+    auto frame = e.editor->createComponentSnapshot (e.editor->getLocalBounds(), true, 1.0f);
+    log.clear();
+    double beat = 8.0;
+    std::int64_t pixels = 0;
+    for (auto _ : state)
+    {
+        if (playing)
+        {
+            beat += bpm / 60.0 * QuillonAudioProcessorEditor::timerPeriodMs / 1000.0;
+            e.processor.playPosition = beat;
+        }
+        e.editor->timerCallback();
+        pixels += log.pixels();
+        repaintkit::paintAreas (*e.editor, frame, log.areas);
+        log.clear();
+    }
+    if (e.processor.isPlaying.load() != playing)
+        state.SkipWithError ("the build did not play as asked");
+    state.counters["px"] = benchmark::Counter ((double) pixels, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (tickAndPaint)
+    ->ArgNames ({ "page", "playing" })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, QuillonAudioProcessorEditor::numPages - 1, 1), { 0, 1 } })
+    ->Unit (benchmark::kMicrosecond);
+
 /** The whole window on the FX page, with both meters reducing. */
 void fxPagePaint (benchmark::State& state)
 {
@@ -113,8 +167,8 @@ void fxPagePaint (benchmark::State& state)
 }
 BENCHMARK (fxPagePaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
 
-/** The PATTERN page alone, as every tick repaints it while the build plays: the hit grid, the
-    Hit Rate lane, the envelope panel and the sequencer's roll (MIDI mode, with a melody). */
+/** The PATTERN page alone, as a change of the pattern repaints it: the hit grid, the Hit Rate
+    lane, the envelope panel and the sequencer's roll (MIDI mode, with a melody). */
 void patternPagePaint (benchmark::State& state)
 {
     PlayingEditor e ((int) state.range (0), (int) state.range (1));
@@ -140,7 +194,7 @@ void patternPagePaint (benchmark::State& state)
 }
 BENCHMARK (patternPagePaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMillisecond);
 
-/** The top strip every tick repaints: name, logo, tempo, preset bar, meters and tabs. */
+/** The top strip: name, logo, tempo, preset bar, meters and tabs. */
 void topStripPaint (benchmark::State& state)
 {
     PlayingEditor e ((int) state.range (0), (int) state.range (1));

@@ -18,6 +18,9 @@ namespace
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 using Rect = juce::Rectangle<int>;
 
+/** An energy this close to where it is going has arrived: it is set there and the picture rests. */
+constexpr float restingEnergy = 0.0005f;
+
 /** A caption line above a control, both cut from the top of a cell. */
 void placeCaptioned (juce::Component& caption, juce::Component& control, Rect cell, int rowHeight)
 {
@@ -133,17 +136,28 @@ void BuildPage::refreshLocks()
     lengthLock.setToggleState (processor.locks[QuillonAudioProcessor::lockLength], juce::dontSendNotification);
 }
 
+bool BuildPage::animationAtRest() const
+{
+    return ! animation.running && animation.energy == processor.plainValueOf ("transition");
+}
+
 void BuildPage::animate (double dt, bool running, double position)
 {
     const float live = processor.liveBuild.load();
     const float target = std::max (processor.plainValueOf ("transition"), running && std::isfinite (live) ? live : 0.0f);
-    const auto ease = (float) std::min (6.0 * dt, 1.0);
+    const float energy = std::isfinite (animation.energy) ? animation.energy : 0.0f;
 
-    animation.energy += ease * (target - animation.energy);
-    animation.clock += dt;
-    animation.running = running;
-    animation.beatPhase = running ? position - std::floor (position) : std::fmod (animation.clock * 0.9, 1.0);
-    animation.repaint();
+    // At rest (stopped, the energy where it is going) the picture holds still and costs nothing.
+    if (! running && std::abs (target - energy) < restingEnergy)
+    {
+        animation.show (target, animation.clock, animation.beatPhase, false);
+        return;
+    }
+
+    const auto ease = (float) std::min (6.0 * dt, 1.0);
+    const double clock = animation.clock + dt;
+    animation.show (energy + ease * (target - energy), clock, running ? position - std::floor (position) : std::fmod (clock * 0.9, 1.0),
+                    running);
 }
 
 //==============================================================================

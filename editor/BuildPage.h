@@ -45,8 +45,13 @@ public:
     void refreshLocks();
 
     /** One step of the energy animation, `dt` seconds on: its energy eases toward BOMBER or the
-        live build, whichever is higher; its beat follows the song while it runs. */
+        live build, whichever is higher; its beat follows the song while it runs. Stopped with
+        the energy arrived, the picture stands still and is not repainted. */
     void animate (double dt, bool running, double position);
+
+    /** Whether the animation stands still: stopped, with its energy where the stopped build
+        puts it. A step of it then changes nothing. */
+    bool animationAtRest() const;
 
     void resized() override;
 

@@ -18,7 +18,6 @@ namespace
 {
 constexpr int modeRadioGroup = 77;
 constexpr double tolerance = 1.0e-6;
-constexpr double playMoved = 1.0e-4;
 constexpr int defaultSnapItem = 3; // "1/16"
 constexpr int scrollBarHeight = 10;
 
@@ -30,6 +29,10 @@ juce::Rectangle<int> takeRight (juce::Rectangle<int>& row, int width) { return r
 //==============================================================================
 ChopBigView::ChopBigView (QuillonAudioProcessor& p) : processor (p), roll (p), seq (p)
 {
+    // Both rolls sit on their sections' panels.
+    for (auto* layer : { &roll.layer, &seq.layer })
+        layer->backdrop = [this] { return ui::themeOf (*this).panelColour(); };
+
     rollView.setViewedComponent (&roll, false);
     rollView.setScrollBarsShown (false, true);
     addAndMakeVisible (rollView);
@@ -155,13 +158,12 @@ void ChopBigView::snapChosen()
 
 void ChopBigView::timerCallback()
 {
+    // A window that does not show (hidden with the plug-in's, or minimised) is not painted.
+    if (! isShowing())
+        return;
     const double position = processor.playPosition.load();
-    if (std::abs (position - lastPlayPosition) > playMoved)
-    {
-        lastPlayPosition = position;
-        roll.repaint();
-        seq.repaint();
-    }
+    roll.followPlayhead (position);
+    seq.followPlayhead (processor.isPlaying.load(), position);
 }
 
 void ChopBigView::paint (juce::Graphics& g)

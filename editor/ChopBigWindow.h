@@ -14,7 +14,8 @@ class QuillonAudioProcessor;
     The big editor's content: the build's hits as notes with lengths in a zoomable gate roll, with
     the buttons that switch the rate pattern, reset, fill and clear the hits and set the snap, and
     the sequencer's roll below with its mode buttons. Every edit goes through the processor; the
-    view follows the play position on its own 33 ms timer. Message thread only.
+    view follows the play position on its own 33 ms timer while it shows, repainting the
+    playheads only. Message thread only.
 */
 class ChopBigView : public juce::Component, private juce::Timer
 {
@@ -69,8 +70,6 @@ public:
     void zoomBy (float factor);
 
 private:
-    double lastPlayPosition = -1.0;
-
     void setMode (int mode);
     void snapChosen();
     void edited();

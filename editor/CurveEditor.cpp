@@ -18,7 +18,7 @@ bool hasNoSwitch (int lane)
 }
 } // namespace
 
-CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p)
+CurveEditor::CurveEditor (QuillonAudioProcessor& p) : processor (p), layer (ui::LayerCache::attach (*this))
 {
     openMenu = [this] (int target)
     {
@@ -176,27 +176,20 @@ void CurveEditor::switchDrawAndPoints()
     repaint();
 }
 
-void CurveEditor::followPlayhead (double position)
+void CurveEditor::followPlayhead (bool running, double position)
 {
     const auto layout = getLayout();
+    if (drawnPlayhead.has_value())
+        layer.repaintMoving (layout.playheadStrip (*drawnPlayhead).getIntersection (getLocalBounds()));
+
+    if (! running || ! std::isfinite (position))
+        return;
+
     const double length = lengthBeats();
     double pos = std::fmod (position, length);
     if (pos < 0.0)
         pos += length;
-    const int x = layout.playheadX (pos / length);
-
-    if (x >= playheadX)
-    {
-        const auto now = layout.playheadStrip (x);
-        const auto strips = layout.height > 0 ? layout.playheadStrip (playheadX).getUnion (now) : now;
-        repaint (strips.getIntersection (getLocalBounds()));
-    }
-    else if (const auto sweep = layout.playheadSweep(); ! sweep.isEmpty())
-    {
-        // Wrapped or jumped back: the whole plot band once.
-        repaint (sweep);
-    }
-    playheadX = x;
+    layer.repaintMoving (layout.playheadStrip (layout.playheadX (pos / length)).getIntersection (getLocalBounds()));
 }
 
 //==============================================================================

@@ -5,11 +5,13 @@
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 /**
@@ -25,6 +27,9 @@
 
     Where everything lies comes from one CurveEditorLayout for the editor's size. The gesture in
     progress is private; tests read it through CurveEditorTestAccess (tests/support/EditorKit.h).
+
+    Everything but the playhead is kept as a picture (`layer`) where the owner names the colour
+    behind the editor; a moving playhead repaints only its strips over that picture.
 
     Message thread only. Source files: CurveEditor.cpp (construction, header buttons, layout),
     CurveEditorGeometry.cpp (coordinates and hit tests), CurveEditorMouse.cpp (mouse editing),
@@ -181,9 +186,12 @@ public:
         selection dropped. */
     void switchDrawAndPoints();
 
-    /** Repaints what the playhead left and where it now stands, at a song position in beats (the
-        build repeats); a playhead that went back repaints the plot's width. */
-    void followPlayhead (double position);
+    /** Repaints the strip where the playhead was last drawn and, while the build runs, the strip
+        where it stands at a song position in beats (the build repeats). */
+    void followPlayhead (bool running, double position);
+
+    /** The still picture: everything but the playhead (and an open shape picker). */
+    ui::LayerCache& layer;
 
     // Keyboard commands on the selected lane (CurveEditorLines.cpp).
 
@@ -310,8 +318,8 @@ private:
     float bendStart = 0.0f;
     juce::Rectangle<float> band;
 
-    /** The playhead's x as followPlayhead last repainted it. */
-    int playheadX = 0;
+    /** The x of the playhead's strip as the last paint drew it; none when it drew none. */
+    std::optional<int> drawnPlayhead;
 
     /** What one paint reads: the snapshots taken at its start and the geometry of the plot. */
     struct Frame
@@ -384,7 +392,9 @@ private:
     void paintLaneLfo (juce::Graphics&, const Frame&) const;
     void paintPoints (juce::Graphics&, const Frame&);
     void paintRows (juce::Graphics&, const Frame&) const;
-    void paintPlayhead (juce::Graphics&, const Frame&) const;
+    Frame frame() const;
+    void paintStill (juce::Graphics&, const Frame&);
+    void paintPlayhead (juce::Graphics&, const Frame&);
     void paintShapes (juce::Graphics&, const Frame&) const;
     void paintHeader (juce::Graphics&, const Frame&) const;
 

@@ -105,10 +105,3 @@ juce::Rectangle<int> CurveEditorLayout::playheadStrip (int x) const noexcept
 {
     return { x - playheadReach, 0, 2 * playheadReach, height };
 }
-
-juce::Rectangle<int> CurveEditorLayout::playheadSweep() const noexcept
-{
-    const int left = (int) plotX - playheadReach;
-    const int right = std::min ((int) plotX + std::max (0, width - marginX) + playheadReach, width);
-    return { left, 0, right - left, height };
-}

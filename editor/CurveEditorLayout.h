@@ -97,7 +97,4 @@ struct CurveEditorLayout
 
     /** What a playhead at x repaints: a strip the editor's height. */
     juce::Rectangle<int> playheadStrip (int x) const noexcept;
-
-    /** What a playhead that wrapped or jumped back repaints: the plot with the strips' reach. */
-    juce::Rectangle<int> playheadSweep() const noexcept;
 };

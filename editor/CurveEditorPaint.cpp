@@ -72,10 +72,8 @@ float CurveEditor::Frame::master (double pos) const
     return ql::buildAmountAt (settings, lanes, pos, bpm);
 }
 
-void CurveEditor::paint (juce::Graphics& g)
+CurveEditor::Frame CurveEditor::frame() const
 {
-    const auto& theme = ui::themeOf (*this);
-
     Frame f;
     f.lane = currentLane();
     f.settings = processor.makeSettings();
@@ -93,7 +91,25 @@ void CurveEditor::paint (juce::Graphics& g)
             || processor.laneDrawn[(size_t) f.lane].load();
     f.active = f.lane == ql::laneBuild || processor.isLaneOn (f.lane);
     f.lfoOn = f.settings.laneLfos[(size_t) f.lane].on;
+    return f;
+}
 
+void CurveEditor::paint (juce::Graphics& g)
+{
+    const auto f = frame();
+    layer.draw (g, [this, &f] (juce::Graphics& still) { paintStill (still, f); });
+
+    // Over the picture, in this order: the shape picker covers the playhead, and the header
+    // (whose line a dot at the top reaches) stays on top of both.
+    paintPlayhead (g, f);
+    if (shapesOpen)
+        paintShapes (g, f);
+    paintHeader (g, f);
+}
+
+void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
+{
+    const auto& theme = ui::themeOf (*this);
     g.setColour (theme.panelColour());
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
@@ -115,10 +131,6 @@ void CurveEditor::paint (juce::Graphics& g)
     }
 
     paintRows (g, f);
-    paintPlayhead (g, f);
-    if (shapesOpen)
-        paintShapes (g, f);
-    paintHeader (g, f);
 }
 
 //==============================================================================
@@ -560,8 +572,9 @@ void CurveEditor::paintPoints (juce::Graphics& g, const Frame& f)
     }
 }
 
-void CurveEditor::paintPlayhead (juce::Graphics& g, const Frame& f) const
+void CurveEditor::paintPlayhead (juce::Graphics& g, const Frame& f)
 {
+    drawnPlayhead.reset();
     if (! processor.isPlaying.load())
         return;
 
@@ -573,6 +586,9 @@ void CurveEditor::paintPlayhead (juce::Graphics& g, const Frame& f) const
     const double t = pos / beats;
     const float x = plotX + (float) t * f.w;
     const float m = f.master (t);
+
+    // The next tick repaints this strip, wherever the play position has gone by then.
+    drawnPlayhead = f.layout.playheadX (t);
 
     g.setColour (juce::Colours::white.withAlpha ((uint8) 0xCC));
     fillColumn (g, std::floor (x), plotY, f.layout.columnsBottom());

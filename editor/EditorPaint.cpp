@@ -40,38 +40,102 @@ juce::String shortNumber (double value)
     return out.str();
 }
 
-/** One top-bar meter beside its slider, ending by `right`: caption and value, level bar,
-    reduction text. */
-void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider, int right,
-                   const juce::String& caption, const juce::String& valueText, float db, float redAtDb)
+/** What one top-bar meter draws, from the held reduction in dB. */
+struct MeterLook
+{
+    juce::String captionLine;
+    int width = 0;    // px of the meter
+    float bar = 0.0f; // px of the level bar
+    juce::Colour colour;
+    juce::String reading;
+};
+
+/** The COMP meter (threshold in the default number format, red from 8 dB) or the LIMIT meter
+    (ceiling with one decimal, red from 3 dB) beside its slider, ending by `right`, at a held
+    reduction. */
+MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, int right, bool limiter, float db)
 {
     db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
+    const auto value = limiter ? juce::String (slider.getValue(), 1) : shortNumber (slider.getValue());
+    MeterLook look;
+    look.captionLine = juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
+    look.width = std::clamp (right - (slider.getRight() + 4), 0, fullMeterWidth);
+    look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * (float) look.width);
+    look.colour = FxSetupPage::meterColour (db, limiter ? FxSetupPage::limitRedDb : FxSetupPage::compRedDb, theme.accentColour());
+    look.reading = "GR " + juce::String (db, 1) + " dB";
+    return look;
+}
+
+/** One top-bar meter beside its slider: caption and value, level bar, reduction text. */
+void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider, const MeterLook& look)
+{
     const int x = slider.getRight() + 4;
-    const int meterWidth = std::clamp (right - x, 0, fullMeterWidth);
+    const int meterWidth = look.width;
+
+    // Drawn clipped close around itself (the margin keeps its shapes' edges off the clip's
+    // edge): a repaint elsewhere in the window costs it nothing.
+    const Rect bounds (x, area.getY(), meterWidth, area.getHeight());
+    if (! g.clipRegionIntersects (bounds))
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (bounds.expanded (2));
+
     int y = area.getY() + 4;
     int room = std::max (0, area.getHeight() - 8);
 
     const int captionHeight = std::min (16, room);
     g.setColour (theme.dimTextColour());
     g.setFont (ui::text (10.0f, true));
-    g.drawFittedText (caption + " " + valueText, { x, y, meterWidth, captionHeight }, juce::Justification::centredLeft, 1, 0.8f);
+    g.drawFittedText (look.captionLine, { x, y, meterWidth, captionHeight }, juce::Justification::centredLeft, 1, 0.8f);
     y += captionHeight;
     room -= captionHeight;
 
     const int barHeight = std::min (8, room);
     g.setColour (theme.outlineColour());
     g.fillRoundedRectangle ((float) x, (float) y, (float) meterWidth, (float) barHeight, 3.0f);
-    g.setColour (FxSetupPage::meterColour (db, redAtDb, theme.accentColour()));
-    g.fillRoundedRectangle ((float) x, (float) y, std::max (0.0f, std::min (db / meterFullDb, 1.0f) * meterWidth),
-                            (float) barHeight, 3.0f);
+    g.setColour (look.colour);
+    g.fillRoundedRectangle ((float) x, (float) y, look.bar, (float) barHeight, 3.0f);
     y += barHeight;
     room -= barHeight;
 
     g.setColour (theme.dimTextColour());
     g.setFont (ui::text (9.0f, true));
-    g.drawText ("GR " + juce::String (db, 1) + " dB", Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
+    g.drawText (look.reading, Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
 }
 } // namespace
+
+int QuillonAudioProcessorEditor::meterRight (bool limiter) const
+{
+    return limiter ? meterArea.getRight() : ceilingKnob.getX() - knobClearance;
+}
+
+QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (bool limiter) const
+{
+    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, meterRight (true), true, limiterHold)
+                               : meterLook (look.theme(), compThreshKnob, meterRight (false), false, compHold);
+    // The renderer places edges to 1/256 px: a bar that moves less draws the same.
+    return { shown.captionLine + "\n" + shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
+}
+
+juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) const
+{
+    const auto& slider = limiter ? ceilingKnob : compThreshKnob;
+    return Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight()).getIntersection (meterArea);
+}
+
+juce::String QuillonAudioProcessorEditor::tempoText() const
+{
+    const double bpm = processorRef.hostBpm.load();
+    const int shownBpm = std::isfinite (bpm) ? juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, bpm)) : 0;
+    return juce::String (shownBpm) + " BPM" + (processorRef.isPlaying.load() ? " >" : "");
+}
+
+juce::Rectangle<int> QuillonAudioProcessorEditor::tempoBounds() const
+{
+    // Right-aligned a gap before the preset bar, however the bar is centred.
+    const int tempoRight = std::min (178, presetBar.getX() - tempoGap);
+    return Rect (18, 31, std::max (0, tempoRight - 18), 26);
+}
 
 void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -92,17 +156,11 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
         g.drawImage (image, { 18.0f, 31.0f, logoWidth, 26.0f }, juce::RectanglePlacement::stretchToFit);
     }
 
-    const double bpm = processorRef.hostBpm.load();
-    const int shownBpm = std::isfinite (bpm) ? juce::roundToInt (juce::jlimit (-1.0e6, 1.0e6, bpm)) : 0;
+    // The tempo as the timer last read it.
     g.setColour (theme.accentColour());
     g.setFont (ui::text (10.0f, true));
-    // Right-aligned a gap before the preset bar, however the bar is centred.
-    const int tempoRight = std::min (178, presetBar.getX() - tempoGap);
-    g.drawText (juce::String (shownBpm) + " BPM" + (processorRef.isPlaying.load() ? " >" : ""),
-                Rect (18, 31, std::max (0, tempoRight - 18), 26), juce::Justification::centredRight, true);
+    g.drawText (tempoShown, tempoBounds(), juce::Justification::centredRight, true);
 
-    drawTopMeter (g, theme, meterArea, compThreshKnob, ceilingKnob.getX() - knobClearance, "COMP",
-                  shortNumber (compThreshKnob.getValue()) + " dB", compHold, 8.0f);
-    drawTopMeter (g, theme, meterArea, ceilingKnob, meterArea.getRight(), "LIMIT", juce::String (ceilingKnob.getValue(), 1) + " dB",
-                  limiterHold, 3.0f);
+    drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
+    drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
 }

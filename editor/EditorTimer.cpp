@@ -7,8 +7,10 @@
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -34,6 +36,17 @@ bool isWatched (const juce::String& id)
 float reduction (float db) noexcept
 {
     return std::isfinite (db) ? juce::jlimit (0.0f, 200.0f, db) : 0.0f;
+}
+
+/** Whether two hit lists are the same to the last bit of every field. */
+bool sameHits (const std::vector<ql::Hit>& a, const std::vector<ql::Hit>& b)
+{
+    const auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [&] (const ql::Hit& x, const ql::Hit& y)
+    {
+        return same (x.time, y.time) && same (x.length, y.length) && same (x.velocity, y.velocity) && same (x.duration, y.duration)
+               && same (x.pitch, y.pitch) && x.hasPitch == y.hasPitch;
+    });
 }
 
 constexpr int ticksPerCheckpoint = 12;
@@ -67,18 +80,34 @@ void QuillonAudioProcessorEditor::timerCallback()
     followState();
     watchLaneParameters();
     followLanes();
+    followTempo();
     takeCheckpoint();
 
-    const bool running = processorRef.isPlaying.load();
-    const double position = processorRef.playPosition.load();
-    buildPage.animate (dt, running, std::isfinite (position) ? position : 0.0);
-    laneStrip.showLiveArcs (running, std::isfinite (position) ? position : 0.0);
-    followMeters();
-    followPlayheads (running, std::isfinite (position) ? position : 0.0);
+    // What moves on screen is followed only while the window shows: a minimised or hidden window
+    // is not painted at all. Whether it shows is asked only when something is to be repainted
+    // (the window system answers it with a round trip).
+    std::optional<bool> showing;
+    const auto shown = [this, &showing]
+    {
+        if (! showing.has_value())
+            showing = windowShowing();
+        return *showing;
+    };
+    followMeters (shown);
+    followTopBar (shown);
 
-    // The product name, tempo text and top-bar meters.
-    repaint (juce::Rectangle<int> (0, 0, presetBar.getX(), 58).getIntersection (getLocalBounds()));
-    repaint (meterArea.getIntersection (getLocalBounds()));
+    const bool running = processorRef.isPlaying.load();
+    const bool animating = buildPage.isVisible() && ! buildPage.animationAtRest();
+    if ((! running && ! wasRunning && ! animating) || ! shown())
+        return;
+
+    const double read = processorRef.playPosition.load();
+    const double position = std::isfinite (read) ? read : 0.0;
+    if (buildPage.isVisible())
+        buildPage.animate (dt, running, position);
+    if (laneStrip.isVisible())
+        laneStrip.showLiveArcs (running, position);
+    followPlayheads (running, position);
 }
 
 void QuillonAudioProcessorEditor::followMidiOnly()
@@ -106,10 +135,14 @@ void QuillonAudioProcessorEditor::followPattern()
     const int dropGap = processorRef.choiceOf ("dropGap");
     const int hits = processorRef.hitsCounter.load();
 
-    // The rate pattern's hits follow the Hit Rate lane, so they are fetched at every tick.
-    const bool ratePattern = pattern == ql::numPatterns - 1;
-    if (pattern == patternSeen && length == lengthSeen && dropGap == dropGapSeen && hits == hitsSeen && ! ratePattern)
-        return;
+    const bool same = pattern == patternSeen && length == lengthSeen && dropGap == dropGapSeen && hits == hitsSeen;
+    if (same)
+    {
+        // The rate pattern's hits follow the Hit Rate lane, so they are fetched at every tick;
+        // the views repaint only when they differ.
+        if (pattern != ql::numPatterns - 1 || sameHits (processorRef.getHits(), laneStrip.curveEditor.hits))
+            return;
+    }
 
     const bool full = pattern != patternSeen || length != lengthSeen;
     patternSeen = pattern;
@@ -125,7 +158,7 @@ void QuillonAudioProcessorEditor::followPattern()
         if (full)
             patternPage.refresh();
         else
-            patternPage.getHitGrid().repaint();
+            patternPage.hitsChanged();
     }
 }
 
@@ -197,6 +230,18 @@ void QuillonAudioProcessorEditor::followLanes()
         sidechainPage.refresh();
 }
 
+void QuillonAudioProcessorEditor::followTempo()
+{
+    // The lane editor and the LFO scope draw tempo-synced LFOs at the tempo in use.
+    const double bpm = processorRef.hostBpm.load();
+    if (std::memcmp (&bpm, &bpmSeen, sizeof bpm) == 0)
+        return;
+    bpmSeen = bpm;
+    laneStrip.curveEditor.repaint();
+    if (lfoPage.isVisible())
+        lfoPage.getScope().repaint();
+}
+
 void QuillonAudioProcessorEditor::takeCheckpoint()
 {
     // A drag is recorded once, after its button is released.
@@ -209,32 +254,52 @@ void QuillonAudioProcessorEditor::takeCheckpoint()
     presetBar.refresh();
 }
 
-void QuillonAudioProcessorEditor::followMeters()
+void QuillonAudioProcessorEditor::followMeters (const std::function<bool()>& shown)
 {
     compHold = std::max (compHold * meterDecay, reduction (processorRef.compReduction.exchange (0.0f)));
     limiterHold = std::max (limiterHold * meterDecay, reduction (processorRef.limiterReduction.exchange (0.0f)));
 
-    if (fxPage.isVisible())
+    if (fxPage.isVisible() && fxPage.metersMove (compHold, limiterHold) && shown())
         fxPage.showMeters (compHold, limiterHold);
 }
 
 void QuillonAudioProcessorEditor::followPlayheads (bool running, double position)
 {
-    if (running)
+    // Each view repaints the strips its playhead left and reaches, and nothing while stopped;
+    // the tick that finds the build stopped takes the playheads away.
+    if (running || wasRunning)
     {
-        if (lfoPage.isVisible())
-            lfoPage.getScope().repaint();
-        if (patternPage.isVisible())
-            patternPage.repaint();
-        if (sidechainPage.isVisible())
-            sidechainPage.getShaperEditor().repaint();
-
         if (laneStrip.isVisible())
-            laneStrip.curveEditor.followPlayhead (position);
-    }
-    else if (wasRunning)
-    {
-        laneStrip.curveEditor.repaint();
+            laneStrip.curveEditor.followPlayhead (running, position);
+        if (lfoPage.isVisible())
+            lfoPage.getScope().followPlayhead (running, position);
+        if (patternPage.isVisible())
+            patternPage.followPlayheads (running, position);
+        if (sidechainPage.isVisible())
+            sidechainPage.getShaperEditor().followPlayhead (running, processorRef.hostPpq.load());
     }
     wasRunning = running;
+}
+
+void QuillonAudioProcessorEditor::followTopBar (const std::function<bool()>& shown)
+{
+    // The tempo text is painted as read here; a window that does not show is painted in full
+    // when it shows again.
+    if (auto text = tempoText(); text != tempoShown)
+    {
+        tempoShown = text;
+        if (shown())
+            repaint (tempoBounds());
+    }
+
+    for (const bool limiter : { false, true })
+    {
+        auto& face = limiter ? limitShown : compShown;
+        if (auto now = meterFace (limiter); now != face)
+        {
+            face = now;
+            if (shown())
+                repaint (meterBounds (limiter));
+        }
+    }
 }

@@ -164,19 +164,36 @@ juce::Colour FxSetupPage::meterColour (float db, float redAtDb, juce::Colour acc
 
 namespace
 {
+/** A reduction as the meters show it: 0 and up, anything unreadable 0. */
+float shownDb (float db)
+{
+    return std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
+}
+
+/** The width of a meter's bar in `area`: its right third, at most 64 px. */
+int barWidth (Rect area)
+{
+    return std::min (std::min (area.getWidth() / 3, 64), area.getWidth());
+}
+
+float levelWidth (Rect area, float db)
+{
+    return std::max (0.0f, (float) barWidth (area) * std::min (db / 12.0f, 1.0f));
+}
+
 constexpr int textGap = 8; // between a meter's reading and its bar
 
 /** One gain-reduction meter: the text on the left, the bar in the right third (at most 64 px). */
 void drawMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::String& label, float db, float redAt)
 {
-    db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
-    const int bar = std::min (std::min (area.getWidth() / 3, 64), area.getWidth());
+    db = shownDb (db);
+    const int bar = barWidth (area);
     const juce::Rectangle<float> track ((float) (area.getRight() - bar), (float) area.getY() + 3.0f, (float) bar,
                                         (float) std::max (0, area.getHeight() - 6));
     g.setColour (theme.outlineColour());
     g.fillRoundedRectangle (track, 3.0f);
     g.setColour (FxSetupPage::meterColour (db, redAt, theme.accentColour()));
-    g.fillRoundedRectangle (track.withWidth (std::max (0.0f, (float) bar * std::min (db / 12.0f, 1.0f))), 3.0f);
+    g.fillRoundedRectangle (track.withWidth (levelWidth (area, db)), 3.0f);
 
     g.setColour (theme.dimTextColour());
     g.setFont (ui::text (11.0f, true));
@@ -185,6 +202,14 @@ void drawMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce
                       juce::Justification::centredRight, 1, 0.7f);
 }
 } // namespace
+
+juce::String FxSetupPage::meterFace (Rect area, float db, float redAtDb)
+{
+    db = shownDb (db);
+    // The renderer places edges to 1/256 px: a bar that moves less draws the same.
+    return juce::String (db, 1) + " " + juce::String (juce::roundToInt (levelWidth (area, db) * 256.0f)) + " "
+           + juce::String (db < 1.0f ? 0 : db < redAtDb ? 1 : 2);
+}
 
 void FxSetupPage::paint (juce::Graphics& g)
 {
@@ -225,6 +250,6 @@ void FxSetupPage::paint (juce::Graphics& g)
                       { last.getX() + 14, last.getY() + 90, std::max (0, last.getWidth() - 28), std::max (0, last.getHeight() - 100) },
                       juce::Justification::topLeft, 3);
 
-    drawMeter (g, theme, compMeterArea, "COMP", compMeter, 8.0f);
-    drawMeter (g, theme, limMeterArea, "LIMIT", limMeter, 3.0f);
+    drawMeter (g, theme, compMeterArea, "COMP", compMeter, compRedDb);
+    drawMeter (g, theme, limMeterArea, "LIMIT", limMeter, limitRedDb);
 }

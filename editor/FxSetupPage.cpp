@@ -226,9 +226,20 @@ void FxSetupPage::buildToggles()
     buildOnToggle.setTooltip ("Automate this in your DAW: the build starts on the beat it is switched on and runs once");
 }
 
+bool FxSetupPage::metersMove (float compDb, float limitDb) const
+{
+    return meterFace (compMeterArea, compMeter, compRedDb) != meterFace (compMeterArea, compDb, compRedDb)
+           || meterFace (limMeterArea, limMeter, limitRedDb) != meterFace (limMeterArea, limitDb, limitRedDb);
+}
+
 void FxSetupPage::showMeters (float compDb, float limitDb)
 {
+    const bool compMoved = meterFace (compMeterArea, compMeter, compRedDb) != meterFace (compMeterArea, compDb, compRedDb);
+    const bool limitMoved = meterFace (limMeterArea, limMeter, limitRedDb) != meterFace (limMeterArea, limitDb, limitRedDb);
     compMeter = compDb;
     limMeter = limitDb;
-    repaint (meterStrip);
+    if (compMoved)
+        repaint (compMeterArea);
+    if (limitMoved)
+        repaint (limMeterArea);
 }

@@ -36,8 +36,11 @@ public:
     float compMeter = 0.0f;
     float limMeter = 0.0f;
 
-    /** Takes the held meter values and repaints the meter strip. */
+    /** Takes the held meter values and repaints a meter only when what it shows changes. */
     void showMeters (float compDb, float limitDb);
+
+    /** Whether the meters would show anything else at these values. */
+    bool metersMove (float compDb, float limitDb) const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -45,6 +48,9 @@ public:
     /** The bar colour of a gain-reduction meter (here and in the top bar): green below 1 dB,
         the accent below `redAtDb`, red from there on. */
     static juce::Colour meterColour (float db, float redAtDb, juce::Colour accent);
+
+    /** Where the COMP and LIMIT meters turn red, here and in the top bar. */
+    static constexpr float compRedDb = 8.0f, limitRedDb = 3.0f;
 
     // Public for tests and the gallery: the controls as the user sees them.
     ui::Knob reverbAmount, reverbDecay, reverbTone, reverbPreDelay;
@@ -85,6 +91,9 @@ private:
     void buildToggles();
     void addToggle (juce::ToggleButton& button, const juce::String& paramId);
     void themeChosen();
+
+    /** What a meter in `area` shows at a reduction: its reading, colour and bar length. */
+    static juce::String meterFace (juce::Rectangle<int> area, float db, float redAtDb);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxSetupPage)
 };

@@ -27,7 +27,7 @@ void sortByTime (std::vector<ql::Hit>& hits)
 }
 } // namespace
 
-GateRoll::GateRoll (QuillonAudioProcessor& p) : processor (p) {}
+GateRoll::GateRoll (QuillonAudioProcessor& p) : layer (ui::LayerCache::attach (*this)), processor (p) {}
 
 GateRoll::~GateRoll() = default;
 
@@ -241,7 +241,42 @@ void GateRoll::mouseDoubleClick (const juce::MouseEvent& e)
         eraseAt (e.position);
 }
 
+std::optional<juce::Rectangle<float>> GateRoll::playheadLine (double position) const
+{
+    const float noteH = std::max (0.0f, std::max (0.0f, (float) getHeight() - 8.0f) - 18.0f);
+    if (noteH <= 0.0f)
+        return std::nullopt;
+    const double at = std::isfinite (position) ? std::fmod (std::max (position, 0.0), totalBeats()) : 0.0;
+    return juce::Rectangle<float> ((float) (int) xOfBeat (at), laneTop, 1.0f, noteH);
+}
+
+void GateRoll::followPlayhead (double position)
+{
+    const auto line = playheadLine (position);
+    const auto now = line.has_value() ? std::optional<juce::Rectangle<int>> (line->getSmallestIntegerContainer().expanded (1)) : std::nullopt;
+    if (now == drawnPlayhead)
+        return;
+    if (drawnPlayhead.has_value())
+        layer.repaintMoving (*drawnPlayhead);
+    if (now.has_value())
+        layer.repaintMoving (*now);
+}
+
 void GateRoll::paint (juce::Graphics& g)
+{
+    layer.draw (g, [this] (juce::Graphics& still) { paintStill (still); });
+
+    // The playhead over the picture; the next move repaints where it was drawn.
+    drawnPlayhead.reset();
+    if (const auto line = playheadLine (processor.playPosition.load()))
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+        g.fillRect (*line);
+        drawnPlayhead = line->getSmallestIntegerContainer().expanded (1);
+    }
+}
+
+void GateRoll::paintStill (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
     const float W = std::max (0.0f, (float) getWidth());
@@ -296,13 +331,5 @@ void GateRoll::paint (juce::Graphics& g)
         g.fillRoundedRectangle (xs, 28.0f, width, boxH, 3.0f);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
         g.fillRect (xs + width - 3.0f, 28.0f + 0.3f * boxH, 3.0f, std::max (0.0f, 0.4f * boxH));
-    }
-
-    if (noteH > 0.0f)
-    {
-        const double position = processor.playPosition.load();
-        const double at = std::isfinite (position) ? std::fmod (std::max (position, 0.0), total) : 0.0;
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
-        g.fillRect ((float) (int) xOfBeat (at), laneTop, 1.0f, noteH);
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/Records.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QuillonAudioProcessor;
@@ -14,7 +16,8 @@ class QuillonAudioProcessor;
     one snap step and stretches it while dragging, dragging a note moves it, dragging its right
     edge sets its length, the right button or Alt erases (also along a drag) and a double-click
     deletes. Ctrl works off the grid. Every edit writes the whole hit list through the processor.
-    Message thread only.
+    Where its owner names the colour behind it, the roll is kept as a picture (`layer`) and the
+    playhead repaints only where it was and where it goes. Message thread only.
 */
 class GateRoll : public juce::Component
 {
@@ -33,6 +36,13 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** Repaints the playhead where it was last drawn and where it stands at a play position in
+        beats, when the two differ. */
+    void followPlayhead (double position);
+
+    /** The still picture: the roll without its playhead. */
+    ui::LayerCache& layer;
 
     /** Index in the processor's hits of the note drawn under the point (only x counts), or -1;
         onEdge on its right edge. */
@@ -58,6 +68,11 @@ private:
     double grabOffset = 0.0;
     double hoverBeat = -1.0;
     std::vector<ql::Hit> startHits;
+    std::optional<juce::Rectangle<int>> drawnPlayhead; // what the last paint's playhead covers
+
+    /** The playhead's line at a play position (the build repeats), when the lane has room. */
+    std::optional<juce::Rectangle<float>> playheadLine (double position) const;
+    void paintStill (juce::Graphics&);
 
     bool snapping() const noexcept;
     double nearestGrid (double beat) const;

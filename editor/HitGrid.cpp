@@ -29,7 +29,7 @@ double drawnEnd (const ql::Hit& h) noexcept
 }
 } // namespace
 
-HitGrid::HitGrid (QuillonAudioProcessor& p) : processor (p)
+HitGrid::HitGrid (QuillonAudioProcessor& p) : layer (ui::LayerCache::attach (*this)), processor (p)
 {
 }
 
@@ -268,7 +268,53 @@ void HitGrid::stretch (double beat)
 }
 
 //==============================================================================
+std::optional<juce::Rectangle<float>> HitGrid::playheadLine (double position) const
+{
+    const int totalBars = bars();
+    const double length = totalBars * beatsPerBar;
+    double p = std::fmod (position, length);
+    if (p < 0.0)
+        p += length;
+    if (! std::isfinite (p))
+        return std::nullopt;
+
+    const auto area = cellArea();
+    const float rh = area.getHeight() / rowsPerPage;
+    const int n = juce::jlimit (0, rowsPerPage, totalBars - page * rowsPerPage);
+    const int barOfP = (int) (p / beatsPerBar);
+    const int row = barOfP - page * rowsPerPage;
+    if (row < 0 || row >= n)
+        return std::nullopt;
+    return juce::Rectangle<float> (left + (float) ((p - beatsPerBar * barOfP) / beatsPerBar) * area.getWidth(), top + row * rh, 2.0f, rh);
+}
+
+void HitGrid::followPlayhead (bool running, double position)
+{
+    if (drawnPlayhead.has_value())
+        layer.repaintMoving (*drawnPlayhead);
+    if (running)
+        if (const auto line = playheadLine (position))
+            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+}
+
 void HitGrid::paint (juce::Graphics& g)
+{
+    layer.draw (g, [this] (juce::Graphics& still) { paintStill (still); });
+
+    // The playhead over the picture; the next tick repaints where it was drawn.
+    drawnPlayhead.reset();
+    if (processor.isPlaying.load())
+    {
+        if (const auto line = playheadLine (processor.playPosition.load()))
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xD9));
+            g.fillRect (*line);
+            drawnPlayhead = line->getSmallestIntegerContainer().expanded (1);
+        }
+    }
+}
+
+void HitGrid::paintStill (juce::Graphics& g)
 {
     const auto& theme = ui::themeOf (*this);
     const auto settings = processor.makeSettings();
@@ -330,24 +376,6 @@ void HitGrid::paint (juce::Graphics& g)
         }
 
         paintRow (g, r, bar, hits, gapStart);
-    }
-
-    if (processor.isPlaying.load())
-    {
-        const double length = totalBars * beatsPerBar;
-        double p = std::fmod (processor.playPosition.load(), length);
-        if (p < 0.0)
-            p += length;
-        if (std::isfinite (p))
-        {
-            const int barOfP = (int) (p / beatsPerBar);
-            const int row = barOfP - page * rowsPerPage;
-            if (row >= 0 && row < n)
-            {
-                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xD9));
-                g.fillRect (left + (float) ((p - beatsPerBar * barOfP) / beatsPerBar) * gw, top + row * rh, 2.0f, rh);
-            }
-        }
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/Records.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QuillonAudioProcessor;
@@ -17,7 +19,8 @@ class QuillonAudioProcessor;
     released without a drag, asks the owner for the hit menu.
 
     Every edit goes through the processor's hit operations; the grid keeps no hits of its own.
-    Message thread only.
+    Where its owner names the colour behind it, the grid and its hits are kept as a picture
+    (`layer`) and the playhead repaints only where it was and where it goes. Message thread only.
 */
 class HitGrid : public juce::Component
 {
@@ -38,6 +41,13 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** Repaints where the playhead was last drawn and, while the build runs, where it stands
+        at a song position in beats. */
+    void followPlayhead (bool running, double position);
+
+    /** The still picture: the grid and the hits, without the playhead. */
+    ui::LayerCache& layer;
 
     /** Index in the processor's hits of the hit whose end grip is under `at`, or -1. */
     int edgeAt (juce::Point<float> at) const;
@@ -70,6 +80,12 @@ private:
     bool active = false;    // the grid took the press
     int edgeHit = -1;
     std::vector<ql::Hit> edgeStart;
+    std::optional<juce::Rectangle<int>> drawnPlayhead; // where the last paint drew it
+
+    /** Where the playhead stands at a song position: a line across its bar's row, when that
+        row is on the page shown. */
+    std::optional<juce::Rectangle<float>> playheadLine (double position) const;
+    void paintStill (juce::Graphics&);
 
     double usableStep() const noexcept;
     int bars() const;

@@ -13,6 +13,7 @@
 #include "ui/Look.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -74,17 +75,44 @@ void LaneStrip::paintSelectedKnobFrame (juce::Graphics& g, juce::Point<int> offs
 }
 
 //==============================================================================
+namespace
+{
+/** Takes a knob's live arc away; repaints only when it had one. "liveBipolar" stays. */
+void clearLive (juce::Slider& slider)
+{
+    if (slider.getProperties().contains ("live"))
+    {
+        slider.getProperties().remove ("live");
+        slider.repaint();
+    }
+}
+
+/** Gives a knob its live arc; repaints only what the arc's move changes. */
+void setLive (juce::Slider& slider, double live, bool bipolar)
+{
+    auto& properties = slider.getProperties();
+    const bool had = properties.contains ("live");
+    const double was = had ? (double) properties["live"] : 0.0;
+    const bool wasBipolar = properties.contains ("liveBipolar");
+
+    if (had && std::memcmp (&was, &live, sizeof live) == 0 && wasBipolar == bipolar)
+        return;
+
+    properties.set ("live", live);
+    if (bipolar)
+        properties.set ("liveBipolar", true);
+    else
+        properties.remove ("liveBipolar");
+
+    if (had && wasBipolar == bipolar)
+        slider.repaint (ui::Look::liveArcChange (slider, was, live));
+    else
+        slider.repaint();
+}
+} // namespace
+
 void LaneStrip::showLiveArcs (bool running, double position)
 {
-    const auto clearLive = [] (juce::Slider& slider)
-    {
-        if (slider.getProperties().contains ("live"))
-        {
-            slider.getProperties().remove ("live");
-            slider.repaint();
-        }
-    };
-
     if (! running)
     {
         for (auto& knob : laneKnobs)
@@ -108,13 +136,11 @@ void LaneStrip::showLiveArcs (bool running, double position)
     for (auto& knob : laneKnobs)
     {
         auto& slider = knob->slider;
-        auto& properties = slider.getProperties();
         const int lane = knob->lane;
 
         if (lane < 0 || ! processor.isLaneOn (lane))
         {
-            properties.remove ("live");
-            slider.repaint();
+            clearLive (slider);
             continue;
         }
 
@@ -144,12 +170,7 @@ void LaneStrip::showLiveArcs (bool running, double position)
             default: live = v * p; break; // HP, Reverb, Echo
         }
 
-        properties.set ("live", live);
-        if (bipolar)
-            properties.set ("liveBipolar", true);
-        else
-            properties.remove ("liveBipolar");
-        slider.repaint();
+        setLive (slider, live, bipolar);
     }
 
     if (lanes.on[ql::laneBomber])
@@ -158,8 +179,8 @@ void LaneStrip::showLiveArcs (bool running, double position)
         const auto& lfo = settings.laneLfos[ql::laneBomber];
         if (ql::laneLfoActive (lfo))
             bomber = ql::applyLaneLfo (ql::laneBomber, bomber, ql::laneLfoWave (lfo, pos01 * total, bpm, total), lfo.depth);
-        bomberKnob.slider.getProperties().set ("live", (double) juce::jlimit (0.0f, 1.0f, bomber));
-        bomberKnob.slider.repaint();
+        auto& properties = bomberKnob.slider.getProperties();
+        setLive (bomberKnob.slider, (double) juce::jlimit (0.0f, 1.0f, bomber), properties.contains ("liveBipolar"));
     }
     else
     {

@@ -51,20 +51,31 @@ void LfoScope::mouseUp (const juce::MouseEvent& e)
     repaint();
 }
 
-void LfoScope::followPosition (int bars)
+int LfoScope::barAt (double position, int bars)
 {
     const double beats = 4.0 * bars;
+    double p = std::fmod (position, beats);
+    if (p < 0.0)
+        p += beats;
+    return std::isfinite (p) ? (int) (p / 4.0) : -1;
+}
 
+void LfoScope::followPosition (int bars)
+{
     if (followPlay && processor.isPlaying.load())
-    {
-        double p = std::fmod (processor.playPosition.load(), beats);
-        if (p < 0.0)
-            p += beats;
-        if (std::isfinite (p))
-            bar = (int) (p / 4.0);
-    }
+        if (const int playing = barAt (processor.playPosition.load(), bars); playing >= 0)
+            bar = playing;
 
     bar = juce::jlimit (0, bars - 1, bar);
+}
+
+void LfoScope::followPlayhead (bool running, double position)
+{
+    if (! followPlay || ! running)
+        return;
+    const int bars = std::max (1, processor.makeSettings().bars);
+    if (const int playing = barAt (position, bars); playing >= 0 && playing != bar)
+        repaint();
 }
 
 juce::String LfoScope::statusText (const ql::Settings& s, const ql::Lanes& lanes, int bar, double bpm)

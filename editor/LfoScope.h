@@ -30,11 +30,17 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** Repaints when, following, the bar that plays at a song position in beats is not the one
+        shown; nothing else of the scope moves with the play position. */
+    void followPlayhead (bool running, double position);
+
     /** The status line for the bar's first beat: "rate 1/8  -  depth 50%  -  Sine > Volume". */
     static juce::String statusText (const ql::Settings& settings, const ql::Lanes& lanes, int bar, double bpm);
 
 private:
     void followPosition (int bars);
+    /** The bar that plays at a song position in a build of `bars` bars. */
+    static int barAt (double position, int bars);
 
     QuillonAudioProcessor& processor;
     ql::Lanes lanes; // the snapshot painted from, kept to spare the stack

@@ -46,6 +46,10 @@ PatternPage::PatternPage (QuillonAudioProcessor& p)
     rateLane.onExpand = [this] { openBig(); };
     seq.onChange = [this] { refreshSeqControls(); };
 
+    // The grid, the lane and the roll sit on their sections' panels.
+    for (auto* layer : { &grid.layer, &rateLane.layer, &seq.layer })
+        layer->backdrop = [this] { return ui::themeOf (*this).panelColour(); };
+
     buildBarsButtons();
 
     // A capture left running while no editor was open is picked up here: its state shows and a
@@ -292,6 +296,20 @@ void PatternPage::refresh()
     grid.repaint();
     rateLane.repaint();
     seq.repaint();
+}
+
+void PatternPage::hitsChanged()
+{
+    grid.repaint();
+    rateLane.repaint();
+    seq.repaint();
+}
+
+void PatternPage::followPlayheads (bool running, double position)
+{
+    grid.followPlayhead (running, position);
+    rateLane.followPlayhead (running, position);
+    seq.followPlayhead (running, position);
 }
 
 void PatternPage::showPatternMenu (juce::Component* target)

@@ -48,6 +48,14 @@ public:
     /** Sets the sequencer's controls from "seqMode" and the processor's sequence. */
     void refreshSeqControls();
 
+    /** Repaints the views that show the hits (the grid, the rate lane's marks, the roll's steps
+        with hits) after the hits alone changed. */
+    void hitsChanged();
+
+    /** Repaints only what the playheads of the grid, the rate lane and the roll move, at a song
+        position in beats; `running` false takes them away. */
+    void followPlayheads (bool running, double position);
+
     /** Opens the hit menu at the mouse, with the MY PATTERNS button as its target. */
     void showPatternMenu() { showPatternMenu (&myPatternsButton); }
     void showPatternMenu (juce::Component* target);

@@ -40,6 +40,7 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
 {
     clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     mouseButtonDown = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
+    windowShowing = [this] { return isShowing(); };
 
     addMouseListener (&learnMouse, true);
 
@@ -151,6 +152,9 @@ void QuillonAudioProcessorEditor::wireCallbacks()
         laneStrip.curveEditor.repaint();
     };
     buildPage.onLocks = [this] { presetBar.refresh(); };
+
+    // The lane editor sits on the window's own background.
+    laneStrip.curveEditor.layer.backdrop = [this] { return look.theme().windowColour(); };
 
     laneStrip.onSelectLane = [this] (int lane) { selectLane (lane); };
     laneStrip.onKnobMenuAnswered = [this] (int lane)

@@ -111,10 +111,11 @@ public:
         change of lanes, selection or theme. */
     void refreshKnobStyles();
 
-    /** The timer's clock (milliseconds) and whether a mouse button is held anywhere; tests
-        replace them. */
+    /** The timer's clock (milliseconds), whether a mouse button is held anywhere and whether the
+        window shows on screen (not minimised or hidden); tests replace them. */
     std::function<double()> clock;
     std::function<bool()> mouseButtonDown;
+    std::function<bool()> windowShowing;
 
 private:
     // Members in construction order: the look before every control, the pages before the
@@ -147,6 +148,20 @@ private:
     std::vector<float> watchedValues;
     std::vector<juce::RangedAudioParameter*> watchedParams;
     double lastTickMs = 0.0;
+    double bpmSeen = 0.0;
+
+    /** What a top-bar meter shows; a tick repaints the meter only when this changes. */
+    struct MeterFace
+    {
+        juce::String text;  // caption line and reading
+        int bar = -1;       // the level bar's length in 1/256 px
+        juce::uint32 colour = 0;
+
+        bool operator== (const MeterFace& o) const { return text == o.text && bar == o.bar && colour == o.colour; }
+        bool operator!= (const MeterFace& o) const { return ! (*this == o); }
+    };
+    MeterFace compShown, limitShown;
+    juce::String tempoShown; // the tempo text painted, as the timer last read it
     ql::WindowLimits windowLimits; // the Standalone app's window around the editor
 
     // Construction steps (PluginEditor.cpp).
@@ -154,8 +169,13 @@ private:
     void buildDynamicsKnobs();
     void wireCallbacks();
 
-    // The top strip (EditorLayout.cpp).
+    // The top strip (EditorLayout.cpp) and what of it the timer repaints (EditorPaint.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
+    MeterFace meterFace (bool limiter) const;
+    int meterRight (bool limiter) const; // where a meter must end
+    juce::Rectangle<int> meterBounds (bool limiter) const;
+    juce::String tempoText() const;
+    juce::Rectangle<int> tempoBounds() const;
 
     /** Every view of the lanes, after a change of the selection, a switch or a line. */
     void refreshLaneViews();
@@ -171,8 +191,10 @@ private:
     void watchLaneParameters();
     void followLanes();
     void takeCheckpoint();
-    void followMeters();
+    void followTempo();
+    void followMeters (const std::function<bool()>& shown);
     void followPlayheads (bool running, double position);
+    void followTopBar (const std::function<bool()>& shown);
     void handOverBuild();
 
     bool isMidiOnly() const;

@@ -34,7 +34,8 @@ juce::String freeRateText (double value)
 }
 } // namespace
 
-RateLane::RateLane (QuillonAudioProcessor& p) : processor (p), lanes (std::make_unique<ql::Lanes>())
+RateLane::RateLane (QuillonAudioProcessor& p)
+    : layer (ui::LayerCache::attach (*this)), processor (p), lanes (std::make_unique<ql::Lanes>())
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 
@@ -238,7 +239,48 @@ void RateLane::write (juce::Point<float> at)
 }
 
 //==============================================================================
+std::optional<juce::Rectangle<float>> RateLane::playheadLine (double position) const
+{
+    const auto plot = plotArea();
+    const double beats = std::max (1, processor.makeSettings().bars) * 4.0;
+    double p = std::fmod (position, beats);
+    if (p < 0.0)
+        p += beats;
+    if (! std::isfinite (p) || plot.getBottom() <= tickTop)
+        return std::nullopt;
+    return juce::Rectangle<float> ((float) (int) (plotLeft + p / beats * plot.getWidth()), tickTop, 1.0f, plot.getBottom() - tickTop);
+}
+
+void RateLane::followPlayhead (bool running, double position)
+{
+    if (drawnPlayhead.has_value())
+        layer.repaintMoving (*drawnPlayhead);
+    if (running)
+        if (const auto line = playheadLine (position))
+            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+}
+
 void RateLane::paint (juce::Graphics& g)
+{
+    // The playhead runs under the lane's line: the picture is kept without it, and the strip
+    // it stands in is painted whole.
+    std::optional<double> position;
+    if (processor.isPlaying.load())
+        position = processor.playPosition.load();
+    const auto line = position.has_value() ? playheadLine (*position) : std::nullopt;
+    drawnPlayhead.reset();
+    juce::RectangleList<int> live;
+    if (line.has_value())
+    {
+        drawnPlayhead = line->getSmallestIntegerContainer().expanded (1);
+        live.add (*drawnPlayhead);
+    }
+
+    layer.draw (g, [this] (juce::Graphics& still) { paintLane (still, std::nullopt); }, live,
+                [this, position] (juce::Graphics& whole) { paintLane (whole, position); });
+}
+
+void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
 {
     const auto& theme = ui::themeOf (*this);
     const auto settings = processor.makeSettings();
@@ -276,15 +318,12 @@ void RateLane::paint (juce::Graphics& g)
             g.fillRect (juce::Rectangle<float> (plotLeft + (float) (h.time / beats) * plot.getWidth(), tickTop, 1.5f, plotTop - tickTop));
     }
 
-    if (processor.isPlaying.load() && plot.getBottom() > tickTop)
+    if (position.has_value())
     {
-        double p = std::fmod (processor.playPosition.load(), beats);
-        if (p < 0.0)
-            p += beats;
-        if (std::isfinite (p))
+        if (const auto line = playheadLine (*position))
         {
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xD9));
-            g.fillRect ((float) (int) (plotLeft + p / beats * plot.getWidth()), tickTop, 1.0f, plot.getBottom() - tickTop);
+            g.fillRect (*line);
         }
     }
 

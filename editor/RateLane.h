@@ -1,11 +1,13 @@
 #pragma once
 
 #include "editor/MiniPoints.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuillonAudioProcessor;
 
@@ -21,6 +23,9 @@ struct Lanes;
     per beat). The first press on a lane that was never drawn seeds it from the Rate From / Rate To
     ride before the tool acts. The corner box (and a double-click that removes no point) asks the
     owner to open the big editor.
+
+    Where its owner names the colour behind it, the lane is kept as a picture (`layer`) and the
+    playhead repaints only where it was and where it goes.
 
     Message thread only; the lane's values are atomics the audio side copies every block.
 */
@@ -42,6 +47,13 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** Repaints where the playhead was last drawn and, while the build runs, where it stands
+        at a song position in beats. */
+    void followPlayhead (bool running, double position);
+
+    /** The still picture: the lane without its playhead. */
+    ui::LayerCache& layer;
 
     /** Writes the lane under DRAW or STEP at a pointer position. */
     void write (juce::Point<float> at);
@@ -75,6 +87,12 @@ private:
     bool pointsActive = false;
     bool pressInCorner = false;
     std::unique_ptr<ql::Lanes> lanes; // the paint's snapshot, kept to spare an allocation per paint
+    std::optional<juce::Rectangle<int>> drawnPlayhead; // what the last paint's playhead covers
+
+    /** The playhead's line at a song position, when the plot has room for it. */
+    std::optional<juce::Rectangle<float>> playheadLine (double position) const;
+    /** The lane with its playhead at `position`, or without one. */
+    void paintLane (juce::Graphics&, std::optional<double> position);
 
     int beatsInBuild() const;
     float valueAtY (float y, bool synced) const noexcept;

@@ -37,7 +37,7 @@ bool isBlackKey (int pitchClass) noexcept
 }
 } // namespace
 
-SeqEditor::SeqEditor (QuillonAudioProcessor& p) : processor (p) {}
+SeqEditor::SeqEditor (QuillonAudioProcessor& p) : layer (ui::LayerCache::attach (*this)), processor (p) {}
 
 SeqEditor::~SeqEditor() = default;
 
@@ -422,7 +422,93 @@ juce::String SeqEditor::keyCaption (int pitch)
     return "C" + juce::String ((int) std::floor (pitch / 12.0) + 3);
 }
 
+namespace
+{
+/** Where the play position stands for the roll: none while the build stops. */
+struct PlayState
+{
+    bool hasPosition = false;
+    double loopPosition = -1.0;
+    long long currentStep = -1;
+};
+
+PlayState playState (std::optional<double> played, double loop, double loopBeats)
+{
+    PlayState state;
+    const double position = played.has_value() ? std::max (*played, 0.0) : 0.0;
+    state.hasPosition = played.has_value() && std::isfinite (position);
+    state.loopPosition = state.hasPosition ? std::fmod (position, loop) : -1.0;
+    const auto loopSteps = std::max (1LL, (long long) std::round (loopBeats * 4.0));
+    state.currentStep = state.hasPosition ? (long long) std::floor (std::min (position, 1.0e15) * 4.0) % loopSteps : -1;
+    return state;
+}
+
+bool sounding (const ql::Note& n, double loopPosition)
+{
+    return loopPosition >= 0.0 && n.start <= loopPosition && loopPosition < n.start + n.length;
+}
+} // namespace
+
+juce::Array<juce::Rectangle<int>> SeqEditor::litParts (std::optional<double> played) const
+{
+    juce::Array<juce::Rectangle<int>> parts;
+    const auto plot = plotArea();
+    const float W = plot.getWidth(), H = plot.getHeight(), r = rowHeight();
+    const bool midi = midiMode();
+    const double loop = midi ? loopBeats() : 4.0;
+    const auto play = playState (played, loop, loopBeats());
+    const auto around = [] (juce::Rectangle<float> box) { return box.getSmallestIntegerContainer().expanded (1); };
+
+    if (! midi)
+    {
+        const int n = stepsInUse();
+        const auto step = play.currentStep;
+        if (sequencerOn() && step >= 0 && step < n && processor.stepsWithHits (n)[(size_t) step])
+        {
+            const float cw = W / (float) numColumns;
+            const int v = processor.seqSteps[(size_t) step].load();
+            parts.add (around ({ plot.getX() + (float) step * cw + 1.0f, rowTop (v) + 0.5f, cw - 2.0f, r - 1.0f }));
+        }
+        return parts;
+    }
+
+    if (const auto notes = pattern(); notes != nullptr && sequencerOn())
+        for (const auto& n : notes->notes)
+            if (sounding (n, play.loopPosition))
+                parts.add (around (juce::Rectangle<float>::leftTopRightBottom (xOfBeat (n.start) + 0.5f, rowTop (n.note) + 0.5f,
+                                                                              xOfBeat (n.start + n.length) - 0.5f, rowTop (n.note) + r - 0.5f)));
+    if (play.loopPosition >= 0.0 && H > 0.0f)
+        parts.add (around ({ (float) (int) xOfBeat (play.loopPosition), plot.getY(), 1.0f, H }));
+    return parts;
+}
+
+void SeqEditor::followPlayhead (bool running, double position)
+{
+    // What stays lit from one tick to the next is left alone.
+    const auto now = litParts (running ? std::optional<double> (position) : std::nullopt);
+    for (const auto& part : drawnLit)
+        if (! now.contains (part))
+            layer.repaintMoving (part);
+    for (const auto& part : now)
+        if (! drawnLit.contains (part))
+            layer.repaintMoving (part);
+}
+
 void SeqEditor::paint (juce::Graphics& g)
+{
+    std::optional<double> played;
+    if (processor.isPlaying.load())
+        played = processor.playPosition.load();
+
+    drawnLit = litParts (played);
+    juce::RectangleList<int> lit;
+    for (const auto& part : drawnLit)
+        lit.add (part);
+    layer.draw (g, [this] (juce::Graphics& still) { paintRoll (still, std::nullopt); }, lit,
+                [this, played] (juce::Graphics& whole) { paintRoll (whole, played); });
+}
+
+void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
 {
     const auto& theme = ui::themeOf (*this);
     const auto plot = plotArea();
@@ -493,12 +579,9 @@ void SeqEditor::paint (juce::Graphics& g)
     }
 
     const bool on = sequencerOn();
-    const bool playing = processor.isPlaying.load();
-    const double position = std::max (processor.playPosition.load(), 0.0);
-    const bool hasPosition = playing && std::isfinite (position);
-    const double loopPosition = hasPosition ? std::fmod (position, loop) : -1.0;
-    const auto loopSteps = std::max (1LL, (long long) std::round (loopBeats() * 4.0));
-    const long long currentStep = hasPosition ? (long long) std::floor (std::min (position, 1.0e15) * 4.0) % loopSteps : -1;
+    const auto play = playState (played, loop, loopBeats());
+    const double loopPosition = play.loopPosition;
+    const long long currentStep = play.currentStep;
 
     const auto fillBar = [&g] (juce::Rectangle<float> box, float brightness)
     {
@@ -545,8 +628,7 @@ void SeqEditor::paint (juce::Graphics& g)
     {
         for (const auto& n : notes->notes)
         {
-            const bool sounding = loopPosition >= 0.0 && n.start <= loopPosition && loopPosition < n.start + n.length;
-            const float brightness = ! on ? 0.35f : (sounding ? 1.0f : 0.8f);
+            const float brightness = ! on ? 0.35f : (sounding (n, loopPosition) ? 1.0f : 0.8f);
             const float top = rowTop (n.note);
             const auto box = juce::Rectangle<float>::leftTopRightBottom (xOfBeat (n.start) + 0.5f, top + 0.5f,
                                                                          xOfBeat (n.start + n.length) - 0.5f, top + r - 0.5f);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/Records.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QuillonAudioProcessor;
 
@@ -18,7 +20,9 @@ class QuillonAudioProcessor;
     dropped on the roll is imported.
 
     It keeps no copy of the sequence beyond the one taken for a gesture; every edit goes through
-    the processor. Message thread only.
+    the processor. Where its owner names the colour behind it, the roll is kept as a picture
+    (`layer`): what the play position lights (the step playing, the notes sounding, MIDI's
+    playhead) repaints on its own. Message thread only.
 */
 class SeqEditor : public juce::Component, public juce::FileDragAndDropTarget
 {
@@ -38,6 +42,14 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** Repaints what the play position lit at the last paint and what it lights now (at a song
+        position in beats while the build runs), leaving alone what stays lit. */
+    void followPlayhead (bool running, double position);
+
+    /** The still picture: the roll with nothing lit by the play position. */
+    ui::LayerCache& layer;
+
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
@@ -73,6 +85,13 @@ private:
     int dragPitch = 0;
     double grabOffset = 0.0;
     ql::NotePattern snapshot;
+    juce::Array<juce::Rectangle<int>> drawnLit; // what the last paint lit
+
+    /** The parts the play position lights at a song position in beats (none without one): the
+        step playing, the notes sounding and MIDI's playhead. */
+    juce::Array<juce::Rectangle<int>> litParts (std::optional<double> played) const;
+    /** The roll as the play position (if any) lights it. */
+    void paintRoll (juce::Graphics&, std::optional<double> played);
 
     std::shared_ptr<const ql::NotePattern> pattern() const;
     bool sequencerOn() const;

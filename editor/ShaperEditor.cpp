@@ -47,7 +47,7 @@ GridGeometry gridGeometry (int width, int height)
 }
 } // namespace
 
-ShaperEditor::ShaperEditor (QuillonAudioProcessor& p) : processor (p)
+ShaperEditor::ShaperEditor (QuillonAudioProcessor& p) : layer (ui::LayerCache::attach (*this)), processor (p)
 {
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 
@@ -338,6 +338,21 @@ void ShaperEditor::mouseDoubleClick (const juce::MouseEvent& e)
 //==============================================================================
 void ShaperEditor::paint (juce::Graphics& g)
 {
+    layer.draw (g, [this] (juce::Graphics& still) { paintStill (still); });
+
+    // Over the picture: the playhead, and the scale's words on top of it.
+    const auto& theme = ui::themeOf (*this);
+    const auto plot = plotArea();
+    paintPlayhead (g);
+    g.setColour (theme.dimTextColour());
+    g.setFont (ui::text (10.0f, true));
+    g.drawText ("100%", juce::Rectangle<float> (16.0f, 12.0f, plot.getWidth(), 12.0f), juce::Justification::centredLeft);
+    g.drawText ("silent", juce::Rectangle<float> (16.0f, plot.getHeight() - 6.0f, plot.getWidth(), 14.0f),
+                juce::Justification::centredLeft);
+}
+
+void ShaperEditor::paintStill (juce::Graphics& g)
+{
     const auto& theme = ui::themeOf (*this);
     const auto plot = plotArea();
 
@@ -364,14 +379,6 @@ void ShaperEditor::paint (juce::Graphics& g)
 
     if (shapesOpen)
         paintShapeGrid (g, colour);
-
-    paintPlayhead (g, plot);
-
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, true));
-    g.drawText ("100%", juce::Rectangle<float> (16.0f, 12.0f, plot.getWidth(), 12.0f), juce::Justification::centredLeft);
-    g.drawText ("silent", juce::Rectangle<float> (16.0f, plot.getHeight() - 6.0f, plot.getWidth(), 14.0f),
-                juce::Justification::centredLeft);
 }
 
 void ShaperEditor::paintGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
@@ -479,19 +486,37 @@ void ShaperEditor::paintShapeGrid (juce::Graphics& g, juce::Colour colour) const
     }
 }
 
-void ShaperEditor::paintPlayhead (juce::Graphics& g, juce::Rectangle<float> plot) const
+std::optional<juce::Rectangle<float>> ShaperEditor::playheadLine (double ppq) const
 {
-    if (! processor.isPlaying.load() || plot.getHeight() <= 0.0f)
-        return;
+    const auto plot = plotArea();
+    if (plot.getHeight() <= 0.0f || ! std::isfinite (ppq))
+        return std::nullopt;
 
     const int index = juce::jlimit (0, (int) ql::scLengthBeats.size() - 1, processor.choiceOf ("scLen"));
     const double cycle = ql::scLengthBeats[(size_t) index];
-    const double ppq = processor.hostPpq.load();
-    if (! std::isfinite (ppq))
-        return;
-
     const double turns = ppq / cycle;
     const double phase = turns - std::floor (turns);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
-    g.fillRect (std::trunc (plotLeft + plot.getWidth() * (float) phase), plotTop, 1.0f, plot.getHeight());
+    return juce::Rectangle<float> (std::trunc (plotLeft + plot.getWidth() * (float) phase), plotTop, 1.0f, plot.getHeight());
+}
+
+void ShaperEditor::followPlayhead (bool running, double ppq)
+{
+    if (drawnPlayhead.has_value())
+        layer.repaintMoving (*drawnPlayhead);
+    if (running)
+        if (const auto line = playheadLine (ppq))
+            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+}
+
+void ShaperEditor::paintPlayhead (juce::Graphics& g)
+{
+    drawnPlayhead.reset();
+    if (! processor.isPlaying.load())
+        return;
+    if (const auto line = playheadLine (processor.hostPpq.load()))
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
+        g.fillRect (*line);
+        drawnPlayhead = line->getSmallestIntegerContainer().expanded (1);
+    }
 }

@@ -2,11 +2,13 @@
 
 #include "editor/MenuSeams.h"
 #include "editor/MiniPoints.h"
+#include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QuillonAudioProcessor;
@@ -16,6 +18,9 @@ class QuillonAudioProcessor;
     one cycle, 0 silent .. 1 full) under four tools, POINTS, DRAW, LINE and STEP, with a grid of
     line shapes over it and a right-click menu of shapes and curve transforms. While multiband is
     off every edit goes to band 0. Every edit forgets the classic preset the curves came from.
+
+    Where its owner names the colour behind it, the curve is kept as a picture (`layer`) and the
+    playhead repaints only where it was and where it goes.
 
     Message thread only; the curves are atomics the audio side copies every block.
 */
@@ -74,6 +79,13 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
+    /** Repaints where the playhead was last drawn and, while the build runs, where it stands at
+        the host's song position in beats (one cycle of the curve repeats along it). */
+    void followPlayhead (bool running, double ppq);
+
+    /** The still picture: the curve without its playhead and the scale's two words. */
+    ui::LayerCache& layer;
+
 private:
     QuillonAudioProcessor& processor;
     juce::Point<float> dragLast, dragStart;
@@ -95,7 +107,12 @@ private:
     void paintGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
     void paintCurve (juce::Graphics&, juce::Rectangle<float> plot, juce::Colour colour) const;
     void paintShapeGrid (juce::Graphics&, juce::Colour colour) const;
-    void paintPlayhead (juce::Graphics&, juce::Rectangle<float> plot) const;
+    std::optional<juce::Rectangle<int>> drawnPlayhead; // what the last paint's playhead covers
+
+    /** The playhead's line at a song position in beats, when it has one. */
+    std::optional<juce::Rectangle<float>> playheadLine (double ppq) const;
+    void paintStill (juce::Graphics&);
+    void paintPlayhead (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShaperEditor)
 };

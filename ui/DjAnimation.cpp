@@ -6,6 +6,7 @@
 #include "ui/Look.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace ui
 {
@@ -57,6 +58,20 @@ void addArm (juce::Path& path, juce::Point<float> shoulder, juce::Point<float> h
 
 DjAnimation::DjAnimation() = default;
 DjAnimation::~DjAnimation() = default;
+
+void DjAnimation::show (float newEnergy, double newClock, double newBeatPhase, bool newRunning)
+{
+    // Bitwise, so a value that is not a number compares equal to itself.
+    const auto same = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    if (same (energy, newEnergy) && same (clock, newClock) && same (beatPhase, newBeatPhase) && running == newRunning)
+        return;
+
+    energy = newEnergy;
+    clock = newClock;
+    beatPhase = newBeatPhase;
+    running = newRunning;
+    repaint();
+}
 
 float DjAnimation::armRaise (float energy) noexcept
 {

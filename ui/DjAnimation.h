@@ -11,8 +11,9 @@ namespace ui
     DJ's arms, the crowd's jumps and raised hands; the beat phase makes it pulse; the clock moves
     the beams, their hues and the turntables.
 
-    It draws only, from the four values below and its size: the editor's timer writes them
-    before it repaints. Message thread only.
+    It draws only, from the four values below and its size: the editor's timer hands them over
+    through show(), which repaints only when the frame differs from the one shown. Message
+    thread only.
 */
 class DjAnimation : public juce::Component
 {
@@ -24,6 +25,10 @@ public:
     double clock = 0.0;      // seconds of animation time
     double beatPhase = 0.0;  // position within the beat, 0..1
     bool running = false;    // the build is playing
+
+    /** Takes the values of the next frame and repaints when any of them differs from the
+        values shown. */
+    void show (float newEnergy, double newClock, double newBeatPhase, bool newRunning);
 
     void paint (juce::Graphics&) override;
 

@@ -158,6 +158,40 @@ Look::KnobGeometry Look::knobGeometry (int x, int y, int width, int height) noex
     return k;
 }
 
+juce::Rectangle<int> Look::liveArcChange (juce::Slider& slider, double from, double to)
+{
+    const auto area = slider.getLookAndFeel().getSliderLayout (slider).sliderBounds;
+    const auto k = knobGeometry (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const auto rotary = slider.getRotaryParameters();
+    const auto angle = [&] (double position)
+    { return rotary.startAngleRadians + livePosition (position) * (rotary.endAngleRadians - rotary.startAngleRadians); };
+    const float a = std::min (angle (from), angle (to)), b = std::max (angle (from), angle (to));
+
+    // The ends, and every quarter turn between them, where the arc reaches furthest out.
+    float left = k.centreX, right = k.centreX, top = k.centreY, bottom = k.centreY;
+    bool first = true;
+    const auto reach = [&] (float theta)
+    {
+        const float x = k.centreX + k.liveRadius * std::sin (theta), y = k.centreY - k.liveRadius * std::cos (theta);
+        left = first ? x : std::min (left, x);
+        right = first ? x : std::max (right, x);
+        top = first ? y : std::min (top, y);
+        bottom = first ? y : std::max (bottom, y);
+        first = false;
+    };
+    reach (a);
+    reach (b);
+    constexpr float quarter = juce::MathConstants<float>::halfPi;
+    for (float theta = std::ceil (a / quarter) * quarter; theta < b; theta += quarter)
+        reach (theta);
+
+    // The end dot (6 px) and the stroke's smoothed edge.
+    return juce::Rectangle<float>::leftTopRightBottom (left, top, right, bottom)
+        .expanded (5.0f)
+        .getSmallestIntegerContainer()
+        .getIntersection (slider.getLocalBounds());
+}
+
 void Look::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                              float startAngle, float endAngle, juce::Slider& slider)
 {

@@ -64,6 +64,10 @@ public:
 
     static KnobGeometry knobGeometry (int x, int y, int width, int height) noexcept;
 
+    /** What of a knob changes when its live arc moves from position `from` to `to` (0..1, the
+        same kind of arc): the arc between them and both end dots, in the slider's pixels. */
+    static juce::Rectangle<int> liveArcChange (juce::Slider& slider, double from, double to);
+
 private:
     void drawBar (juce::Graphics&, int x, int y, int width, int height, float sliderPos, juce::Slider&);
     void drawKnob (juce::Graphics&, int x, int y, int width, int height, float sliderPos,

@@ -266,7 +266,14 @@ void PresetBar::refresh()
 {
     modified = hasUnsavedChanges();
     restyle();
-    repaint();
+
+    // The window refreshes the bar after every undo checkpoint, a few times a second: the bar
+    // repaints only when the name it shows changed.
+    if (auto face = titleText() + "\n" + subtitleText(); face != shownFace)
+    {
+        shownFace = face;
+        repaint();
+    }
 }
 
 int PresetBar::stepTarget (int current, int dir, int count)

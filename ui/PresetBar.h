@@ -37,7 +37,8 @@ public:
     /** Called after the lock menu switched a lock group, so other views showing the locks follow. */
     std::function<void()> onLocks;
 
-    /** Re-reads the modified mark, restyles SAVE and LOCK, enables UNDO and REDO, repaints. */
+    /** Re-reads the modified mark, restyles SAVE and LOCK, enables UNDO and REDO, and repaints
+        when the name or its line above changed. */
     void refresh();
 
     /** Moves to the neighbouring preset row (dir -1 or +1), asking first about unsaved changes.
@@ -149,6 +150,7 @@ private:
     QuillonAudioProcessor& processor;
     bool modified = false;
     juce::String status;
+    juce::String shownFace; // the name and its line as last refreshed
 
     bool hasUnsavedChanges() const;
     void restyle();

@@ -8,6 +8,15 @@ namespace ui
 void drawSection (juce::Graphics& g, const Theme& theme, juce::Rectangle<int> area, const juce::String& titleText,
                   juce::Colour colour, const juce::String& subtitle)
 {
+    // A repaint of a few strips asks for the panel behind them: drawn clipped close around
+    // itself, its shapes cost the strips inside it rather than the whole repainted area's
+    // bounds. The margin keeps the shapes' edges off the clip's edge, where the renderer would
+    // shade the last column differently.
+    if (! g.clipRegionIntersects (area))
+        return;
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (area.expanded (2));
+
     const auto x = (float) area.getX(), y = (float) area.getY();
     const auto w = (float) area.getWidth(), h = (float) area.getHeight();
 

@@ -210,6 +210,9 @@ public:
     /** What the editor's timer takes for "a mouse button is held anywhere". */
     bool buttonHeld = false;
 
+    /** What the editor's timer takes for "the window shows on screen". */
+    bool windowShown = true;
+
     /** One or more ticks, each 33 ms after the previous one on the fixture's clock. */
     void tick (int count = 1, double stepMs = QuillonAudioProcessorEditor::timerPeriodMs)
     {
@@ -279,6 +282,7 @@ private:
         view->clock = [this] { return nowMs; };
         EditorTestAccess::lastTickMs (*view) = nowMs; // the constructor read the machine's clock
         view->mouseButtonDown = [this] { return buttonHeld; };
+        view->windowShowing = [this] { return windowShown; };
         view->setSize (width, height);
     }
 

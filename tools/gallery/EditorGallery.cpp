@@ -77,6 +77,7 @@ juce::Image renderEditor (const EditorExhibit& exhibit, QuillonAudioProcessor& p
 
     QuillonAudioProcessorEditor editor (processor);
     editor.stopTimer();
+    editor.windowShowing = [] { return true; }; // pictured as on screen
     editor.setSize (exhibit.width, exhibit.height);
     if (exhibit.prepare)
         exhibit.prepare (processor, editor);

@@ -54,7 +54,6 @@ TEST (CurveEditorLayout, PlayheadGutterAndTinySizes)
     EXPECT_EQ (layout.playheadX (0.0), 88);
     EXPECT_EQ (layout.playheadX (1.0), 88 + 1248 - 102);
     EXPECT_EQ (layout.playheadStrip (100), juce::Rectangle<int> (88, 0, 24, 320));
-    EXPECT_EQ (layout.playheadSweep(), juce::Rectangle<int> (76, 0, 1248 - 102 + 24, 320));
     EXPECT_EQ (layout.gutter(), juce::Rectangle<int> (8, 32, 74, 184));
 
     // Too small for a plot: nothing below 0, no gutter, no room for shape cells.
@@ -63,6 +62,5 @@ TEST (CurveEditorLayout, PlayheadGutterAndTinySizes)
     EXPECT_EQ (tiny.plot.getHeight(), 0.0f);
     EXPECT_TRUE (tiny.gutter().isEmpty());
     EXPECT_EQ (tiny.shapeIndexAt ({ 100.0f, 40.0f }, 28), -1);
-    EXPECT_LE (tiny.playheadSweep().getRight(), 0);
 }
 } // namespace

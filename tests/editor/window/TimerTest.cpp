@@ -141,6 +141,7 @@ TEST (EditorTimer, LaneViewsHearOfEachWatchedParameterOnce)
 TEST (EditorTimer, TimeStepIsClamped)
 {
     EditorFixture f;
+    f.play (8.0); // a running build keeps the animation moving
     auto& animation = Access::animation (f.editor());
     const auto step = [&] (double ms)
     {

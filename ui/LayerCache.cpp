@@ -1,0 +1,183 @@
+// A view's still picture kept as an opaque image over the colour behind the view.
+
+#include "ui/LayerCache.h"
+
+#include <cstring>
+
+namespace ui
+{
+
+LayerCache::LayerCache (juce::Component& view) : owner (view)
+{
+}
+
+LayerCache& LayerCache::attach (juce::Component& view)
+{
+    auto* cache = new LayerCache (view);
+    view.setCachedComponentImage (cache);
+    return *cache;
+}
+
+void LayerCache::repaintMoving (juce::Rectangle<int> area)
+{
+    const juce::ScopedValueSetter<bool> moving (movingOnly, true);
+    owner.repaint (area);
+}
+
+namespace
+{
+/** Where a view lies in the top of its component tree, in whose pixels the framework paints it. */
+juce::Point<int> placeOf (juce::Component& view)
+{
+    auto* top = view.getTopLevelComponent();
+    return top == &view ? juce::Point<int>() : top->getLocalPoint (&view, juce::Point<int>());
+}
+
+/** An image of at least a size, kept for the process: drawing space for the caches' updates. */
+juce::Image& scratch (int width, int height)
+{
+    static juce::Image image;
+    if (image.getWidth() < width || image.getHeight() < height)
+        image = juce::Image (juce::Image::ARGB, std::max (width, image.getWidth()), std::max (height, image.getHeight()), false);
+    return image;
+}
+
+/** Copies an area of one ARGB image into another, pixel for pixel. */
+void copyArea (juce::Image& from, juce::Point<int> fromAt, juce::Image& to, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData source (from, fromAt.x, fromAt.y, area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) area.getWidth() * (size_t) source.pixelStride);
+}
+} // namespace
+
+bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
+{
+    const auto colour = backdrop ? backdrop() : juce::Colour();
+    const int w = owner.getWidth(), h = owner.getHeight();
+    if (! colour.isOpaque() || w <= 0 || h <= 0)
+    {
+        image = {};
+        return false;
+    }
+
+    // The picture is kept in the pixels the paint ends up in.
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int pw = juce::roundToInt ((float) w * s), ph = juce::roundToInt ((float) h * s);
+    const auto at = placeOf (owner);
+    if (! image.isValid() || image.getWidth() != pw || image.getHeight() != ph || s != scale || colour != behind || at != place)
+    {
+        image = juce::Image (juce::Image::ARGB, std::max (1, pw), std::max (1, ph), false);
+        scale = s;
+        behind = colour;
+        place = at;
+        stale = owner.getLocalBounds();
+    }
+
+    if (stale.isEmpty())
+        return true;
+
+    if (scale == 1.0f && place.x >= 0 && place.y >= 0)
+    {
+        // Drawn where the view lies in its window: the renderer places the edges of a shape to a
+        // fraction of a pixel it works out from the window's coordinates, so only there does the
+        // picture come out as a paint in place draws it.
+        auto& space = scratch (place.x + w, place.y + h);
+        {
+            juce::Graphics still (space);
+            still.setOrigin (place);
+            still.reduceClipRegion (stale);
+            still.fillAll (behind);
+            paintStill (still);
+        }
+        for (const auto& r : stale)
+            copyArea (space, place + r.getPosition(), image, r);
+    }
+    else
+    {
+        juce::Graphics still (image);
+        still.addTransform (juce::AffineTransform::scale (scale));
+        still.reduceClipRegion (stale);
+        still.fillAll (behind);
+        paintStill (still);
+    }
+    stale.clear();
+    ++stillPaints;
+    return true;
+}
+
+void LayerCache::blit (juce::Graphics& g) const
+{
+    if (scale == 1.0f)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void LayerCache::draw (juce::Graphics& g, const Painter& paintStill)
+{
+    if (update (g, paintStill))
+        blit (g);
+    else
+        paintStill (g);
+}
+
+void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce::RectangleList<int>& live, const Painter& paintWhole)
+{
+    if (! update (g, paintStill))
+    {
+        paintWhole (g);
+        return;
+    }
+
+    auto inside = live;
+    inside.clipTo (owner.getLocalBounds());
+    if (! inside.isEmpty())
+    {
+        // The renderer leaves a shape that runs past the right edge of the clip's bounds one
+        // level short in the last column. With a pixel of the view's own right edge painted in
+        // place too, the moving parts come out exactly as a paint of the whole view draws them.
+        inside.add ({ owner.getWidth() - 1, inside.getBounds().getY(), 1, 1 });
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState outside (g);
+        for (const auto& r : inside)
+            g.excludeClipRegion (r);
+        blit (g);
+    }
+
+    if (inside.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    if (g.reduceClipRegion (inside))
+        paintWhole (g);
+}
+
+void LayerCache::paint (juce::Graphics& g)
+{
+    // What the framework does for a view without a cached image.
+    owner.paintEntireComponent (g, false);
+}
+
+bool LayerCache::invalidateAll()
+{
+    stale = owner.getLocalBounds();
+    return true;
+}
+
+bool LayerCache::invalidate (const juce::Rectangle<int>& area)
+{
+    if (! movingOnly)
+        stale.add (area.getIntersection (owner.getLocalBounds()));
+    return true;
+}
+
+void LayerCache::releaseResources()
+{
+    image = {};
+}
+
+} // namespace ui
