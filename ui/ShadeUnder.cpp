@@ -57,8 +57,8 @@ std::optional<juce::Colour> plainColourOf (juce::PixelARGB pixel)
     return juce::Colour (values[0], values[1], values[2], (juce::uint8) a);
 }
 
-/** The lowest point (largest y) of the line over [x0, x1]; `from` walks along with rising x0. */
-float lowestOver (const std::vector<juce::Point<float>>& line, float x0, float x1, size_t& from)
+/** The highest and lowest y of the line over [x0, x1]; `from` walks along with rising x0. */
+juce::Range<float> spanOver (const std::vector<juce::Point<float>>& line, float x0, float x1, size_t& from)
 {
     const auto yAt = [&line] (size_t i, float x)
     {
@@ -69,11 +69,11 @@ float lowestOver (const std::vector<juce::Point<float>>& line, float x0, float x
     while (from + 2 < line.size() && line[from + 1].x <= x0)
         ++from;
 
-    float lowest = yAt (from, x0);
+    auto span = juce::Range<float>::withStartAndLength (yAt (from, x0), 0.0f);
     size_t i = from;
     for (; i + 1 < line.size() && line[i + 1].x < x1; ++i)
-        lowest = std::max (lowest, line[i + 1].y);
-    return std::max (lowest, yAt (std::min (i, line.size() - 2), x1));
+        span = span.getUnionWith (line[i + 1].y);
+    return span.getUnionWith (yAt (std::min (i, line.size() - 2), x1));
 }
 } // namespace
 
@@ -114,16 +114,16 @@ void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line,
     // either side, clear of the renderer's rounding of the edge.
     struct Strip
     {
-        int x0, x1, solid;
+        int x0, x1, top, solid;
     };
     std::vector<Strip> strips;
     size_t walk = 0;
     for (int x0 = firstColumn; x0 < lastColumn; x0 += stripWidth)
     {
         const int x1 = std::min (x0 + stripWidth, lastColumn);
-        const float lowest = lowestOver (line, (float) x0 - 1.0f, (float) x1 + 1.0f, walk);
-        const int solid = std::clamp ((int) std::ceil (lowest) + 1, 0, floorRow);
-        strips.push_back ({ x0, x1, solid });
+        const auto span = spanOver (line, (float) x0 - 1.0f, (float) x1 + 1.0f, walk);
+        const int solid = std::clamp ((int) std::ceil (span.getEnd()) + 1, 0, floorRow);
+        strips.push_back ({ x0, x1, std::min ((int) std::floor (span.getStart()) - 1, solid), solid });
     }
 
     // The rows filled plainly need a plain colour that blends like the gradient's.
@@ -165,8 +165,10 @@ void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line,
     {
         if (area.isEmpty())
             return;
+        // Best in the area's own rows, so that the renderer's coverage spans no more rows.
+        const juce::Rectangle<int> beside (whole.getRight(), area.getY(), 1, 1);
         juce::RectangleList<int> clip (area);
-        clip.add (*clear);
+        clip.add (g.clipRegionIntersects (beside) ? beside : *clear);
         const juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (clip);
         g.setGradientFill (gradient);
@@ -185,7 +187,7 @@ void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line,
         to = std::max (to, from);
         while (to + 1 < line.size() && line[to].x < (float) s.x1 + 2.0f)
             ++to;
-        shapeWithin (juce::Rectangle<int>::leftTopRightBottom (s.x0, whole.getY(), s.x1, s.solid), outlineOf (line, from, to, bottom));
+        shapeWithin (juce::Rectangle<int>::leftTopRightBottom (s.x0, s.top, s.x1, s.solid), outlineOf (line, from, to, bottom));
     }
 
     // Under the bands, plain rows.
