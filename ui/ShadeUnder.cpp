@@ -195,9 +195,18 @@ void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line,
     {
         const int y0 = bands[b].first, y1 = b + 1 < bands.size() ? bands[b + 1].first : floorRow;
         g.setColour (bands[b].second);
-        for (const auto& s : strips)
-            if (const int top = std::max (y0, s.solid); top < y1)
-                g.fillRect (juce::Rectangle<int>::leftTopRightBottom (s.x0, top, s.x1, y1));
+
+        // Neighbouring strips starting on the same row go as one rectangle, row after row.
+        for (size_t i = 0; i < strips.size();)
+        {
+            const int top = std::max (y0, strips[i].solid);
+            size_t j = i + 1;
+            while (j < strips.size() && std::max (y0, strips[j].solid) == top)
+                ++j;
+            if (top < y1)
+                g.fillRect (juce::Rectangle<int>::leftTopRightBottom (strips[i].x0, top, strips[j - 1].x1, y1));
+            i = j;
+        }
     }
 }
 
