@@ -11,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
+#include "ui/ShadeUnder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -429,26 +430,24 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
     };
 
     const int segments = std::max (64, (int) std::floor (f.w));
+    std::vector<juce::Point<float>> line;
+    line.reserve ((size_t) segments + 1);
     juce::Path path;
     for (int i = 0; i <= segments; ++i)
     {
         const double t = (double) i / segments;
-        const juce::Point<float> at (plotX + (float) t * f.w, f.yOf (unit (valueOf (t))));
+        line.push_back ({ plotX + (float) t * f.w, f.yOf (unit (valueOf (t))) });
         if (i == 0)
-            path.startNewSubPath (at);
+            path.startNewSubPath (line.back());
         else
-            path.lineTo (at);
+            path.lineTo (line.back());
     }
 
     if (f.own && f.active)
     {
-        juce::Path fill (path);
-        fill.lineTo (f.right, f.bottom);
-        fill.lineTo (plotX, f.bottom);
-        fill.closeSubPath();
-        g.setGradientFill (juce::ColourGradient (alpha (f.laneColour, f.lfoOn ? 0x1A : 0x38), 0.0f, plotY,
-                                                 alpha (f.laneColour, 0x00), 0.0f, f.bottom, false));
-        g.fillPath (fill);
+        ui::shadeUnder (g, line, f.bottom,
+                        juce::ColourGradient (alpha (f.laneColour, f.lfoOn ? 0x1A : 0x38), 0.0f, plotY,
+                                              alpha (f.laneColour, 0x00), 0.0f, f.bottom, false));
 
         const juce::PathStrokeType glow (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
         g.setColour (alpha (f.laneColour, f.lfoOn ? 0x1F : 0x40));
