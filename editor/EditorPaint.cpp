@@ -9,6 +9,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -115,6 +116,20 @@ QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (b
                                : meterLook (look.theme(), compThreshKnob, meterRight (false), false, compHold);
     // The renderer places edges to 1/256 px: a bar that moves less draws the same.
     return { shown.captionLine + "\n" + shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
+}
+
+QuillonAudioProcessorEditor::MeterSource QuillonAudioProcessorEditor::meterSource (bool limiter) const
+{
+    const auto& slider = limiter ? ceilingKnob : compThreshKnob;
+    return { slider.getValue(), slider.getRight(), meterRight (limiter), limiter ? limiterHold : compHold,
+             look.theme().accentColour().getARGB() };
+}
+
+bool QuillonAudioProcessorEditor::MeterSource::operator== (const MeterSource& o) const
+{
+    // Bitwise, so a value that is not a number still compares equal to itself.
+    const auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return same (setting, o.setting) && sliderRight == o.sliderRight && right == o.right && same (hold, o.hold) && accent == o.accent;
 }
 
 juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) const
