@@ -335,9 +335,15 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
         points.paint (g, plot, colour, theme);
     }
 
-    paintScale (g, plot, synced);
+    // A playhead strip reaches the scale, the title or the corner box only near them; what it
+    // does not reach is not drawn (with a margin for the backings and the letters' edges).
+    const auto reaches = [&g] (juce::Rectangle<float> area)
+    { return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (12)); };
+    if (reaches ({ plot.getRight() - scaleInset - 48.0f, plot.getY(), 48.0f, plot.getHeight() }))
+        paintScale (g, plot, synced);
     paintTitle (g, drawn);
-    paintCornerBox (g);
+    if (reaches (cornerBox()))
+        paintCornerBox (g);
 
     if (! inUse)
     {
@@ -391,6 +397,8 @@ void RateLane::paintTitle (juce::Graphics& g, bool drawn)
     // What a narrow lane leaves out of its title is still there under the pointer.
     setTooltip (title == whole ? juce::String() : whole);
 
+    if (! g.clipRegionIntersects (strip.getSmallestIntegerContainer().expanded (12)))
+        return;
     g.setColour (laneColour());
     g.setFont (font);
     g.drawFittedText (title, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
@@ -429,13 +437,21 @@ void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool d
     const float span = std::max (plot.getWidth(), 1.0f);
     juce::Path line;
 
-    for (int i = 0; i <= columns; ++i)
+    // Only the columns whose stroke can reach the clip (a playhead's strip): a piece of the
+    // 6 px stroke, its joins included, stays within a dozen pixels of its own columns, so the
+    // pixels inside the clip come out the same as from the whole line.
+    constexpr int reach = 24;
+    const auto clip = g.getClipBounds();
+    const int first = std::max (0, clip.getX() - (int) plotLeft - reach);
+    const int last = std::min (columns, clip.getRight() - (int) plotLeft + reach);
+
+    for (int i = first; i <= last; ++i)
     {
         const double t = i / (double) span;
         const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
         const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
         const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
-        if (i == 0)
+        if (i == first)
             line.startNewSubPath (at);
         else
             line.lineTo (at);

@@ -12,7 +12,8 @@
 namespace
 {
 /** Whether two texts are the same, byte for byte: keys run to many kilobytes, and the
-    character-wise comparison decodes every character. */
+    character-wise comparison (like counting a text's bytes through the framework) decodes every
+    character. */
 bool sameText (const char* a, size_t aBytes, const char* b, size_t bBytes)
 {
     return aBytes == bBytes && std::memcmp (a, b, aBytes) == 0;
@@ -20,7 +21,7 @@ bool sameText (const char* a, size_t aBytes, const char* b, size_t bBytes)
 
 bool sameText (const juce::String& a, const juce::String& b)
 {
-    return sameText (a.toRawUTF8(), a.getNumBytesAsUTF8(), b.toRawUTF8(), b.getNumBytesAsUTF8());
+    return sameText (a.toRawUTF8(), std::strlen (a.toRawUTF8()), b.toRawUTF8(), std::strlen (b.toRawUTF8()));
 }
 
 /** Appends to the undo stack, dropping the oldest step beyond the limit. */
@@ -71,12 +72,12 @@ bool QuillonAudioProcessor::unsavedAtCheckpoint() const
 
     // The snapshot is the preset row, "|", then the key.
     const char* snapshot = model.currentSnapshot.toRawUTF8();
-    const size_t bytes = model.currentSnapshot.getNumBytesAsUTF8();
+    const size_t bytes = std::strlen (snapshot);
     const auto* bar = static_cast<const char*> (std::memchr (snapshot, '|', bytes));
     if (bar == nullptr)
         return hasUnsavedChanges();
     const auto keyStart = (size_t) (bar + 1 - snapshot);
-    return ! sameText (snapshot + keyStart, bytes - keyStart, model.savedKey.toRawUTF8(), model.savedKey.getNumBytesAsUTF8());
+    return ! sameText (snapshot + keyStart, bytes - keyStart, model.savedKey.toRawUTF8(), std::strlen (model.savedKey.toRawUTF8()));
 }
 
 void QuillonAudioProcessor::markSaved()
