@@ -439,22 +439,32 @@ void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool d
 
     // Only the columns whose stroke can reach the clip (a playhead's strip): a piece of the
     // 6 px stroke, its joins included, stays within a dozen pixels of its own columns, so the
-    // pixels inside the clip come out the same as from the whole line.
-    constexpr int reach = 24;
-    const auto clip = g.getClipBounds();
-    const int first = std::max (0, clip.getX() - (int) plotLeft - reach);
-    const int last = std::min (columns, clip.getRight() - (int) plotLeft + reach);
-
-    for (int i = first; i <= last; ++i)
+    // pixels inside the clip come out the same as from the whole line. The columns go in blocks;
+    // a run of blocks near the clip is one stretch of line, ending well away from the clip.
+    constexpr int reach = 24, block = 16;
+    bool open = false;
+    for (int start = 0; start <= columns; start += block)
     {
-        const double t = i / (double) span;
-        const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
-        const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
-        const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
-        if (i == first)
-            line.startNewSubPath (at);
-        else
-            line.lineTo (at);
+        const int end = std::min (columns, start + block);
+        const juce::Rectangle<int> near ((int) plotLeft + start - reach, -reach, end - start + 2 * reach, getHeight() + 2 * reach);
+        if (! g.clipRegionIntersects (near))
+        {
+            open = false;
+            continue;
+        }
+
+        for (int i = open ? start + 1 : start; i <= end; ++i)
+        {
+            const double t = i / (double) span;
+            const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
+            const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
+            const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
+            if (i == start && ! open)
+                line.startNewSubPath (at);
+            else
+                line.lineTo (at);
+        }
+        open = true;
     }
 
     const auto colour = laneColour();
