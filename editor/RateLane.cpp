@@ -336,13 +336,14 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
     }
 
     // A playhead strip reaches the scale, the title or the corner box only near them; what it
-    // does not reach is not drawn (with a margin for the backings and the letters' edges).
-    const auto reaches = [&g] (juce::Rectangle<float> area)
-    { return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (12)); };
-    if (reaches ({ plot.getRight() - scaleInset - 48.0f, plot.getY(), 48.0f, plot.getHeight() }))
+    // does not reach is not drawn. The margins cover the labels' backings and the box's frame,
+    // and keep clear of the pixel of the right edge the kept picture paints with each strip.
+    const auto reaches = [&g] (juce::Rectangle<float> area, int margin)
+    { return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (margin)); };
+    if (reaches ({ plot.getRight() - scaleInset - 48.0f, plot.getY(), 48.0f, plot.getHeight() }, 4))
         paintScale (g, plot, synced);
     paintTitle (g, drawn);
-    if (reaches (cornerBox()))
+    if (reaches (cornerBox(), 2))
         paintCornerBox (g);
 
     if (! inUse)
