@@ -34,7 +34,8 @@ void placeCaptioned (ui::Combo& combo, Rect cell, int rowHeight)
 }
 } // namespace
 
-BuildPage::BuildPage (QuillonAudioProcessor& p) : processor (p), sampleSlots (p), dragOut (p)
+BuildPage::BuildPage (QuillonAudioProcessor& p)
+    : processor (p), transition (p.apvts.getRawParameterValue ("transition")), sampleSlots (p), dragOut (p)
 {
     for (auto* child : std::initializer_list<juce::Component*> { &sampleSlots, &dragOut, &animation })
         addAndMakeVisible (child);
@@ -136,15 +137,20 @@ void BuildPage::refreshLocks()
     lengthLock.setToggleState (processor.locks[QuillonAudioProcessor::lockLength], juce::dontSendNotification);
 }
 
+float BuildPage::transitionValue() const noexcept
+{
+    return transition != nullptr ? transition->load (std::memory_order_relaxed) : 0.0f;
+}
+
 bool BuildPage::animationAtRest() const
 {
-    return ! animation.running && animation.energy == processor.plainValueOf ("transition");
+    return ! animation.running && animation.energy == transitionValue();
 }
 
 void BuildPage::animate (double dt, bool running, double position)
 {
     const float live = processor.liveBuild.load();
-    const float target = std::max (processor.plainValueOf ("transition"), running && std::isfinite (live) ? live : 0.0f);
+    const float target = std::max (transitionValue(), running && std::isfinite (live) ? live : 0.0f);
     const float energy = std::isfinite (animation.energy) ? animation.energy : 0.0f;
 
     // At rest (stopped, the energy where it is going) the picture holds still and costs nothing.

@@ -57,6 +57,8 @@ public:
 
 private:
     QuillonAudioProcessor& processor;
+    const std::atomic<float>* transition = nullptr; // read at every tick: looked up once
+    float transitionValue() const noexcept;
 
 public:
     // Public for the window, tests and the gallery: the controls as the user sees them.

@@ -9,6 +9,7 @@
 #include <BinaryData.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -117,6 +118,20 @@ QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (b
     return { shown.captionLine + "\n" + shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
 }
 
+QuillonAudioProcessorEditor::MeterSource QuillonAudioProcessorEditor::meterSource (bool limiter) const
+{
+    const auto& slider = limiter ? ceilingKnob : compThreshKnob;
+    return { slider.getValue(), slider.getRight(), meterRight (limiter), limiter ? limiterHold : compHold,
+             look.theme().accentColour().getARGB() };
+}
+
+bool QuillonAudioProcessorEditor::MeterSource::operator== (const MeterSource& o) const
+{
+    // Bitwise, so a value that is not a number still compares equal to itself.
+    const auto same = [] (const auto& x, const auto& y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+    return same (setting, o.setting) && sliderRight == o.sliderRight && right == o.right && same (hold, o.hold) && accent == o.accent;
+}
+
 juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) const
 {
     const auto& slider = limiter ? ceilingKnob : compThreshKnob;
@@ -145,22 +160,38 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
     g.fillAll (theme.windowColour());
 
-    g.setColour (juce::Colours::white);
-    g.setFont (ui::brand (17.0f));
-    g.drawText ("VELLICOR", Rect (18, 0, std::max (0, w - 36), std::max (std::min (h, 58), 24) - 24),
-                juce::Justification::centredLeft, true);
+    // A tick repaints the meters and the tempo alone: what their repaint does not reach is not
+    // laid out at all (with a margin for the letters' edges).
+    const auto reaches = [&g] (Rect area) { return g.clipRegionIntersects (area.expanded (8)); };
+
+    if (const Rect brand (18, 0, std::max (0, w - 36), std::max (std::min (h, 58), 24) - 24); reaches (brand))
+    {
+        g.setColour (juce::Colours::white);
+        g.setFont (ui::brand (17.0f));
+        g.drawText ("VELLICOR", brand, juce::Justification::centredLeft, true);
+    }
 
     if (const auto& image = logo(); image.getWidth() >= 1 && image.getHeight() >= 1)
     {
         const float logoWidth = 26.0f * (float) image.getWidth() / (float) image.getHeight();
-        g.drawImage (image, { 18.0f, 31.0f, logoWidth, 26.0f }, juce::RectanglePlacement::stretchToFit);
+        const juce::Rectangle<float> logoArea { 18.0f, 31.0f, logoWidth, 26.0f };
+        if (reaches (logoArea.getSmallestIntegerContainer()))
+            g.drawImage (image, logoArea, juce::RectanglePlacement::stretchToFit);
     }
 
     // The tempo as the timer last read it.
-    g.setColour (theme.accentColour());
-    g.setFont (ui::text (10.0f, true));
-    g.drawText (tempoShown, tempoBounds(), juce::Justification::centredRight, true);
+    if (reaches (tempoBounds()))
+    {
+        g.setColour (theme.accentColour());
+        g.setFont (ui::text (10.0f, true));
+        g.drawText (tempoShown, tempoBounds(), juce::Justification::centredRight, true);
+    }
 
-    drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
-    drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
+    // A meter draws within its full width beside its slider.
+    const auto meterReached = [&] (const juce::Slider& slider)
+    { return reaches (Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight())); };
+    if (meterReached (compThreshKnob))
+        drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
+    if (meterReached (ceilingKnob))
+        drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
 }

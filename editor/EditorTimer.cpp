@@ -5,6 +5,7 @@
 
 #include "engine/Records.h"
 #include "engine/Settings.h"
+#include "processor/ParameterRefs.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -130,9 +131,17 @@ void QuillonAudioProcessorEditor::handOverBuild()
 
 void QuillonAudioProcessorEditor::followPattern()
 {
-    const int pattern = processorRef.choiceOf ("pattern");
-    const int length = processorRef.choiceOf ("length");
-    const int dropGap = processorRef.choiceOf ("dropGap");
+    // Looked up by name once: a lookup is a search of the parameter map.
+    if (patternRead == nullptr)
+    {
+        patternRead = processorRef.apvts.getRawParameterValue ("pattern");
+        lengthRead = processorRef.apvts.getRawParameterValue ("length");
+        dropGapRead = processorRef.apvts.getRawParameterValue ("dropGap");
+    }
+    const auto choice = [] (const std::atomic<float>* value) { return value != nullptr ? truncatedValue (value) : 0; };
+    const int pattern = choice (patternRead);
+    const int length = choice (lengthRead);
+    const int dropGap = choice (dropGapRead);
     const int hits = processorRef.hitsCounter.load();
 
     const bool same = pattern == patternSeen && length == lengthSeen && dropGap == dropGapSeen && hits == hitsSeen;
@@ -196,16 +205,21 @@ void QuillonAudioProcessorEditor::watchLaneParameters()
     // Host automation and attachments change these without touching the lane model; the lane
     // views hear of it through the lanes counter like of any model edit. Values are compared
     // exactly, so no two changes can cancel out.
+    // A float parameter is read as it holds its value: its normalised value is worked out from
+    // that through its range at every read.
     if (watchedParams.empty())
         for (auto* parameter : processorRef.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && isWatched (ranged->paramID))
+            {
                 watchedParams.push_back (ranged);
+                watchedFloats.push_back (dynamic_cast<juce::AudioParameterFloat*> (ranged));
+            }
 
     bool changed = watchedValues.size() != watchedParams.size();
     watchedValues.resize (watchedParams.size());
     for (size_t i = 0; i < watchedParams.size(); ++i)
     {
-        const float value = watchedParams[i]->getValue();
+        const float value = watchedFloats[i] != nullptr ? watchedFloats[i]->get() : watchedParams[i]->getValue();
         // Bitwise, so a value that is not a number still compares equal to itself.
         if (std::memcmp (&value, &watchedValues[i], sizeof value) != 0)
         {
@@ -251,7 +265,7 @@ void QuillonAudioProcessorEditor::takeCheckpoint()
 
     ticksSinceCheckpoint = 0;
     processorRef.checkpoint();
-    presetBar.refresh();
+    presetBar.refreshAtCheckpoint();
 }
 
 void QuillonAudioProcessorEditor::followMeters (const std::function<bool()>& shown)
@@ -284,16 +298,29 @@ void QuillonAudioProcessorEditor::followPlayheads (bool running, double position
 void QuillonAudioProcessorEditor::followTopBar (const std::function<bool()>& shown)
 {
     // The tempo text is painted as read here; a window that does not show is painted in full
-    // when it shows again.
-    if (auto text = tempoText(); text != tempoShown)
+    // when it shows again. Texts are written only when what they are made from changed.
+    const double bpm = processorRef.hostBpm.load();
+    const bool playing = processorRef.isPlaying.load();
+    if (std::memcmp (&bpm, &tempoBpmRead, sizeof bpm) != 0 || playing != tempoPlayingRead)
     {
-        tempoShown = text;
-        if (shown())
-            repaint (tempoBounds());
+        tempoBpmRead = bpm;
+        tempoPlayingRead = playing;
+        if (auto text = tempoText(); text != tempoShown)
+        {
+            tempoShown = text;
+            if (shown())
+                repaint (tempoBounds());
+        }
     }
 
     for (const bool limiter : { false, true })
     {
+        auto& source = limiter ? limitSource : compSource;
+        if (auto read = meterSource (limiter); read != source)
+            source = read;
+        else
+            continue;
+
         auto& face = limiter ? limitShown : compShown;
         if (auto now = meterFace (limiter); now != face)
         {

@@ -147,6 +147,10 @@ private:
     int stateSeen = -1, lanesSeen = -1;
     std::vector<float> watchedValues;
     std::vector<juce::RangedAudioParameter*> watchedParams;
+    std::vector<juce::AudioParameterFloat*> watchedFloats; // per watched parameter; null when not one
+    const std::atomic<float>* patternRead = nullptr;
+    const std::atomic<float>* lengthRead = nullptr;
+    const std::atomic<float>* dropGapRead = nullptr;
     double lastTickMs = 0.0;
     double bpmSeen = 0.0;
 
@@ -161,7 +165,23 @@ private:
         bool operator!= (const MeterFace& o) const { return ! (*this == o); }
     };
     MeterFace compShown, limitShown;
+
+    /** What a top-bar meter's face is made from: a tick writes the face again (text and all)
+        only when one of these changed. */
+    struct MeterSource
+    {
+        double setting = 0.0; // the slider beside the meter
+        int sliderRight = 0, right = 0;
+        float hold = 0.0f;
+        juce::uint32 accent = 0;
+
+        bool operator== (const MeterSource& o) const;
+        bool operator!= (const MeterSource& o) const { return ! (*this == o); }
+    };
+    MeterSource compSource { -1.0 }, limitSource { -1.0 };
     juce::String tempoShown; // the tempo text painted, as the timer last read it
+    double tempoBpmRead = -1.0; // what the tempo text was last written from
+    bool tempoPlayingRead = false;
     ql::WindowLimits windowLimits; // the Standalone app's window around the editor
 
     // Construction steps (PluginEditor.cpp).
@@ -172,6 +192,7 @@ private:
     // The top strip (EditorLayout.cpp) and what of it the timer repaints (EditorPaint.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
     MeterFace meterFace (bool limiter) const;
+    MeterSource meterSource (bool limiter) const;
     int meterRight (bool limiter) const; // where a meter must end
     juce::Rectangle<int> meterBounds (bool limiter) const;
     juce::String tempoText() const;

@@ -335,9 +335,16 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
         points.paint (g, plot, colour, theme);
     }
 
-    paintScale (g, plot, synced);
+    // A playhead strip reaches the scale, the title or the corner box only near them; what it
+    // does not reach is not drawn. The margins cover the labels' backings and the box's frame,
+    // and keep clear of the pixel of the right edge the kept picture paints with each strip.
+    const auto reaches = [&g] (juce::Rectangle<float> area, int margin)
+    { return g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (margin)); };
+    if (reaches ({ plot.getRight() - scaleInset - 48.0f, plot.getY(), 48.0f, plot.getHeight() }, 4))
+        paintScale (g, plot, synced);
     paintTitle (g, drawn);
-    paintCornerBox (g);
+    if (reaches (cornerBox(), 2))
+        paintCornerBox (g);
 
     if (! inUse)
     {
@@ -391,6 +398,8 @@ void RateLane::paintTitle (juce::Graphics& g, bool drawn)
     // What a narrow lane leaves out of its title is still there under the pointer.
     setTooltip (title == whole ? juce::String() : whole);
 
+    if (! g.clipRegionIntersects (strip.getSmallestIntegerContainer().expanded (12)))
+        return;
     g.setColour (laneColour());
     g.setFont (font);
     g.drawFittedText (title, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
@@ -429,16 +438,34 @@ void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool d
     const float span = std::max (plot.getWidth(), 1.0f);
     juce::Path line;
 
-    for (int i = 0; i <= columns; ++i)
+    // Only the columns whose stroke can reach the clip (a playhead's strip): a piece of the
+    // 6 px stroke, its joins included, stays within a dozen pixels of its own columns, so the
+    // pixels inside the clip come out the same as from the whole line. The columns go in blocks;
+    // a run of blocks near the clip is one stretch of line, ending well away from the clip.
+    constexpr int reach = 24, block = 16;
+    bool open = false;
+    for (int start = 0; start <= columns; start += block)
     {
-        const double t = i / (double) span;
-        const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
-        const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
-        const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
-        if (i == 0)
-            line.startNewSubPath (at);
-        else
-            line.lineTo (at);
+        const int end = std::min (columns, start + block);
+        const juce::Rectangle<int> near ((int) plotLeft + start - reach, -reach, end - start + 2 * reach, getHeight() + 2 * reach);
+        if (! g.clipRegionIntersects (near))
+        {
+            open = false;
+            continue;
+        }
+
+        for (int i = open ? start + 1 : start; i <= end; ++i)
+        {
+            const double t = i / (double) span;
+            const float m = ql::buildAmountAt (settings, *lanes, t, tempo);
+            const float v = juce::jlimit (0.0f, 1.0f, ql::laneAt (settings, *lanes, lane, t, m, tempo));
+            const juce::Point<float> at (plotLeft + (float) i, plot.getBottom() - v * plot.getHeight());
+            if (i == start && ! open)
+                line.startNewSubPath (at);
+            else
+                line.lineTo (at);
+        }
+        open = true;
     }
 
     const auto colour = laneColour();

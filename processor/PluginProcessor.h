@@ -157,6 +157,10 @@ public:
     std::atomic<int> chopsCounter { 0 };
     std::atomic<int> lanesCounter { 0 };
 
+    /** How many comparison keys were built: each is the whole state written out, the costliest
+        thing an editor's tick can do. */
+    mutable std::atomic<int> keysBuilt { 0 };
+
     // MIDI capture and learn: the editor arms and takes through the operations below (clip capture,
     // MIDI learn), the audio thread records and binds.
     std::atomic<int> captureState { 0 }; // 0 idle, 1 armed, 2 recording, 3 done

@@ -7,8 +7,23 @@
 #include "state/StateDocument.h"
 #include "state/StateText.h"
 
+#include <cstring>
+
 namespace
 {
+/** Whether two texts are the same, byte for byte: keys run to many kilobytes, and the
+    character-wise comparison (like counting a text's bytes through the framework) decodes every
+    character. */
+bool sameText (const char* a, size_t aBytes, const char* b, size_t bBytes)
+{
+    return aBytes == bBytes && std::memcmp (a, b, aBytes) == 0;
+}
+
+bool sameText (const juce::String& a, const juce::String& b)
+{
+    return sameText (a.toRawUTF8(), std::strlen (a.toRawUTF8()), b.toRawUTF8(), std::strlen (b.toRawUTF8()));
+}
+
 /** Appends to the undo stack, dropping the oldest step beyond the limit. */
 void pushUndo (std::vector<juce::String>& stack, const juce::String& snapshot)
 {
@@ -31,19 +46,38 @@ juce::String QuillonAudioProcessor::compareKey() const
 
     juce::ValueTree parameters;
     const auto root = stateRoot (true, parameters);
+    ++keysBuilt;
     return ql::stateDocument::keyText (*root, parameters);
 }
 
 bool QuillonAudioProcessor::isUnsaved (const juce::String& key) const
 {
     const auto held = lockState();
-    return model.restoredEdited || (model.savedKey.isNotEmpty() && key != model.savedKey);
+    return model.restoredEdited || (model.savedKey.isNotEmpty() && ! sameText (key, model.savedKey));
 }
 
 bool QuillonAudioProcessor::hasUnsavedChanges() const
 {
     const auto held = lockState();
-    return model.restoredEdited || (model.savedKey.isNotEmpty() && compareKey() != model.savedKey);
+    return model.restoredEdited || (model.savedKey.isNotEmpty() && ! sameText (compareKey(), model.savedKey));
+}
+
+bool QuillonAudioProcessor::unsavedAtCheckpoint() const
+{
+    const auto held = lockState();
+    if (model.restoredEdited)
+        return true;
+    if (model.savedKey.isEmpty())
+        return false;
+
+    // The snapshot is the preset row, "|", then the key.
+    const char* snapshot = model.currentSnapshot.toRawUTF8();
+    const size_t bytes = std::strlen (snapshot);
+    const auto* bar = static_cast<const char*> (std::memchr (snapshot, '|', bytes));
+    if (bar == nullptr)
+        return hasUnsavedChanges();
+    const auto keyStart = (size_t) (bar + 1 - snapshot);
+    return ! sameText (snapshot + keyStart, bytes - keyStart, model.savedKey.toRawUTF8(), std::strlen (model.savedKey.toRawUTF8()));
 }
 
 void QuillonAudioProcessor::markSaved()
@@ -63,7 +97,7 @@ void QuillonAudioProcessor::checkpoint()
     const auto held = lockState();
     auto snapshot = snapshotNow();
 
-    if (model.currentSnapshot.isNotEmpty() && model.currentSnapshot != snapshot)
+    if (model.currentSnapshot.isNotEmpty() && ! sameText (model.currentSnapshot, snapshot))
     {
         pushUndo (model.undoStack, model.currentSnapshot);
         model.redoStack.clear();

@@ -264,7 +264,17 @@ void PresetBar::restyle()
 
 void PresetBar::refresh()
 {
-    modified = hasUnsavedChanges();
+    show (hasUnsavedChanges());
+}
+
+void PresetBar::refreshAtCheckpoint()
+{
+    show (processor.unsavedAtCheckpoint());
+}
+
+void PresetBar::show (bool modifiedNow)
+{
+    modified = modifiedNow;
     restyle();
 
     // The window refreshes the bar after every undo checkpoint, a few times a second: the bar

@@ -41,6 +41,10 @@ public:
         when the name or its line above changed. */
     void refresh();
 
+    /** refresh() right after an undo checkpoint: the modified mark is read from the key the
+        checkpoint wrote instead of writing another. */
+    void refreshAtCheckpoint();
+
     /** Moves to the neighbouring preset row (dir -1 or +1), asking first about unsaved changes.
         Inside the list it wraps around; from outside it, +1 goes to the first row and -1 to the
         last. */
@@ -153,6 +157,7 @@ private:
     juce::String shownFace; // the name and its line as last refreshed
 
     bool hasUnsavedChanges() const;
+    void show (bool modifiedNow);
     void restyle();
     bool statusIsWarning = false;
     void showStatus (const juce::String& text, bool warning);

@@ -27,6 +27,10 @@
     /** Records an undo step when the state or the preset row changed since the last one. */
     void checkpoint();
 
+    /** hasUnsavedChanges() for the state as the last checkpoint (or undo, redo) found it,
+        without writing the key again. */
+    bool unsavedAtCheckpoint() const;
+
     /** One step back or forward; false when there is none. The tempo, build amount, preview and
         MIDI-only switch stay as they are, as do the theme and the locks. */
     bool undo();

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 struct PatternPageTestAccess
 {
     static auto& toolButton (PatternPage& p) { return p.toolButton; }
@@ -274,6 +277,50 @@ TEST_F (LaneFixture, ANarrowTitleDropsWholePhrasesAndKeepsTheRestInItsTooltip)
     rate.setSize (1032, 200);
     rate.createComponentSnapshot (rate.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (rate.getTooltip().isEmpty());
+}
+
+/** The lane painted into a clear image, only where `clip` reaches. */
+juce::Image paintedWithin (RateLane& rate, const juce::RectangleList<int>& clip)
+{
+    juce::Image image (juce::Image::ARGB, rate.getWidth(), rate.getHeight(), true);
+    juce::Graphics g (image);
+    g.reduceClipRegion (clip);
+    rate.paint (g);
+    return image;
+}
+
+TEST_F (LaneFixture, APlayheadStripPaintsAsTheWholeLaneDoes)
+{
+    // A drawn line of steep steps, so the stroke crosses a strip at every slope; the playhead
+    // goes from the start to the end of the build, under the title and the scale.
+    auto& model = ProcessorTestAccess::model (processor);
+    for (int i = 0; i < ql::laneResolution; ++i)
+        model.laneCurve[(size_t) lane][(size_t) i].store ((i / 7) % 2 == 0 ? 0.1f + 0.8f * (float) (i % 7) / 6.0f : 0.95f);
+    model.laneDrawn[(size_t) lane].store (true);
+    processor.isPlaying = true;
+
+    for (const double position : { 0.0, 0.1, 5.03, 16.0, 30.6, 31.2, 31.7, 31.97 })
+    {
+        processor.playPosition = position;
+        const int x = (int) (8.0f + (float) (position / 32.0) * plotW);
+        const juce::Rectangle<int> strip (x - 1, 0, 3, rate.getHeight());
+
+        // As the kept picture paints a strip: with a pixel of the lane's right edge.
+        juce::RectangleList<int> clip (strip);
+        clip.add ({ rate.getWidth() - 1, strip.getY(), 1, 1 });
+        const auto whole = paintedWithin (rate, rate.getLocalBounds());
+        const auto part = paintedWithin (rate, clip);
+        // The renderer may differ by a level or two where a clip cuts through a letter; a stroke
+        // cut short or a label left out differs by far more.
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+            {
+                const auto a = part.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                const int most = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                             std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+                ASSERT_LE (most, 8) << position << " at " << x << ", " << y;
+            }
+    }
 }
 
 TEST (RateLaneText, KnobValueTexts)

@@ -91,6 +91,30 @@ TEST (EditorTimer, CheckpointEveryTwelveTicksButNeverWhileAButtonIsHeld)
     EXPECT_EQ (Access::ticksSinceCheckpoint (f.editor()), 0);
 }
 
+TEST (EditorTimer, ATickWritesTheStateOutOnlyAtACheckpointAndThenOnce)
+{
+    EditorFixture f;
+    auto& p = f.processor();
+    auto& bar = Access::presetBar (f.editor());
+    f.tick (11);
+    const float reverb = p.plainValueOf ("reverb");
+    ASSERT_FALSE (bar.titleText().endsWith (" *"));
+
+    // Between checkpoints a tick builds no key; a checkpoint builds one, which the preset bar's
+    // mark of unsaved edits is read from.
+    for (const float value : { 0.25f, reverb })
+    {
+        f.setParameter ("reverb", value);
+        const int keys = p.keysBuilt.load();
+        f.tick (11);
+        EXPECT_EQ (p.keysBuilt.load(), keys) << value;
+        f.tick();
+        EXPECT_EQ (p.keysBuilt.load(), keys + 1) << value;
+        EXPECT_EQ (bar.titleText().endsWith (" *"), value != reverb) << value;
+        EXPECT_EQ (p.hasUnsavedChanges(), value != reverb) << value;
+    }
+}
+
 TEST (EditorTimer, LaneViewsHearOfEachWatchedParameterOnce)
 {
     testaudio::TempHome home;
