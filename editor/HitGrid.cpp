@@ -290,11 +290,7 @@ std::optional<juce::Rectangle<float>> HitGrid::playheadLine (double position) co
 
 void HitGrid::followPlayhead (bool running, double position)
 {
-    if (drawnPlayhead.has_value())
-        layer.repaintMoving (*drawnPlayhead);
-    if (running)
-        if (const auto line = playheadLine (position))
-            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+    layer.movePlayhead (drawnPlayhead, running ? playheadLine (position) : std::nullopt);
 }
 
 void HitGrid::paint (juce::Graphics& g)

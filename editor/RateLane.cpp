@@ -253,11 +253,7 @@ std::optional<juce::Rectangle<float>> RateLane::playheadLine (double position) c
 
 void RateLane::followPlayhead (bool running, double position)
 {
-    if (drawnPlayhead.has_value())
-        layer.repaintMoving (*drawnPlayhead);
-    if (running)
-        if (const auto line = playheadLine (position))
-            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+    layer.movePlayhead (drawnPlayhead, running ? playheadLine (position) : std::nullopt);
 }
 
 void RateLane::paint (juce::Graphics& g)

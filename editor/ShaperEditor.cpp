@@ -501,11 +501,7 @@ std::optional<juce::Rectangle<float>> ShaperEditor::playheadLine (double ppq) co
 
 void ShaperEditor::followPlayhead (bool running, double ppq)
 {
-    if (drawnPlayhead.has_value())
-        layer.repaintMoving (*drawnPlayhead);
-    if (running)
-        if (const auto line = playheadLine (ppq))
-            layer.repaintMoving (line->getSmallestIntegerContainer().expanded (1));
+    layer.movePlayhead (drawnPlayhead, running ? playheadLine (ppq) : std::nullopt);
 }
 
 void ShaperEditor::paintPlayhead (juce::Graphics& g)

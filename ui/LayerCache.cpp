@@ -24,6 +24,14 @@ void LayerCache::repaintMoving (juce::Rectangle<int> area)
     owner.repaint (area);
 }
 
+void LayerCache::movePlayhead (const std::optional<juce::Rectangle<int>>& drawn, std::optional<juce::Rectangle<float>> next)
+{
+    if (drawn.has_value())
+        repaintMoving (*drawn);
+    if (next.has_value())
+        repaintMoving (next->getSmallestIntegerContainer().expanded (1));
+}
+
 namespace
 {
 /** Where a view lies in the top of its component tree, in whose pixels the framework paints it. */

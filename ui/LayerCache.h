@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace ui
 {
@@ -36,6 +37,10 @@ public:
 
     /** Repaints an area of the view for its moving part alone: the still picture stays. */
     void repaintMoving (juce::Rectangle<int> area);
+
+    /** Moves a one-line playhead: repaints where the last paint drew it (`drawn`) and, when there
+        is one, the line `next` with a pixel around it. */
+    void movePlayhead (const std::optional<juce::Rectangle<int>>& drawn, std::optional<juce::Rectangle<float>> next);
 
     /** Paints the still picture (drawn by `paintStill`, again where it went stale); the caller then
         draws what moves over it. */
