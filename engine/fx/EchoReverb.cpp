@@ -260,17 +260,14 @@ bool EchoReverb::processSilentEcho (ChunkContext& ctx, const float* sendL, const
     // The repeats read are +0, and so is everything written back: the line stays as it is.
     float* left = ctx.outL;
     float* right = ctx.outR;
+    // The adds stay: they turn a -0 into +0 as the loop's do.
+    for (int i = 0; i < n; ++i)
+        left[i] = left[i] * kDry + 0.0f;
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = right[i] * kDry + 0.0f;
     for (int i = 0; i < n; ++i)
     {
-        if (right != nullptr)
-        {
-            left[i] = left[i] * kDry + 0.0f;
-            right[i] = right[i] * kDry + 0.0f;
-        }
-        else
-        {
-            left[i] = left[i] * kDry + 0.0f;
-        }
         revL[i] = revL[i] * kDry + 0.0f;
         revR[i] = revR[i] * kDry + 0.0f;
     }
@@ -294,6 +291,7 @@ bool EchoReverb::processSilentEcho (ChunkContext& ctx, const float* sendL, const
         if (++echoWrite >= echoLength)
             echoWrite = 0;
     echoQuietRun = std::min<std::int64_t> (echoQuietRun + n, (std::int64_t) 1 << 40);
+    ++skippedParts;
     return true;
 }
 

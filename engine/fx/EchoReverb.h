@@ -78,6 +78,8 @@ public:
     /** Whether a chunk with silent sends into a silent line and filters skips the line's reads
         and filters (it puts out the same samples); off only to check that it does. */
     bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
 
 private:
     /** The echo over a chunk whose sends, line and filter states are all zero: every repeat it

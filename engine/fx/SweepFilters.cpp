@@ -128,6 +128,7 @@ void SweepFilters::process (float* left, float* right, int n, float hpAmount, fl
         }
         lpFilter.reset();
         hpFilter.reset();
+        ++skippedParts;
     }
     else
     {

@@ -3,6 +3,7 @@
 #include "engine/dsp/LinearRamp.h"
 
 #include <array>
+#include <cstdint>
 
 namespace ql
 {
@@ -38,6 +39,8 @@ public:
     /** Whether a silent chunk with both filters at rest skips them (the same samples come out);
         off only to check that it does. */
     bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
 
 private:
     /** A two-channel state-variable filter in trapezoidal form at a Q of 1/sqrt 2, low- or
