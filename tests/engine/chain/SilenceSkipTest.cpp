@@ -1,5 +1,5 @@
 // The stages that take a chunk of silence at rest without running their filters and lines (the
-// echo, the sweep filters, the output stage's dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
+// echo, the sweep filters, the width stage, the output stage's dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
 // which the lanes, the echo's character and the filter knobs keep moving, then sound again, rendered
 // with the skips on and off, must agree bit for bit (the sign of every zero included), and the
 // skips must really have been taken.
@@ -41,7 +41,7 @@ juce::AudioBuffer<float> soundSilenceSound (int silenceSeconds)
 struct Run
 {
     juce::AudioBuffer<float> out;
-    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0;
+    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0, widthSkips = 0;
 };
 
 /** What the output stage does besides passing the sound on. */
@@ -62,6 +62,9 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     fx.s.echoType = firstEchoType;
     fx.s.hp = 0.3f;
     fx.s.lp = 0.5f;
+    fx.s.width = 0.8f; // widening, through the width line in all but the first type
+    fx.lane (ql::laneWidth, 1.0f);
+    fx.s.widthType = (firstEchoType + 1) % 4;
     // Lanes that move all through the silence: the sends and both filters ride lines over the build.
     for (const int id : { ql::laneDelay, ql::laneHp, ql::laneLp, ql::laneReverb })
     {
@@ -95,19 +98,31 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     ql::EngineTestAccess::effects (fx.engine).echoReverbStage.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).sweep.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).output.skipSilence = skips;
+    ql::EngineTestAccess::effects (fx.engine).bandWidth.skipSilence = skips;
 
     const auto in = soundSilenceSound (silenceSeconds);
     const int num = in.getNumSamples();
     Run r;
     r.out.setSize (outputChannels, num);
     r.out.clear();
+    const int lateTurn = (int) ((1.0 + silenceSeconds - 0.05) * rate);
     for (int pos = 0, k = 0; pos < num; pos += block, ++k)
     {
+        // Just before the sound returns, the Haas type at a width it has not had: its glide is
+        // still moving when the sound arrives.
+        if (pos <= lateTurn && lateTurn < pos + block)
+        {
+            fx.s.widthType = 1;
+            fx.s.width = 0.55f;
+        }
         // Knobs turned during the silence too: the echo's character (the Tape wow's phase runs on),
         // the filter amounts, which move the cutoffs, and the output level, which ramps.
         if (pos > (int) (3 * rate) && k % 200 == 0)
         {
             fx.s.out = fx.s.out < -3.0f ? 0.0f : -6.0f;
+            // The width's type and amount: the Haas glide and the width modulation move on.
+            fx.s.widthType = (fx.s.widthType + 1) % 4;
+            fx.s.width = fx.s.width > 0.5f ? 0.3f : 0.8f;
             fx.s.echoType = (fx.s.echoType + 1) % 5;
             fx.s.lp = fx.s.lp > 0.4f ? 0.1f : 0.7f;
             fx.s.hp = fx.s.hp > 0.2f ? 0.0f : 0.4f;
@@ -119,6 +134,7 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     r.echoSkips = ql::EngineTestAccess::effects (fx.engine).echoReverbStage.skippedParts;
     r.filterSkips = ql::EngineTestAccess::effects (fx.engine).sweep.skippedParts;
     r.outputSkips = ql::EngineTestAccess::effects (fx.engine).output.skippedParts;
+    r.widthSkips = ql::EngineTestAccess::effects (fx.engine).bandWidth.skippedParts;
     return r;
 }
 } // namespace
@@ -154,6 +170,8 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
             EXPECT_GT (on.filterSkips, 1000);
         }
         EXPECT_GT (on.outputSkips, 300);
+        EXPECT_GT (on.widthSkips, 300);
+        EXPECT_EQ (off.widthSkips, 0);
         EXPECT_EQ (off.echoSkips, 0);
         EXPECT_EQ (off.filterSkips, 0);
         EXPECT_EQ (off.outputSkips, 0);
