@@ -1,5 +1,5 @@
 // The stages that take a chunk of silence at rest without running their filters and lines (the
-// echo, the sweep filters, the width stage, the output stage's dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
+// echo, the sweep filters, the width stage, the capture ring, the output stage's dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
 // which the lanes, the echo's character and the filter knobs keep moving, then sound again, rendered
 // with the skips on and off, must agree bit for bit (the sign of every zero included), and the
 // skips must really have been taken.
@@ -41,7 +41,7 @@ juce::AudioBuffer<float> soundSilenceSound (int silenceSeconds)
 struct Run
 {
     juce::AudioBuffer<float> out;
-    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0, widthSkips = 0;
+    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0, widthSkips = 0, ringSkips = 0;
 };
 
 /** What the output stage does besides passing the sound on. */
@@ -53,9 +53,18 @@ enum class Dynamics
     autoGainOnly // the automatic gain alone, its factor still moving when the silence reaches it
 };
 
-Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynamics dynamics, int silenceSeconds)
+Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynamics dynamics, int silenceSeconds,
+            bool endFill)
 {
-    chaintest::EffectEdition fx (rate);
+    // With the end fill, the second build's last two beats (a 1/16 repeat over the silent ring)
+    // start in the silence and run on into the returning sound.
+    chaintest::EffectEdition fx (rate, endFill ? 145.45 : 120.0);
+    if (endFill)
+        fx.s.endFill = 4;
+    // A capture ring of 2 s, as short settings make it: it holds only +0 two seconds into the silence.
+    ql::LineSpans spans;
+    spans.captureSeconds = 2.0;
+    fx.engine.prepare (rate, 512, spans);
     fx.s.delay = 0.6f;
     fx.s.echoTime = 0;
     fx.s.echoFb = 0.2f;
@@ -99,6 +108,7 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     ql::EngineTestAccess::effects (fx.engine).sweep.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).output.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).bandWidth.skipSilence = skips;
+    ql::EngineTestAccess::effects (fx.engine).captureRing.skipSilence = skips;
 
     const auto in = soundSilenceSound (silenceSeconds);
     const int num = in.getNumSamples();
@@ -135,6 +145,7 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     r.filterSkips = ql::EngineTestAccess::effects (fx.engine).sweep.skippedParts;
     r.outputSkips = ql::EngineTestAccess::effects (fx.engine).output.skippedParts;
     r.widthSkips = ql::EngineTestAccess::effects (fx.engine).bandWidth.skippedParts;
+    r.ringSkips = ql::EngineTestAccess::effects (fx.engine).captureRing.skippedParts;
     return r;
 }
 } // namespace
@@ -147,6 +158,7 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
         int outputChannels, block, echoType;
         Dynamics dynamics;
         int silenceSeconds;
+        bool endFill = false;
     };
     // Blocks that cut the 32-sample chunks into parts, mono and stereo, from the plain and the Tape
     // echo, with the output's dynamics off and on.
@@ -156,13 +168,14 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
                          { "stereo, 256, dynamics", 2, 256, 1, Dynamics::all, 5 },
                          { "mono, 45, dynamics", 1, 45, 2, Dynamics::all, 5 },
                          { "stereo, 64, limiter", 2, 64, 0, Dynamics::limiterOnly, 1 },
-                         { "stereo, 128, automatic gain", 2, 128, 0, Dynamics::autoGainOnly, 4 } };
+                         { "stereo, 128, automatic gain", 2, 128, 0, Dynamics::autoGainOnly, 4 },
+                         { "stereo, 256, end fill", 2, 256, 0, Dynamics::none, 12, true } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto on = render (true, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds);
-        const auto off = render (false, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds);
+        const auto on = render (true, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill);
+        const auto off = render (false, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill);
 
         if (c.dynamics == Dynamics::none)
         {
@@ -172,6 +185,9 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
         EXPECT_GT (on.outputSkips, 300);
         EXPECT_GT (on.widthSkips, 300);
         EXPECT_EQ (off.widthSkips, 0);
+        if (c.silenceSeconds > 2)
+            EXPECT_GT (on.ringSkips, 300);
+        EXPECT_EQ (off.ringSkips, 0);
         EXPECT_EQ (off.echoSkips, 0);
         EXPECT_EQ (off.filterSkips, 0);
         EXPECT_EQ (off.outputSkips, 0);
