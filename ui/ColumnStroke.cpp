@@ -185,7 +185,7 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
         float half;
         juce::PixelARGB colour;
         std::vector<Span> spans;
-        std::array<juce::PixelARGB, 256> levels {}; // what the colour blends as, an edge pixel of each level
+        std::array<juce::PixelARGB, 256> levels {}; // the colour as an edge pixel of each level blends it
     };
     std::vector<Line> lines;
     int left = clipRight, right = clipLeft;
@@ -218,7 +218,6 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
     g.setOpacity (1.0f);
     std::vector<std::pair<int, int>> rows ((size_t) stripWidth * lines.size());
     std::vector<int> change;
-    std::vector<juce::uint8> levels;
     for (int strip = 0; strip < columns; strip += stripWidth)
     {
         // The rows each line covers in each column, and the strip's.
@@ -238,10 +237,10 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
         if (top >= bottom)
             continue;
 
-        // Each line's levels, column by column (a column's rows lie together).
-        const int height = bottom - top;
-        const auto levelsAt = [&] (size_t l, int c) { return &levels[(l * (size_t) width + (size_t) c) * (size_t) height]; };
-        levels.assign (lines.size() * (size_t) width * (size_t) height, 0);
+        const juce::Image::BitmapData pixels (picture, 0, 0, width, bottom - top, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < bottom - top; ++y)
+            std::memset (pixels.getLinePointer (y), 0, (size_t) width * (size_t) pixels.pixelStride);
+
         for (size_t l = 0; l < lines.size(); ++l)
             for (int c = 0; c < width; ++c)
             {
@@ -249,8 +248,8 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
                 if (y0 >= y1)
                     continue;
 
-                // A row's level is the share of it within the column's spans, in 256ths: a span
-                // adds a whole row's worth from its top row on and takes it away from its bottom
+                // Each row's level: the share of it within the column's spans, in 256ths. A span
+                // adds a whole row's worth from its top row on, and takes it away from its bottom
                 // row on, each less what it misses of that row; a running sum gives the rows.
                 const int n = y1 - y0;
                 change.assign ((size_t) n + 2, 0);
@@ -267,30 +266,22 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
                     change[(size_t) (to >> 8) + 1] -= to & 255;
                 }
 
-                auto* level = levelsAt (l, c) + (y0 - top);
+                // Blended as the renderer blends an edge's pixel (from 255 on, as a whole one);
+                // the first line finds the picture clear.
+                const auto& levels = lines[l].levels;
+                auto* pixel = pixels.getPixelPointer (c, y0 - top);
                 int sum = 0;
-                for (int r = 0; r < n; ++r)
+                for (int r = 0; r < n; ++r, pixel += pixels.lineStride)
                 {
                     sum += change[(size_t) r];
-                    level[r] = (juce::uint8) std::clamp ((sum + samples / 2) / samples, 0, 255);
+                    const int level = std::clamp ((sum + samples / 2) / samples, 0, 255);
+                    auto& target = *reinterpret_cast<juce::PixelARGB*> (pixel);
+                    if (l == 0)
+                        target = levels[(size_t) level];
+                    else if (level > 0)
+                        target.blend (levels[(size_t) level]);
                 }
             }
-
-        // Row by row, each pixel gets the lines in order, blended as the renderer blends an
-        // edge's pixel (from 255 on, as a whole one).
-        const juce::Image::BitmapData pixels (picture, 0, 0, width, height, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-        {
-            auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
-            for (int c = 0; c < width; ++c)
-            {
-                juce::PixelARGB pixel (0, 0, 0, 0);
-                for (size_t l = 0; l < lines.size(); ++l)
-                    if (const auto level = levelsAt (l, c)[y])
-                        pixel.blend (lines[l].levels[level]);
-                row[c] = pixel;
-            }
-        }
 
         g.drawImageTransformed (picture.getClippedImage ({ 0, 0, width, bottom - top }),
                                 juce::AffineTransform::translation ((float) (left + strip), (float) top).scaled (1.0f / scale));
