@@ -8,7 +8,8 @@
 // largest window's width, on a plain lane and on the LFO Depth lane with the global LFO and the
 // lane's own LFO drawn (each a few thousand laneAt calls); and the lane editor with its rows at
 // their busiest: a 32-bar build whose five chop rows change action on every step, each step
-// weighed against the chop amount at its middle, under 512 hits.
+// weighed against the chop amount at its middle, under 512 hits; and a lane LFO's trace alone,
+// stroked by the renderer and by columns.
 
 #include "editor/CurveEditor.h"
 #include "editor/PluginEditor.h"
