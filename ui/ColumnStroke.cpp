@@ -213,7 +213,9 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
     for (auto& line : lines)
         line.spans = measure (line.points, line.half, left, columns);
 
-    auto& picture = scratch (stripWidth, clipBottom - clipTop);
+    // A column is walked down the picture's rows: rows a power of two apart would crowd a few
+    // cache sets, so the picture is a few pixels wider than a strip.
+    auto& picture = scratch (stripWidth + 3, clipBottom - clipTop);
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
     std::vector<std::pair<int, int>> rows ((size_t) stripWidth * lines.size());
