@@ -31,6 +31,18 @@ struct Span
     }
 };
 
+/** A coordinate as a whole pixel (rounded down or up), kept within [lo, hi] before it becomes
+    an int, however far out it lies. */
+int pixelFloor (float v, int lo, int hi)
+{
+    return (int) std::floor (std::clamp (v, (float) lo, (float) hi));
+}
+
+int pixelCeil (float v, int lo, int hi)
+{
+    return (int) std::ceil (std::clamp (v, (float) lo, (float) hi));
+}
+
 bool drawableAsColumns (const std::vector<juce::Point<float>>& line)
 {
     for (size_t i = 0; i < line.size(); ++i)
@@ -100,8 +112,8 @@ std::vector<Span> measure (const std::vector<juce::Point<float>>& points, float 
     // Sample k lies at x = left + (k + 0.5) / samples; those strictly inside (x0, x1).
     const auto samplesWithin = [left, columns] (float x0, float x1)
     {
-        const int first = std::max (0, (int) std::floor ((x0 - (float) left) * samples - 0.5f) + 1);
-        const int last = std::min (columns * samples - 1, (int) std::ceil ((x1 - (float) left) * samples - 0.5f) - 1);
+        const int first = pixelFloor ((x0 - (float) left) * samples - 0.5f, -1, columns * samples) + 1;
+        const int last = pixelCeil ((x1 - (float) left) * samples - 0.5f, -1, columns * samples) - 1;
         return std::make_pair (first, last);
     };
     const auto xOf = [left] (int k) { return (float) left + ((float) k + 0.5f) / samples; };
@@ -154,7 +166,7 @@ std::pair<int, int> rowsOf (const Span* column, int clipTop, int clipBottom)
         }
     if (top > bottom)
         return { clipBottom, clipTop };
-    return { std::max (clipTop, (int) std::floor (top)), std::min (clipBottom, (int) std::ceil (bottom)) };
+    return { pixelFloor (top, clipTop, clipBottom), pixelCeil (bottom, clipTop, clipBottom) };
 }
 
 /** Drawing space for a strip's picture, kept for the process (message thread only). */
@@ -195,10 +207,10 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
         for (const auto& p : stroke->line)
             if (line.points.empty() || p * scale != line.points.back())
                 line.points.push_back (p * scale);
-        if (line.points.size() < 2 || ! (line.half > 0.0f) || stroke->colour.isTransparent())
+        if (line.points.size() < 2 || ! (line.half > 0.0f) || ! std::isfinite (line.half) || stroke->colour.isTransparent())
             continue;
-        left = std::min (left, std::max (clipLeft, (int) std::floor (line.points.front().x - line.half)));
-        right = std::max (right, std::min (clipRight, (int) std::ceil (line.points.back().x + line.half)));
+        left = std::min (left, pixelFloor (line.points.front().x - line.half, clipLeft, clipRight));
+        right = std::max (right, pixelCeil (line.points.back().x + line.half, clipLeft, clipRight));
         for (int level = 0; level < 255; ++level)
         {
             line.levels[(size_t) level] = {};

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace
@@ -201,4 +202,11 @@ TEST (ColumnStroke, StrokesALineThatTurnsBackAsAPathAndSkipsWhatItCannotDraw)
     EXPECT_EQ (compare (columnStroke (lines()[3].second, 0.0f, juce::Colours::white), nothing).touched, 0);
     EXPECT_EQ (compare (columnStroke (lines()[3].second, nan, juce::Colours::white), nothing).touched, 0);
     EXPECT_EQ (compare (columnStroke (lines()[3].second, 3.0f, juce::Colours::transparentWhite), nothing).touched, 0);
+    EXPECT_EQ (compare (columnStroke (lines()[3].second, std::numeric_limits<float>::infinity(), juce::Colours::white), nothing).touched, 0);
+
+    // Reaching far out of sight, or absurdly wide (the band between its square ends): what lies
+    // in the view is drawn.
+    const std::vector<juce::Point<float>> far { { 10.0f, 100.0f }, { 1.0e30f, 100.0f } };
+    EXPECT_EQ (compare (columnStroke (far, 3.0f, juce::Colours::white), nothing).touched, 4 * (size - 10)); // rows 98.5 to 101.5
+    EXPECT_GT (compare (columnStroke (lines()[3].second, 1.0e30f, juce::Colours::white), nothing).touched, size * size / 2);
 }
