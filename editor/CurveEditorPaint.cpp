@@ -393,6 +393,7 @@ void CurveEditor::paintGlobalLfo (juce::Graphics& g, const Frame& f) const
         for (int k = 0; k < 3; ++k)
             line.push_back ({ x + (float) k / 3.0f, f.yOf (valueAtBeat (s0 + k * perPixel / 3.0)) });
     }
+    // Round joins: at 1.1 px the pointed tips of mitred ones would show as a fraction of a pixel.
     ui::strokeByColumns (g, line, 1.1f, globalLfoLine);
 }
 

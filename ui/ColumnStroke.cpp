@@ -213,7 +213,7 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
         right = std::max (right, pixelCeil (line.points.back().x + line.half, clipLeft, clipRight));
         for (int level = 0; level < 255; ++level)
         {
-            line.levels[(size_t) level] = {};
+            line.levels[(size_t) level] = juce::PixelARGB (0, 0, 0, 0);
             line.levels[(size_t) level].blend (line.colour, (juce::uint32) level);
         }
         line.levels[255] = line.colour;
