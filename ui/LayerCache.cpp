@@ -18,6 +18,12 @@ LayerCache& LayerCache::attach (juce::Component& view)
     return *cache;
 }
 
+void LayerCache::setBackdrop (std::function<juce::Colour()> colour)
+{
+    backdrop = std::move (colour);
+    owner.setOpaque (backdrop != nullptr);
+}
+
 void LayerCache::repaintMoving (juce::Rectangle<int> area)
 {
     const juce::ScopedValueSetter<bool> moving (movingOnly, true);
@@ -118,7 +124,13 @@ bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
 void LayerCache::blit (juce::Graphics& g) const
 {
     if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
+    {
+        // Only the part the clip reaches: the renderer works through the whole of the image it is
+        // handed, however little of it shows.
+        const auto area = g.getClipBounds().getIntersection (image.getBounds());
+        if (! area.isEmpty())
+            g.drawImageAt (image.getClippedImage (area), area.getX(), area.getY());
+    }
     else
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
@@ -126,15 +138,26 @@ void LayerCache::blit (juce::Graphics& g) const
 void LayerCache::draw (juce::Graphics& g, const Painter& paintStill)
 {
     if (update (g, paintStill))
+    {
         blit (g);
-    else
-        paintStill (g);
+        return;
+    }
+    fillBehind (g);
+    paintStill (g);
+}
+
+void LayerCache::fillBehind (juce::Graphics& g) const
+{
+    // An opaque view covers what is behind it: nothing is painted there before it.
+    if (owner.isOpaque() && backdrop != nullptr)
+        g.fillAll (backdrop().withAlpha (1.0f));
 }
 
 void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce::RectangleList<int>& live, const Painter& paintWhole)
 {
     if (! update (g, paintStill))
     {
+        fillBehind (g);
         paintWhole (g);
         return;
     }
@@ -161,7 +184,10 @@ void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce:
 
     const juce::Graphics::ScopedSaveState saved (g);
     if (g.reduceClipRegion (inside))
+    {
+        g.fillAll (behind);
         paintWhole (g);
+    }
 }
 
 void LayerCache::paint (juce::Graphics& g)
