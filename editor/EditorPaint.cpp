@@ -51,15 +51,21 @@ struct MeterLook
     juce::String reading;
 };
 
-/** The COMP meter (threshold in the default number format, red from 8 dB) or the LIMIT meter
-    (ceiling with one decimal, red from 3 dB) beside its slider, ending by `right`, at a held
-    reduction. */
-MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, int right, bool limiter, float db)
+/** The caption line of the COMP meter (threshold in the default number format) or the LIMIT
+    meter (ceiling with one decimal). */
+juce::String meterCaption (double setting, bool limiter)
+{
+    const auto value = limiter ? juce::String (setting, 1) : shortNumber (setting);
+    return juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
+}
+
+/** The COMP meter (red from 8 dB) or the LIMIT meter (red from 3 dB) beside its slider, ending by
+    `right`, at a held reduction. */
+MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, const juce::String& caption, int right, bool limiter, float db)
 {
     db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
-    const auto value = limiter ? juce::String (slider.getValue(), 1) : shortNumber (slider.getValue());
     MeterLook look;
-    look.captionLine = juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
+    look.captionLine = caption;
     look.width = std::clamp (right - (slider.getRight() + 4), 0, fullMeterWidth);
     look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * (float) look.width);
     look.colour = FxSetupPage::meterColour (db, limiter ? FxSetupPage::limitRedDb : FxSetupPage::compRedDb, theme.accentColour());
@@ -140,10 +146,20 @@ int QuillonAudioProcessorEditor::meterRight (bool limiter) const
     return limiter ? meterArea.getRight() : ceilingKnob.getX() - knobClearance;
 }
 
+const juce::String& QuillonAudioProcessorEditor::captionOf (bool limiter) const
+{
+    // Asked at every tick and every paint of a meter; written again only for a new setting.
+    auto& caption = limiter ? limitCaption : compCaption;
+    const double setting = (limiter ? ceilingKnob : compThreshKnob).getValue();
+    if (std::memcmp (&setting, &caption.setting, sizeof setting) != 0 || caption.text.isEmpty())
+        caption = { setting, meterCaption (setting, limiter) };
+    return caption.text;
+}
+
 QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (bool limiter) const
 {
-    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, meterRight (true), true, limiterHold)
-                               : meterLook (look.theme(), compThreshKnob, meterRight (false), false, compHold);
+    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, captionOf (true), meterRight (true), true, limiterHold)
+                               : meterLook (look.theme(), compThreshKnob, captionOf (false), meterRight (false), false, compHold);
     // The renderer places edges to 1/256 px: a bar that moves less draws the same.
     return { shown.captionLine, shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
 }
@@ -243,7 +259,7 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     const auto meterReached = [&] (const juce::Slider& slider)
     { return reaches (Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight())); };
     if (meterReached (compThreshKnob))
-        drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
+        drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, captionOf (false), meterRight (false), false, compHold));
     if (meterReached (ceilingKnob))
-        drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
+        drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, captionOf (true), meterRight (true), true, limiterHold));
 }

@@ -180,6 +180,14 @@ private:
         bool operator!= (const MeterSource& o) const { return ! (*this == o); }
     };
     MeterSource compSource { -1.0 }, limitSource { -1.0 };
+
+    /** A meter's caption line and the setting it was written from. */
+    struct MeterCaption
+    {
+        double setting = 0.0;
+        juce::String text;
+    };
+    mutable MeterCaption compCaption, limitCaption;
     juce::String tempoShown; // the tempo text painted, as the timer last read it
     double tempoBpmRead = -1.0; // what the tempo text was last written from
     bool tempoPlayingRead = false;
@@ -193,6 +201,7 @@ private:
     // The top strip (EditorLayout.cpp) and what of it the timer repaints (EditorPaint.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
     MeterFace meterFace (bool limiter) const;
+    const juce::String& captionOf (bool limiter) const;
     MeterSource meterSource (bool limiter) const;
     int meterRight (bool limiter) const; // where a meter must end
     juce::Rectangle<int> meterBounds (bool limiter) const;
