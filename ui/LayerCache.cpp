@@ -164,13 +164,14 @@ void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce:
 
     auto inside = live;
     inside.clipTo (owner.getLocalBounds());
-    if (! inside.isEmpty())
-    {
-        // The renderer leaves a shape that runs past the right edge of the clip's bounds one
-        // level short in the last column. With a pixel of the view's own right edge painted in
-        // place too, the moving parts come out exactly as a paint of the whole view draws them.
-        inside.add ({ owner.getWidth() - 1, inside.getBounds().getY(), 1, 1 });
-    }
+
+    // The renderer leaves a shape that runs past the right edge of the clip's bounds one level
+    // short in the last column. The moving parts are painted in place with one pixel more at
+    // their right, which the picture then covers again: they come out exactly as a paint of the
+    // whole view draws them, and no shape is worked out further than that pixel.
+    juce::Rectangle<int> spare;
+    if (const auto b = inside.getBounds(); ! b.isEmpty() && b.getRight() < owner.getWidth())
+        spare = { b.getRight(), b.getY(), 1, 1 };
 
     {
         const juce::Graphics::ScopedSaveState outside (g);
@@ -182,11 +183,22 @@ void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce:
     if (inside.isEmpty())
         return;
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    if (g.reduceClipRegion (inside))
     {
-        g.fillAll (behind);
-        paintWhole (g);
+        const juce::Graphics::ScopedSaveState saved (g);
+        auto painted = inside;
+        painted.add (spare);
+        if (g.reduceClipRegion (painted))
+        {
+            g.fillAll (behind);
+            paintWhole (g);
+        }
+    }
+
+    if (! spare.isEmpty())
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (spare))
+            blit (g);
     }
 }
 
