@@ -186,16 +186,13 @@ juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) con
 
 juce::RectangleList<int> QuillonAudioProcessorEditor::meterChange (bool limiter, const MeterFace& was, const MeterFace& now) const
 {
-    // A column wider on each side where the meter's shapes reach its edges (the gap after its
-    // slider, the end of a meter that ends where its area ends): the renderer draws a shape that
-    // reaches an edge of what is repainted a level short in the column at that edge.
+    // A meter that ends where its area ends is repainted a column wider: the renderer draws a
+    // shape that reaches the right edge of what is repainted one level short in its last column.
     const auto& slider = limiter ? ceilingKnob : compThreshKnob;
     auto reach = meterBounds (limiter);
     const int drawnRight = slider.getRight() + 4 + std::clamp (meterRight (limiter) - (slider.getRight() + 4), 0, fullMeterWidth);
-    reach = reach.withLeft (reach.getX() - 1);
     if (drawnRight >= reach.getRight())
-        reach = reach.withRight (reach.getRight() + 1);
-    reach = reach.getIntersection (getLocalBounds());
+        reach = reach.withWidth (reach.getWidth() + 1).getIntersection (getLocalBounds());
     const auto rows = meterRows (reach.withY (meterArea.getY()).withHeight (meterArea.getHeight()));
     juce::RectangleList<int> changed;
     const auto add = [&] (bool differs, Rect row)
