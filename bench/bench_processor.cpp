@@ -110,3 +110,51 @@ void processorAgainstEngine (benchmark::State& state)
 
 // Argument: 0 the instrument, 1 the effect edition.
 BENCHMARK (processorAgainstEngine)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+namespace
+{
+// The idle block: what the audio thread costs while nothing plays, as a Standalone with its
+// player feeding silence does: a new instance (its start-up preset), no host transport (stopped),
+// Preview off, no notes, silence in, 256-sample blocks at 48 kHz. The reverb and echo of the
+// start-up preset keep running over the silence. Reported per block, in microseconds.
+void idleBlock (benchmark::State& state)
+{
+    constexpr int idleBlockSize = 256, blocks = 750; // 4 s of audio per iteration
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const bool effect = state.range (0) == 1;
+
+    QuillonAudioProcessor processor (effect ? QuillonAudioProcessor::Edition::effect : QuillonAudioProcessor::Edition::instrument);
+    processor.setRateAndBufferSizeDetails (rate, idleBlockSize);
+    processor.prepareToPlay (rate, idleBlockSize);
+
+    juce::AudioBuffer<float> buffer (2, idleBlockSize);
+    juce::MidiBuffer midi;
+
+    // Past the first seconds: the start-up state has settled as it has in a Standalone left open.
+    for (int i = 0; i < blocks; ++i)
+    {
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    }
+
+    double audioSeconds = 0.0;
+    for (auto _ : state)
+    {
+        benchrt::timeRender (state, blocks * idleBlockSize / rate, audioSeconds, [&]
+        {
+            for (int i = 0; i < blocks; ++i)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            }
+        });
+    }
+
+    benchrt::reportRealTime (state, audioSeconds);
+    state.SetLabel (effect ? "effect edition" : "instrument");
+}
+} // namespace
+
+// Argument: 0 the instrument, 1 the effect edition. The time per block is the iteration's time over 750.
+BENCHMARK (idleBlock)->Arg (0)->Arg (1)->Apply ([] (auto* b) { benchrt::realTime (b, 1); });

@@ -4,6 +4,7 @@
 #include "engine/dsp/StateGuards.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/RotatingPhasor.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ void EchoReverb::prepare (double sr, double echoSeconds)
     echoLength = echoLineLengthFor (sr, echoSeconds);
     for (auto& line : echoLine)
         clearLine (line, echoLength);
+    echoQuietRun = echoLength;
     preLength = preDelayLineLengthFor (sr);
     for (auto& line : preDelayLine)
         clearLine (line, preLength);
@@ -51,6 +53,7 @@ void EchoReverb::reset()
 {
     for (auto& line : echoLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    echoQuietRun = echoLength;
     for (auto& line : preDelayLine)
         std::fill (line.begin(), line.end(), 0.0f);
     reverb.reset();
@@ -128,9 +131,14 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
     const bool inHp = s.echoHp > 21.0f, inLp = s.echoLp < 19900.0f;
     const int L = echoLength;
 
-    // The Tape character's 0.55 Hz wow as a rotating phasor, started exactly from the phase each chunk.
+    if (skipSilence && processSilentEcho (ctx, sendL, sendR, revL, revR, kDry))
+        return;
+
+    // The Tape character's 0.55 Hz wow as a rotating phasor, started exactly from the phase each
+    // chunk (the other characters have no wow: their chunks need no trigonometry).
     const double wowStep = 0.55 / sampleRate;
-    RotatingPhasor wow (echoWowPhase, wowStep);
+    RotatingPhasor wow (type == tape ? echoWowPhase : 0.0, type == tape ? wowStep : 0.0);
+    bool wroteSound = false;
 
     for (int i = 0; i < n; ++i)
     {
@@ -195,7 +203,9 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
                 u = echoInLpState[c];
             }
             // Recirculating repeats would otherwise decay into denormals.
-            echoLine[(size_t) c][(size_t) echoWrite] = std::abs (u) < 1.0e-20f ? 0.0f : u;
+            const float stored = std::abs (u) < 1.0e-20f ? 0.0f : u;
+            echoLine[(size_t) c][(size_t) echoWrite] = stored;
+            wroteSound |= stored != 0.0f;
         }
 
         const float eL = dL;
@@ -215,6 +225,7 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
         if (++echoWrite >= L)
             echoWrite = 0;
     }
+    echoQuietRun = wroteSound ? 0 : std::min<std::int64_t> (echoQuietRun + n, (std::int64_t) 1 << 40);
 
     // Flushed where the chunk ends, not where a call cuts it, so the cuts leave no trace.
     for (int c = 0; c < 2 && ctx.endsChunk(); ++c)
@@ -224,6 +235,64 @@ void EchoReverb::processEcho (ChunkContext& ctx, const float* sendL, const float
         flushTiny (echoInHpState[c]);
         flushTiny (echoInLpState[c]);
     }
+}
+
+bool EchoReverb::processSilentEcho (ChunkContext& ctx, const float* sendL, const float* sendR, float* revL,
+                                    float* revR, float kDry) noexcept
+{
+    const auto& call = ctx.call;
+    const int n = ctx.length;
+    const float fb = std::min (0.6f * std::clamp (ctx.ctl.echoAmount, 0.0f, 1.0f) + ctx.ctl.echoFeedback, 0.9f);
+    const float wLast = echoWetLast, wFrom = echoWetFrom;
+
+    // Only where every product of the loop is finite do zeros in give exactly +0 out and into the line.
+    if (echoQuietRun < echoLength || ! (std::isfinite (fb) && std::isfinite (wLast) && std::isfinite (wFrom)))
+        return false;
+    if (! (std::isfinite (call.echoDelaySamples) && std::isfinite (call.echoToneCoeff) && std::isfinite (call.echoHpCoeff)
+           && std::isfinite (call.echoLpCoeff) && std::isfinite (call.echo600Coeff)))
+        return false;
+    for (int c = 0; c < 2; ++c)
+        if (echoToneState[c] != 0.0f || echoFbHpState[c] != 0.0f || echoInHpState[c] != 0.0f || echoInLpState[c] != 0.0f)
+            return false;
+    if (! (isSilent (sendL, n) && isSilent (sendR, n)))
+        return false;
+
+    // The repeats read are +0, and so is everything written back: the line stays as it is.
+    float* left = ctx.outL;
+    float* right = ctx.outR;
+    // The adds stay: they turn a -0 into +0 as the loop's do.
+    for (int i = 0; i < n; ++i)
+        left[i] = left[i] * kDry + 0.0f;
+    if (right != nullptr)
+        for (int i = 0; i < n; ++i)
+            right[i] = right[i] * kDry + 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        revL[i] = revL[i] * kDry + 0.0f;
+        revR[i] = revR[i] * kDry + 0.0f;
+    }
+
+    for (int c = 0; c < 2; ++c)
+        echoToneState[c] = echoFbHpState[c] = echoInHpState[c] = echoInLpState[c] = 0.0f;
+
+    if (ctx.settings->echoType == tape)
+    {
+        // The wow's phase moves on as the loop moves it, sample by sample.
+        const double wowStep = 0.55 / sampleRate;
+        for (int i = 0; i < n; ++i)
+        {
+            echoWowPhase += wowStep;
+            if (echoWowPhase >= 1.0)
+                echoWowPhase -= 1.0;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+        if (++echoWrite >= echoLength)
+            echoWrite = 0;
+    echoQuietRun = std::min<std::int64_t> (echoQuietRun + n, (std::int64_t) 1 << 40);
+    ++skippedParts;
+    return true;
 }
 
 void EchoReverb::processReverb (ChunkContext& ctx, float* revL, float* revR) noexcept

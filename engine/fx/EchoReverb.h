@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace ql
@@ -74,7 +75,18 @@ public:
     float reverbWetLast = 0.0f;
     float reverbWetFrom = 0.0f;
 
+    /** Whether a chunk with silent sends into a silent line and filters skips the line's reads
+        and filters (it puts out the same samples); off only to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
 private:
+    /** The echo over a chunk whose sends, line and filter states are all zero: every repeat it
+        reads is +0, so only the dry ducking remains, and the write index and wow phase move on. */
+    bool processSilentEcho (ChunkContext& ctx, const float* sendL, const float* sendR, float* revL, float* revR,
+                            float kDry) noexcept;
+
     /** The reverb's parameters after prepare(). */
     static juce::Reverb::Parameters restingParameters() noexcept;
 
@@ -83,6 +95,8 @@ private:
     int echoLength = 1, echoWrite = 0;
     float echoToneState[2] {}, echoFbHpState[2] {}, echoInHpState[2] {}, echoInLpState[2] {};
     double echoWowPhase = 0.0;
+    /** Samples written since the last one that was not zero: from the line's length on, the whole line is zero. */
+    std::int64_t echoQuietRun = 0;
 
     std::vector<float> preDelayLine[2];
     int preLength = 2, preDelayWrite = 0;

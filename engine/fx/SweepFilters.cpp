@@ -1,5 +1,9 @@
 #include "engine/fx/SweepFilters.h"
 
+#include "engine/dsp/Silence.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,15 +12,31 @@ namespace ql
 
 void SweepFilters::prepare (double sr, int maxBlock)
 {
+    juce::ignoreUnused (maxBlock);
     sampleRate = sr;
-    const juce::dsp::ProcessSpec setup { sr, (juce::uint32) std::max (maxBlock, 1), 2 };
-    lpFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    hpFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lpFilter.prepare (setup);
-    hpFilter.prepare (setup);
+    lpFilter.cutoff = hpFilter.cutoff = -1.0f;
+    lastLpAmount = lastHpAmount = -1.0f;
     filterMix.setLengthSeconds (0.03, sr);
     closedGain.setLengthSeconds (0.02, sr);
     reset();
+}
+
+void SweepFilters::Svf::setCutoff (float hz, double sr) noexcept
+{
+    // Only a new cutoff needs its tangent: the same inputs give the same coefficients.
+    if (hz == cutoff)
+        return;
+    cutoff = hz;
+    g = (float) std::tan (juce::MathConstants<double>::pi * hz / sr);
+    h = (float) (1.0 / (1.0 + R2 * g + g * g));
+}
+
+void SweepFilters::Svf::snapToZero() noexcept
+{
+    for (auto* v : { &s1, &s2 })
+        for (auto& x : *v)
+            if (! (x < -1.0e-8f || x > 1.0e-8f))
+                x = 0.0f;
 }
 
 void SweepFilters::reset()
@@ -58,8 +78,19 @@ float SweepFilters::closedGainTarget (float hpAmount, float lpAmount) noexcept
 void SweepFilters::process (float* left, float* right, int n, float hpAmount, float lpAmount, bool snap,
                             bool chunkEnds) noexcept
 {
-    lpFilter.setCutoffFrequency (lowPassCutoff (lpAmount, sampleRate));
-    hpFilter.setCutoffFrequency (highPassCutoff (hpAmount, sampleRate));
+    // The cutoffs follow the amounts, which mostly hold still from chunk to chunk.
+    if (! (lpAmount == lastLpAmount))
+    {
+        lpCutoff = lowPassCutoff (lpAmount, sampleRate);
+        lastLpAmount = lpAmount;
+    }
+    if (! (hpAmount == lastHpAmount))
+    {
+        hpCutoff = highPassCutoff (hpAmount, sampleRate);
+        lastHpAmount = hpAmount;
+    }
+    lpFilter.setCutoff (lpCutoff, sampleRate);
+    hpFilter.setCutoff (hpCutoff, sampleRate);
 
     const float mixTarget = (hpAmount > 0.0005f || lpAmount > 0.0005f) ? 1.0f : 0.0f;
     const float gainTarget = closedGainTarget (hpAmount, lpAmount);
@@ -74,20 +105,48 @@ void SweepFilters::process (float* left, float* right, int n, float hpAmount, fl
         closedGain.setTarget (gainTarget);
     }
 
-    for (int i = 0; i < n; ++i)
+    // Silence into filters at rest leaves them at rest and comes out of both as +0 (whatever the
+    // sign of the zeros in): the mix below then takes +0 for the filtered sample.
+    const bool quiet = skipSilence && n > 0 && lpFilter.atRest() && hpFilter.atRest() && isSilent (left, n)
+                    && isSilent (right, n);
+
+    if (quiet)
     {
-        const float fm = filterMix.next();
-        const float cg = closedGain.next();
-
-        const float xl = left[i];
-        const float yl = hpFilter.processSample (0, lpFilter.processSample (0, xl));
-        left[i] = (xl + (yl - xl) * fm) * cg;
-
-        if (right != nullptr)
+        for (int i = 0; i < n; ++i)
         {
-            const float xr = right[i];
-            const float yr = hpFilter.processSample (1, lpFilter.processSample (1, xr));
-            right[i] = (xr + (yr - xr) * fm) * cg;
+            const float fm = filterMix.next();
+            const float cg = closedGain.next();
+
+            const float xl = left[i];
+            left[i] = (xl + (0.0f - xl) * fm) * cg;
+
+            if (right != nullptr)
+            {
+                const float xr = right[i];
+                right[i] = (xr + (0.0f - xr) * fm) * cg;
+            }
+        }
+        lpFilter.reset();
+        hpFilter.reset();
+        ++skippedParts;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float fm = filterMix.next();
+            const float cg = closedGain.next();
+
+            const float xl = left[i];
+            const float yl = hpFilter.process<true> (0, lpFilter.process<false> (0, xl));
+            left[i] = (xl + (yl - xl) * fm) * cg;
+
+            if (right != nullptr)
+            {
+                const float xr = right[i];
+                const float yr = hpFilter.process<true> (1, lpFilter.process<false> (1, xr));
+                right[i] = (xr + (yr - xr) * fm) * cg;
+            }
         }
     }
 

@@ -2,7 +2,8 @@
 
 #include "engine/dsp/LinearRamp.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <array>
+#include <cstdint>
 
 namespace ql
 {
@@ -11,7 +12,8 @@ namespace ql
     The low-pass (darkening) and high-pass (thinning) sweeps. Their cutoffs follow the
     chunk's filter amounts; a 30 ms cross-fade bypasses both when the amounts are at rest,
     and a 20 ms gain mutes the signal as either filter closes all the way. Both filters run
-    in every chunk so their state is always current.
+    in every chunk so their state is always current; over silence with their state at rest they
+    stay at rest and put out +0, which a chunk of silence then takes without running them.
 */
 class SweepFilters
 {
@@ -34,9 +36,46 @@ public:
     LinearRamp filterMix;   // 0 bypassed, 1 filtered
     LinearRamp closedGain;
 
+    /** Whether a silent chunk with both filters at rest skips them (the same samples come out);
+        off only to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
 private:
+    /** A two-channel state-variable filter in trapezoidal form at a Q of 1/sqrt 2, low- or
+        high-pass: the arithmetic of JUCE's StateVariableTPTFilter, step for step, so it sounds
+        the same, inline and with its state in view. */
+    struct Svf
+    {
+        void setCutoff (float hz, double sampleRate) noexcept;
+        void reset() noexcept { s1 = { 0.0f, 0.0f }; s2 = { 0.0f, 0.0f }; }
+        bool atRest() const noexcept { return s1[0] == 0.0f && s1[1] == 0.0f && s2[0] == 0.0f && s2[1] == 0.0f; }
+        /** Clears states too small to matter, as JUCE's filter does at the end of a block. */
+        void snapToZero() noexcept;
+
+        template <bool highPass>
+        float process (int channel, float x) noexcept
+        {
+            float& ls1 = s1[(size_t) channel];
+            float& ls2 = s2[(size_t) channel];
+            const float yHP = h * (x - ls1 * (g + R2) - ls2);
+            const float yBP = yHP * g + ls1;
+            ls1 = yHP * g + yBP;
+            const float yLP = yBP * g + ls2;
+            ls2 = yBP * g + yLP;
+            return highPass ? yHP : yLP;
+        }
+
+        float cutoff = -1.0f;
+        float g = 0.0f, h = 1.0f;
+        float R2 = (float) (1.0 / (double) (float) (1.0 / 1.4142135623730951));
+        std::array<float, 2> s1 {}, s2 {};
+    };
+
     double sampleRate = 44100.0;
-    juce::dsp::StateVariableTPTFilter<float> lpFilter, hpFilter;
+    Svf lpFilter, hpFilter;
+    float lastLpAmount = -1.0f, lastHpAmount = -1.0f, lpCutoff = 0.0f, hpCutoff = 0.0f;
 };
 
 } // namespace ql

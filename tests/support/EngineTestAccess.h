@@ -46,6 +46,8 @@ struct EngineTestAccess
     static const std::shared_ptr<const NotePattern>& notePattern (const Engine& e) { return e.notePattern; }
     static const std::shared_ptr<const ChopPattern>& chopPattern (const Engine& e) { return e.chopPattern; }
     static std::int64_t& sampleClock (Engine& e) { return e.sampleClock; }
+    /** The effect chain, for the switches that check a stage's shortcut against its full work. */
+    static EffectChain& effects (Engine& e) { return e.fx; }
     /** Formant grains then compute every window instead of reading the engine's window tables. */
     static void dropGrainWindowTables (Engine& e) { e.grainWindowTables.reset(); }
 };
