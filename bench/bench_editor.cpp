@@ -8,13 +8,15 @@
 // largest window's width, on a plain lane and on the LFO Depth lane with the global LFO and the
 // lane's own LFO drawn (each a few thousand laneAt calls); and the lane editor with its rows at
 // their busiest: a 32-bar build whose five chop rows change action on every step, each step
-// weighed against the chop amount at its middle, under 512 hits.
+// weighed against the chop amount at its middle, under 512 hits; and a lane LFO's trace alone,
+// stroked by the renderer and by columns.
 
 #include "editor/CurveEditor.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "support/RepaintRecorder.h"
 #include "support/ScriptedPlayHead.h"
+#include "ui/ColumnStroke.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -284,4 +286,38 @@ void laneEditorRowsPaint (benchmark::State& state)
     });
 }
 BENCHMARK (laneEditorRowsPaint)->Args ({ 1248, 320 })->Args ({ 1888, 820 })->Unit (benchmark::kMillisecond);
+
+/** A lane LFO's trace alone at the largest plot: a wave of 64 cycles, 400 px high, a point per
+    pixel, stroked 6 px in a translucent glow and 2 px over it; by the renderer (argument 0) or
+    by columns (argument 1). */
+void plotStroke (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::Image image (juce::Image::ARGB, 1888, 820, true);
+    std::vector<juce::Point<float>> wave;
+    for (int i = 0; i <= 1800; ++i)
+        wave.push_back ({ 88.0f + (float) i, 440.0f - 200.0f * std::sin ((float) i / 1800.0f * 64.0f * juce::MathConstants<float>::twoPi) });
+    const std::vector<ui::ColumnStroke> strokes { { wave, 6.0f, juce::Colour (0x4034D399) }, { wave, 2.0f, juce::Colour (0xFF34D399) } };
+    const bool byColumns = state.range (0) != 0;
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF181B21));
+        if (byColumns)
+        {
+            ui::strokeByColumns (g, strokes);
+            continue;
+        }
+        juce::Path path;
+        path.startNewSubPath (wave.front());
+        for (const auto& p : wave)
+            path.lineTo (p);
+        for (const auto& s : strokes)
+        {
+            g.setColour (s.colour);
+            g.strokePath (path, juce::PathStrokeType (s.width, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        }
+    }
+}
+BENCHMARK (plotStroke)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 } // namespace

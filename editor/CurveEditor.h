@@ -5,6 +5,7 @@
 #include "engine/Records.h"
 #include "engine/Settings.h"
 #include "processor/PluginProcessor.h"
+#include "ui/ColumnStroke.h"
 #include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -388,8 +389,10 @@ private:
                           const std::function<void (const juce::String&, juce::Rectangle<float>, juce::Justification, juce::Colour)>& label) const;
     void paintShading (juce::Graphics&, const Frame&) const;
     void paintGlobalLfo (juce::Graphics&, const Frame&) const;
-    void paintLine (juce::Graphics&, const Frame&) const;
-    void paintLaneLfo (juce::Graphics&, const Frame&) const;
+    /** The line and the lane LFO's trace add their strokes to `strokes`, drawn together
+        afterwards (what either paints otherwise goes straight on, after the strokes so far). */
+    void paintLine (juce::Graphics&, const Frame&, std::vector<ui::ColumnStroke>& strokes) const;
+    void paintLaneLfo (juce::Graphics&, const Frame&, std::vector<ui::ColumnStroke>& strokes) const;
     void paintPoints (juce::Graphics&, const Frame&);
     void paintRows (juce::Graphics&, const Frame&) const;
     Frame frame() const;

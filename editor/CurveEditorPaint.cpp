@@ -8,6 +8,7 @@
 #include "engine/LaneShapes.h"
 #include "engine/Lfo.h"
 #include "ui/ColourTables.h"
+#include "ui/ColumnStroke.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
@@ -35,25 +36,6 @@ juce::Colour alpha (juce::Colour c, int a)
 float unit (float v)
 {
     return std::isfinite (v) ? std::clamp (v, 0.0f, 1.0f) : 0.0f;
-}
-
-/**
-    Strokes a polyline in pieces of a few dozen points. A fast wave crosses every scanline
-    hundreds of times; stroked as one path, the renderer's edge table grows with all those
-    crossings at once and the paint takes a hundred times longer. Neighbouring pieces share
-    their end point, so the line stays joined.
-*/
-void strokePieces (juce::Graphics& g, const std::vector<juce::Point<float>>& line, const juce::PathStrokeType& stroke)
-{
-    constexpr size_t piece = 16;
-    for (size_t start = 0; start + 1 < line.size(); start += piece)
-    {
-        juce::Path path;
-        path.startNewSubPath (line[start]);
-        for (size_t i = start + 1; i <= std::min (start + piece, line.size() - 1); ++i)
-            path.lineTo (line[i]);
-        g.strokePath (path, stroke);
-    }
 }
 
 void fillColumn (juce::Graphics& g, float x, float top, float bottom)
@@ -118,8 +100,10 @@ void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
     paintAxis (g, f);
     paintShading (g, f);
     paintGlobalLfo (g, f);
-    paintLine (g, f);
-    paintLaneLfo (g, f);
+    std::vector<ui::ColumnStroke> strokes;
+    paintLine (g, f, strokes);
+    paintLaneLfo (g, f, strokes);
+    ui::strokeByColumns (g, strokes);
     paintPoints (g, f);
     paintLabels (g, f);
 
@@ -409,11 +393,11 @@ void CurveEditor::paintGlobalLfo (juce::Graphics& g, const Frame& f) const
         for (int k = 0; k < 3; ++k)
             line.push_back ({ x + (float) k / 3.0f, f.yOf (valueAtBeat (s0 + k * perPixel / 3.0)) });
     }
-    g.setColour (globalLfoLine);
-    strokePieces (g, line, juce::PathStrokeType (1.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    // Round joins: at 1.1 px the pointed tips of mitred ones would show as a fraction of a pixel.
+    ui::strokeByColumns (g, line, 1.1f, globalLfoLine);
 }
 
-void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
+void CurveEditor::paintLine (juce::Graphics& g, const Frame& f, std::vector<ui::ColumnStroke>& strokes) const
 {
     const auto& theme = ui::themeOf (*this);
     const int lane = f.lane;
@@ -432,15 +416,10 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
     const int segments = std::max (64, (int) std::floor (f.w));
     std::vector<juce::Point<float>> line;
     line.reserve ((size_t) segments + 1);
-    juce::Path path;
     for (int i = 0; i <= segments; ++i)
     {
         const double t = (double) i / segments;
         line.push_back ({ plotX + (float) t * f.w, f.yOf (unit (valueOf (t))) });
-        if (i == 0)
-            path.startNewSubPath (line.back());
-        else
-            path.lineTo (line.back());
     }
 
     if (f.own && f.active)
@@ -449,20 +428,20 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
                         juce::ColourGradient (alpha (f.laneColour, f.lfoOn ? 0x1A : 0x38), 0.0f, plotY,
                                               alpha (f.laneColour, 0x00), 0.0f, f.bottom, false));
 
-        const juce::PathStrokeType glow (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
-        g.setColour (alpha (f.laneColour, f.lfoOn ? 0x1F : 0x40));
-        g.strokePath (path, glow);
-        g.setColour (alpha (f.laneColour, f.lfoOn ? 0x80 : 0xFF));
-        g.strokePath (path, juce::PathStrokeType (f.lfoOn ? 1.5f : 2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        // The glow, then the line.
+        strokes.push_back ({ line, 7.0f, alpha (f.laneColour, f.lfoOn ? 0x1F : 0x40) });
+        strokes.push_back ({ std::move (line), f.lfoOn ? 1.5f : 2.5f, alpha (f.laneColour, f.lfoOn ? 0x80 : 0xFF) });
+        return;
     }
-    else
-    {
-        juce::Path dashed;
-        const float dashes[] { 6.0f, 5.0f };
-        juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered).createDashedStroke (dashed, path, dashes, 2);
-        g.setColour (alpha (f.laneColour, 0x73));
-        g.fillPath (dashed);
-    }
+
+    juce::Path path, dashed;
+    path.startNewSubPath (line.front());
+    for (size_t i = 1; i < line.size(); ++i)
+        path.lineTo (line[i]);
+    const float dashes[] { 6.0f, 5.0f };
+    juce::PathStrokeType (2.0f, juce::PathStrokeType::mitered).createDashedStroke (dashed, path, dashes, 2);
+    g.setColour (alpha (f.laneColour, 0x73));
+    g.fillPath (dashed);
 
     if (! f.active)
     {
@@ -477,7 +456,7 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f) const
     }
 }
 
-void CurveEditor::paintLaneLfo (juce::Graphics& g, const Frame& f) const
+void CurveEditor::paintLaneLfo (juce::Graphics& g, const Frame& f, std::vector<ui::ColumnStroke>& strokes) const
 {
     if (! f.active || ! f.lfoOn)
         return;
@@ -506,14 +485,14 @@ void CurveEditor::paintLaneLfo (juce::Graphics& g, const Frame& f) const
         line.reserve ((size_t) columns + 1);
         for (int i = 0; i <= columns; ++i)
             line.push_back ({ plotX + (float) i, f.yOf (valueAtPos (i * step)) });
-        g.setColour (alpha (f.laneColour, 0x40));
-        strokePieces (g, line, juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-        g.setColour (f.laneColour);
-        strokePieces (g, line, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        strokes.push_back ({ line, 6.0f, alpha (f.laneColour, 0x40) });
+        strokes.push_back ({ std::move (line), 2.0f, f.laneColour });
         return;
     }
 
-    // Too fast to trace: each column shows the band the LFO sweeps.
+    // Too fast to trace: each column shows the band the LFO sweeps, over the line.
+    ui::strokeByColumns (g, strokes);
+    strokes.clear();
     g.setColour (alpha (f.laneColour, 0x73));
     for (int i = 0; i <= columns; ++i)
     {

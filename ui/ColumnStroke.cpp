@@ -1,0 +1,328 @@
+// A plot's thick lines drawn column by column: each column's covered rows, measured at a few
+// points across it, give each pixel its level; a strip of columns is blended in a picture of
+// its own and drawn over the target in one go.
+
+#include "ui/ColumnStroke.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ui
+{
+namespace
+{
+constexpr int samples = 8;              // points across a column where the covered rows are measured
+constexpr int stripWidth = 64;          // columns blended in one picture
+constexpr float straightEnough = 0.01f; // a joint whose wedge between its segments' ends is narrower than this adds nothing
+
+/** The rows [top, bottom] a line covers at one point across a column; empty while top > bottom. */
+struct Span
+{
+    float top = std::numeric_limits<float>::max();
+    float bottom = std::numeric_limits<float>::lowest();
+
+    void add (float t, float b) noexcept
+    {
+        top = std::min (top, t);
+        bottom = std::max (bottom, b);
+    }
+};
+
+/** A coordinate as a whole pixel (rounded down or up), kept within [lo, hi] before it becomes
+    an int, however far out it lies. */
+int pixelFloor (float v, int lo, int hi)
+{
+    return (int) std::floor (std::clamp (v, (float) lo, (float) hi));
+}
+
+int pixelCeil (float v, int lo, int hi)
+{
+    return (int) std::ceil (std::clamp (v, (float) lo, (float) hi));
+}
+
+bool drawableAsColumns (const std::vector<juce::Point<float>>& line)
+{
+    for (size_t i = 0; i < line.size(); ++i)
+    {
+        if (! std::isfinite (line[i].x) || ! std::isfinite (line[i].y))
+            return false;
+        if (i > 0 && line[i].x < line[i - 1].x)
+            return false;
+    }
+    return true;
+}
+
+void strokeAsPath (juce::Graphics& g, const ColumnStroke& stroke)
+{
+    if (! (stroke.width > 0.0f) || stroke.colour.isTransparent())
+        return;
+    juce::Path path;
+    path.startNewSubPath (stroke.line.front());
+    for (size_t i = 1; i < stroke.line.size(); ++i)
+        path.lineTo (stroke.line[i]);
+    g.setColour (stroke.colour);
+    g.strokePath (path, juce::PathStrokeType (stroke.width, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+}
+
+/** Where a segment's band (its rectangle, ends cut square) crosses the vertical at distance
+    `dx` right of its start `a`; `u` is the segment's unit direction, `length` its length. */
+bool bandAt (float dx, juce::Point<float> a, juce::Point<float> u, float length, float half, float& top, float& bottom)
+{
+    float lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
+
+    // Along the segment: 0 <= dx ux + dy uy <= length.
+    const float along = dx * u.x;
+    if (std::abs (u.y) > 1.0e-6f)
+    {
+        float y0 = -along / u.y, y1 = (length - along) / u.y;
+        if (y0 > y1)
+            std::swap (y0, y1);
+        lo = y0;
+        hi = y1;
+    }
+    else if (along < 0.0f || along > length)
+        return false;
+
+    // Across it: |-dx uy + dy ux| <= half.
+    const float across = dx * u.y;
+    if (u.x > 1.0e-6f)
+    {
+        lo = std::max (lo, (across - half) / u.x);
+        hi = std::min (hi, (across + half) / u.x);
+    }
+    else if (std::abs (across) > half)
+        return false;
+
+    if (lo > hi)
+        return false;
+    top = a.y + lo;
+    bottom = a.y + hi;
+    return true;
+}
+
+/** Where a line (in the target's pixels) covers the columns [left, left + columns), `samples`
+    spans a column. */
+std::vector<Span> measure (const std::vector<juce::Point<float>>& points, float half, int left, int columns)
+{
+    std::vector<Span> spans ((size_t) columns * samples);
+
+    // Sample k lies at x = left + (k + 0.5) / samples; those strictly inside (x0, x1).
+    const auto samplesWithin = [left, columns] (float x0, float x1)
+    {
+        const int first = pixelFloor ((x0 - (float) left) * samples - 0.5f, -1, columns * samples) + 1;
+        const int last = pixelCeil ((x1 - (float) left) * samples - 0.5f, -1, columns * samples) - 1;
+        return std::make_pair (first, last);
+    };
+    const auto xOf = [left] (int k) { return (float) left + ((float) k + 0.5f) / samples; };
+
+    // Each segment's band.
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+    {
+        const auto a = points[i], b = points[i + 1];
+        const float length = a.getDistanceFrom (b);
+        const juce::Point<float> u ((b.x - a.x) / length, (b.y - a.y) / length);
+        const float reach = half * std::abs (u.y);
+        const auto [first, last] = samplesWithin (a.x - reach, b.x + reach);
+        for (int k = first; k <= last; ++k)
+        {
+            float top, bottom;
+            if (bandAt (xOf (k) - a.x, a, u, length, half, top, bottom))
+                spans[(size_t) k].add (top, bottom);
+        }
+    }
+
+    // Round corners where the line turns (not at its ends, which are cut square): the square ends
+    // of the segments meeting there leave a wedge open on the outer side.
+    for (size_t i = 1; i + 1 < points.size(); ++i)
+    {
+        const auto in = points[i] - points[i - 1], out = points[i + 1] - points[i];
+        const float turnCos = (in.x * out.x + in.y * out.y) / (in.getDistanceFromOrigin() * out.getDistanceFromOrigin());
+        if (2.0f * half * std::sqrt (std::max (0.0f, 0.5f * (1.0f - turnCos))) < straightEnough)
+            continue;
+        const auto c = points[i];
+        const auto [first, last] = samplesWithin (c.x - half, c.x + half);
+        for (int k = first; k <= last; ++k)
+        {
+            const float dx = xOf (k) - c.x;
+            const float dy = std::sqrt (std::max (0.0f, half * half - dx * dx));
+            spans[(size_t) k].add (c.y - dy, c.y + dy);
+        }
+    }
+    return spans;
+}
+
+/** The rows a column's spans reach, within [clipTop, clipBottom); empty when y0 >= y1. */
+std::pair<int, int> rowsOf (const Span* column, int clipTop, int clipBottom)
+{
+    float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    for (int s = 0; s < samples; ++s)
+        if (column[s].top <= column[s].bottom)
+        {
+            top = std::min (top, column[s].top);
+            bottom = std::max (bottom, column[s].bottom);
+        }
+    if (top > bottom)
+        return { clipBottom, clipTop };
+    return { pixelFloor (top, clipTop, clipBottom), pixelCeil (bottom, clipTop, clipBottom) };
+}
+
+/** Drawing space for a strip's picture, kept for the process (message thread only). */
+juce::Image& scratch (int width, int height)
+{
+    static juce::Image image;
+    if (image.getWidth() < width || image.getHeight() < height)
+        image = juce::Image (juce::Image::ARGB, std::max (width, image.getWidth()), std::max (height, image.getHeight()), false);
+    return image;
+}
+
+/** Strokes lines that can all be drawn by columns. */
+void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnStroke* end)
+{
+    // Work in the target's own pixels, so a scaled context gets columns of its pixels' width.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto clip = g.getClipBounds();
+    if (! (scale > 0.0f) || ! std::isfinite (scale) || clip.isEmpty())
+        return;
+
+    // Only the columns and rows the clip lets through are measured.
+    const int clipLeft = (int) std::floor ((float) clip.getX() * scale), clipRight = (int) std::ceil ((float) clip.getRight() * scale);
+    const int clipTop = (int) std::floor ((float) clip.getY() * scale), clipBottom = (int) std::ceil ((float) clip.getBottom() * scale);
+
+    struct Line
+    {
+        std::vector<juce::Point<float>> points;
+        float half;
+        juce::PixelARGB colour;
+        std::vector<Span> spans;
+        std::array<juce::PixelARGB, 256> levels {}; // the colour as an edge pixel of each level blends it
+    };
+    std::vector<Line> lines;
+    int left = clipRight, right = clipLeft;
+    for (auto* stroke = first; stroke != end; ++stroke)
+    {
+        Line line { {}, 0.5f * stroke->width * scale, stroke->colour.getPixelARGB(), {} };
+        for (const auto& p : stroke->line)
+            if (line.points.empty() || p * scale != line.points.back())
+                line.points.push_back (p * scale);
+        if (line.points.size() < 2 || ! (line.half > 0.0f) || ! std::isfinite (line.half) || stroke->colour.isTransparent())
+            continue;
+        left = std::min (left, pixelFloor (line.points.front().x - line.half, clipLeft, clipRight));
+        right = std::max (right, pixelCeil (line.points.back().x + line.half, clipLeft, clipRight));
+        for (int level = 0; level < 255; ++level)
+        {
+            line.levels[(size_t) level] = juce::PixelARGB (0, 0, 0, 0);
+            line.levels[(size_t) level].blend (line.colour, (juce::uint32) level);
+        }
+        line.levels[255] = line.colour;
+        lines.push_back (std::move (line));
+    }
+    if (right <= left)
+        return;
+    const int columns = right - left;
+    for (auto& line : lines)
+        line.spans = measure (line.points, line.half, left, columns);
+
+    // A column is walked down the picture's rows: rows a power of two apart would crowd a few
+    // cache sets, so the picture is a few pixels wider than a strip.
+    auto& picture = scratch (stripWidth + 3, clipBottom - clipTop);
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f);
+    std::vector<std::pair<int, int>> rows ((size_t) stripWidth * lines.size());
+    std::vector<int> change;
+    for (int strip = 0; strip < columns; strip += stripWidth)
+    {
+        // The rows each line covers in each column, and the strip's.
+        const int width = std::min (stripWidth, columns - strip);
+        int top = clipBottom, bottom = clipTop;
+        for (size_t l = 0; l < lines.size(); ++l)
+            for (int c = 0; c < width; ++c)
+            {
+                const auto r = rowsOf (&lines[l].spans[(size_t) ((strip + c) * samples)], clipTop, clipBottom);
+                rows[l * stripWidth + (size_t) c] = r;
+                if (r.first < r.second)
+                {
+                    top = std::min (top, r.first);
+                    bottom = std::max (bottom, r.second);
+                }
+            }
+        if (top >= bottom)
+            continue;
+
+        const juce::Image::BitmapData pixels (picture, 0, 0, width, bottom - top, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < bottom - top; ++y)
+            std::memset (pixels.getLinePointer (y), 0, (size_t) width * (size_t) pixels.pixelStride);
+
+        for (size_t l = 0; l < lines.size(); ++l)
+            for (int c = 0; c < width; ++c)
+            {
+                const auto [y0, y1] = rows[l * stripWidth + (size_t) c];
+                if (y0 >= y1)
+                    continue;
+
+                // Each row's level: the share of it within the column's spans, in 256ths. A span
+                // adds a whole row's worth from its top row on, and takes it away from its bottom
+                // row on, each less what it misses of that row; a running sum gives the rows.
+                const int n = y1 - y0;
+                change.assign ((size_t) n + 2, 0);
+                const auto* column = &lines[l].spans[(size_t) ((strip + c) * samples)];
+                for (int s = 0; s < samples; ++s)
+                {
+                    const float t = std::max (column[s].top, (float) y0), b = std::min (column[s].bottom, (float) y1);
+                    if (! (t < b))
+                        continue;
+                    const int from = (int) ((t - (float) y0) * 256.0f + 0.5f), to = (int) ((b - (float) y0) * 256.0f + 0.5f);
+                    change[(size_t) (from >> 8)] += 256 - (from & 255);
+                    change[(size_t) (from >> 8) + 1] += from & 255;
+                    change[(size_t) (to >> 8)] -= 256 - (to & 255);
+                    change[(size_t) (to >> 8) + 1] -= to & 255;
+                }
+
+                // Blended as the renderer blends an edge's pixel (from 255 on, as a whole one);
+                // the first line finds the picture clear.
+                const auto& levels = lines[l].levels;
+                auto* pixel = pixels.getPixelPointer (c, y0 - top);
+                int sum = 0;
+                for (int r = 0; r < n; ++r, pixel += pixels.lineStride)
+                {
+                    sum += change[(size_t) r];
+                    const int level = std::clamp ((sum + samples / 2) / samples, 0, 255);
+                    auto& target = *reinterpret_cast<juce::PixelARGB*> (pixel);
+                    if (l == 0)
+                        target = levels[(size_t) level];
+                    else if (level > 0)
+                        target.blend (levels[(size_t) level]);
+                }
+            }
+
+        g.drawImageTransformed (picture.getClippedImage ({ 0, 0, width, bottom - top }),
+                                juce::AffineTransform::translation ((float) (left + strip), (float) top).scaled (1.0f / scale));
+    }
+}
+} // namespace
+
+void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& strokes)
+{
+    // Lines that must go as paths split the rest into runs drawn together, in order.
+    const auto* run = strokes.data();
+    const auto* end = strokes.data() + strokes.size();
+    for (const auto* s = run; s != end; ++s)
+    {
+        if (s->line.size() >= 2 && ! drawableAsColumns (s->line))
+        {
+            strokeTogether (g, run, s);
+            strokeAsPath (g, *s);
+            run = s + 1;
+        }
+    }
+    strokeTogether (g, run, end);
+}
+
+void strokeByColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float width, juce::Colour colour)
+{
+    strokeByColumns (g, std::vector<ColumnStroke> { { line, width, colour } });
+}
+
+} // namespace ui
