@@ -31,7 +31,7 @@ ChopBigView::ChopBigView (QuillonAudioProcessor& p) : processor (p), roll (p), s
 {
     // Both rolls sit on their sections' panels.
     for (auto* layer : { &roll.layer, &seq.layer })
-        layer->backdrop = [this] { return ui::themeOf (*this).panelColour(); };
+        layer->setBackdrop ([this] { return ui::themeOf (*this).panelColour(); });
 
     rollView.setViewedComponent (&roll, false);
     rollView.setScrollBarsShown (false, true);

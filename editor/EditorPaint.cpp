@@ -51,15 +51,21 @@ struct MeterLook
     juce::String reading;
 };
 
-/** The COMP meter (threshold in the default number format, red from 8 dB) or the LIMIT meter
-    (ceiling with one decimal, red from 3 dB) beside its slider, ending by `right`, at a held
-    reduction. */
-MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, int right, bool limiter, float db)
+/** The caption line of the COMP meter (threshold in the default number format) or the LIMIT
+    meter (ceiling with one decimal). */
+juce::String meterCaption (double setting, bool limiter)
+{
+    const auto value = limiter ? juce::String (setting, 1) : shortNumber (setting);
+    return juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
+}
+
+/** The COMP meter (red from 8 dB) or the LIMIT meter (red from 3 dB) beside its slider, ending by
+    `right`, at a held reduction. */
+MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, const juce::String& caption, int right, bool limiter, float db)
 {
     db = std::isfinite (db) ? std::max (0.0f, db) : 0.0f;
-    const auto value = limiter ? juce::String (slider.getValue(), 1) : shortNumber (slider.getValue());
     MeterLook look;
-    look.captionLine = juce::String (limiter ? "LIMIT " : "COMP ") + value + " dB";
+    look.captionLine = caption;
     look.width = std::clamp (right - (slider.getRight() + 4), 0, fullMeterWidth);
     look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * (float) look.width);
     look.colour = FxSetupPage::meterColour (db, limiter ? FxSetupPage::limitRedDb : FxSetupPage::compRedDb, theme.accentColour());
@@ -67,7 +73,33 @@ MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, int rig
     return look;
 }
 
-/** One top-bar meter beside its slider: caption and value, level bar, reduction text. */
+/** The three lines of a top-bar meter in `area` (the meter area's height, the meter's width): the
+    caption with the value, the level bar and the reduction text. */
+struct MeterRows
+{
+    Rect caption, bar, reading;
+};
+
+MeterRows meterRows (Rect area)
+{
+    int y = area.getY() + 4;
+    int room = std::max (0, area.getHeight() - 8);
+    MeterRows rows;
+    const int captionHeight = std::min (16, room);
+    rows.caption = { area.getX(), y, area.getWidth(), captionHeight };
+    y += captionHeight;
+    room -= captionHeight;
+    const int barHeight = std::min (8, room);
+    rows.bar = { area.getX(), y, area.getWidth(), barHeight };
+    y += barHeight;
+    room -= barHeight;
+    rows.reading = { area.getX(), y, area.getWidth(), room };
+    return rows;
+}
+
+/** One top-bar meter beside its slider: caption and value, level bar, reduction text. Each line
+    draws within its own row, and only the rows the clip reaches are drawn: a tick that moves
+    the bar alone draws no letters. */
 void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const juce::Slider& slider, const MeterLook& look)
 {
     const int x = slider.getRight() + 4;
@@ -81,27 +113,31 @@ void drawTopMeter (juce::Graphics& g, const ui::Theme& theme, Rect area, const j
     const juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (bounds.expanded (2));
 
-    int y = area.getY() + 4;
-    int room = std::max (0, area.getHeight() - 8);
+    const auto rows = meterRows (bounds);
+    const auto reaches = [&g] (Rect row) { return g.clipRegionIntersects (row); };
 
-    const int captionHeight = std::min (16, room);
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (10.0f, true));
-    g.drawFittedText (look.captionLine, { x, y, meterWidth, captionHeight }, juce::Justification::centredLeft, 1, 0.8f);
-    y += captionHeight;
-    room -= captionHeight;
+    if (reaches (rows.caption))
+    {
+        g.setColour (theme.dimTextColour());
+        g.setFont (ui::text (10.0f, true));
+        g.drawFittedText (look.captionLine, rows.caption, juce::Justification::centredLeft, 1, 0.8f);
+    }
 
-    const int barHeight = std::min (8, room);
-    g.setColour (theme.outlineColour());
-    g.fillRoundedRectangle ((float) x, (float) y, (float) meterWidth, (float) barHeight, 3.0f);
-    g.setColour (look.colour);
-    g.fillRoundedRectangle ((float) x, (float) y, look.bar, (float) barHeight, 3.0f);
-    y += barHeight;
-    room -= barHeight;
+    if (reaches (rows.bar))
+    {
+        const auto bar = rows.bar.toFloat();
+        g.setColour (theme.outlineColour());
+        g.fillRoundedRectangle (bar, 3.0f);
+        g.setColour (look.colour);
+        g.fillRoundedRectangle (bar.withWidth (look.bar), 3.0f);
+    }
 
-    g.setColour (theme.dimTextColour());
-    g.setFont (ui::text (9.0f, true));
-    g.drawText (look.reading, Rect (x, y, meterWidth, room), juce::Justification::centredLeft, true);
+    if (reaches (rows.reading))
+    {
+        g.setColour (theme.dimTextColour());
+        g.setFont (ui::text (9.0f, true));
+        g.drawText (look.reading, rows.reading, juce::Justification::centredLeft, true);
+    }
 }
 } // namespace
 
@@ -110,12 +146,22 @@ int QuillonAudioProcessorEditor::meterRight (bool limiter) const
     return limiter ? meterArea.getRight() : ceilingKnob.getX() - knobClearance;
 }
 
+const juce::String& QuillonAudioProcessorEditor::captionOf (bool limiter) const
+{
+    // Asked at every tick and every paint of a meter; written again only for a new setting.
+    auto& caption = limiter ? limitCaption : compCaption;
+    const double setting = (limiter ? ceilingKnob : compThreshKnob).getValue();
+    if (std::memcmp (&setting, &caption.setting, sizeof setting) != 0 || caption.text.isEmpty())
+        caption = { setting, meterCaption (setting, limiter) };
+    return caption.text;
+}
+
 QuillonAudioProcessorEditor::MeterFace QuillonAudioProcessorEditor::meterFace (bool limiter) const
 {
-    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, meterRight (true), true, limiterHold)
-                               : meterLook (look.theme(), compThreshKnob, meterRight (false), false, compHold);
+    const auto shown = limiter ? meterLook (look.theme(), ceilingKnob, captionOf (true), meterRight (true), true, limiterHold)
+                               : meterLook (look.theme(), compThreshKnob, captionOf (false), meterRight (false), false, compHold);
     // The renderer places edges to 1/256 px: a bar that moves less draws the same.
-    return { shown.captionLine + "\n" + shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
+    return { shown.captionLine, shown.reading, juce::roundToInt (shown.bar * 256.0f), shown.colour.getARGB() };
 }
 
 QuillonAudioProcessorEditor::MeterSource QuillonAudioProcessorEditor::meterSource (bool limiter) const
@@ -136,6 +182,28 @@ juce::Rectangle<int> QuillonAudioProcessorEditor::meterBounds (bool limiter) con
 {
     const auto& slider = limiter ? ceilingKnob : compThreshKnob;
     return Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight()).getIntersection (meterArea);
+}
+
+juce::RectangleList<int> QuillonAudioProcessorEditor::meterChange (bool limiter, const MeterFace& was, const MeterFace& now) const
+{
+    // A meter that ends where its area ends is repainted a column wider: the renderer draws a
+    // shape that reaches the right edge of what is repainted one level short in its last column.
+    const auto& slider = limiter ? ceilingKnob : compThreshKnob;
+    auto reach = meterBounds (limiter);
+    const int drawnRight = slider.getRight() + 4 + std::clamp (meterRight (limiter) - (slider.getRight() + 4), 0, fullMeterWidth);
+    if (drawnRight >= reach.getRight())
+        reach = reach.withWidth (reach.getWidth() + 1).getIntersection (getLocalBounds());
+    const auto rows = meterRows (reach.withY (meterArea.getY()).withHeight (meterArea.getHeight()));
+    juce::RectangleList<int> changed;
+    const auto add = [&] (bool differs, Rect row)
+    {
+        if (differs)
+            changed.add (row.getIntersection (reach));
+    };
+    add (now.caption != was.caption, rows.caption);
+    add (now.bar != was.bar || now.colour != was.colour, rows.bar);
+    add (now.reading != was.reading, rows.reading);
+    return changed;
 }
 
 juce::String QuillonAudioProcessorEditor::tempoText() const
@@ -191,7 +259,7 @@ void QuillonAudioProcessorEditor::paint (juce::Graphics& g)
     const auto meterReached = [&] (const juce::Slider& slider)
     { return reaches (Rect (slider.getRight() + 4, meterArea.getY(), fullMeterWidth, meterArea.getHeight())); };
     if (meterReached (compThreshKnob))
-        drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, meterRight (false), false, compHold));
+        drawTopMeter (g, theme, meterArea, compThreshKnob, meterLook (theme, compThreshKnob, captionOf (false), meterRight (false), false, compHold));
     if (meterReached (ceilingKnob))
-        drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, meterRight (true), true, limiterHold));
+        drawTopMeter (g, theme, meterArea, ceilingKnob, meterLook (theme, ceilingKnob, captionOf (true), meterRight (true), true, limiterHold));
 }

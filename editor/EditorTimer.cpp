@@ -321,12 +321,16 @@ void QuillonAudioProcessorEditor::followTopBar (const std::function<bool()>& sho
         else
             continue;
 
+        // Only the lines that changed: while the build plays the bar moves at every tick, the
+        // caption with the setting hardly ever.
         auto& face = limiter ? limitShown : compShown;
         if (auto now = meterFace (limiter); now != face)
         {
+            const auto changed = meterChange (limiter, face, now);
             face = now;
             if (shown())
-                repaint (meterBounds (limiter));
+                for (const auto& row : changed)
+                    repaint (row);
         }
     }
 }

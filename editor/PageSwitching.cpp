@@ -4,11 +4,15 @@
 #include "editor/PluginEditor.h"
 
 #include "engine/Records.h"
+#include "processor/ParameterRefs.h"
 #include "processor/PluginProcessor.h"
 
 bool QuillonAudioProcessorEditor::isMidiOnly() const
 {
-    return ! processorRef.isEffectEdition() && processorRef.isParameterOn ("midiOnly");
+    // Read at every tick: the value is looked up by name once.
+    if (midiOnlyRead == nullptr)
+        midiOnlyRead = processorRef.apvts.getRawParameterValue ("midiOnly");
+    return ! processorRef.isEffectEdition() && midiOnlyRead != nullptr && switchedOn (midiOnlyRead);
 }
 
 void QuillonAudioProcessorEditor::showPage (int page)

@@ -48,7 +48,7 @@ PatternPage::PatternPage (QuillonAudioProcessor& p)
 
     // The grid, the lane and the roll sit on their sections' panels.
     for (auto* layer : { &grid.layer, &rateLane.layer, &seq.layer })
-        layer->backdrop = [this] { return ui::themeOf (*this).panelColour(); };
+        layer->setBackdrop ([this] { return ui::themeOf (*this).panelColour(); });
 
     buildBarsButtons();
 

@@ -44,6 +44,10 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
 
     addMouseListener (&learnMouse, true);
 
+    // The paint fills the whole window with the theme's opaque background, so nothing behind the
+    // window (a host's or the Standalone app's frame) is painted under it.
+    setOpaque (true);
+
     look.refresh();
     setLookAndFeel (&look);
 
@@ -154,7 +158,7 @@ void QuillonAudioProcessorEditor::wireCallbacks()
     buildPage.onLocks = [this] { presetBar.refresh(); };
 
     // The lane editor sits on the window's own background.
-    laneStrip.curveEditor.layer.backdrop = [this] { return look.theme().windowColour(); };
+    laneStrip.curveEditor.layer.setBackdrop ([this] { return look.theme().windowColour(); });
 
     laneStrip.onSelectLane = [this] (int lane) { selectLane (lane); };
     laneStrip.onKnobMenuAnswered = [this] (int lane)

@@ -151,17 +151,18 @@ private:
     const std::atomic<float>* patternRead = nullptr;
     const std::atomic<float>* lengthRead = nullptr;
     const std::atomic<float>* dropGapRead = nullptr;
+    mutable const std::atomic<float>* midiOnlyRead = nullptr;
     double lastTickMs = 0.0;
     double bpmSeen = 0.0;
 
     /** What a top-bar meter shows; a tick repaints the meter only when this changes. */
     struct MeterFace
     {
-        juce::String text;  // caption line and reading
-        int bar = -1;       // the level bar's length in 1/256 px
+        juce::String caption, reading; // the caption line with the setting, the reduction line
+        int bar = -1;                   // the level bar's length in 1/256 px
         juce::uint32 colour = 0;
 
-        bool operator== (const MeterFace& o) const { return text == o.text && bar == o.bar && colour == o.colour; }
+        bool operator== (const MeterFace& o) const { return caption == o.caption && reading == o.reading && bar == o.bar && colour == o.colour; }
         bool operator!= (const MeterFace& o) const { return ! (*this == o); }
     };
     MeterFace compShown, limitShown;
@@ -179,6 +180,14 @@ private:
         bool operator!= (const MeterSource& o) const { return ! (*this == o); }
     };
     MeterSource compSource { -1.0 }, limitSource { -1.0 };
+
+    /** A meter's caption line and the setting it was written from. */
+    struct MeterCaption
+    {
+        double setting = 0.0;
+        juce::String text;
+    };
+    mutable MeterCaption compCaption, limitCaption;
     juce::String tempoShown; // the tempo text painted, as the timer last read it
     double tempoBpmRead = -1.0; // what the tempo text was last written from
     bool tempoPlayingRead = false;
@@ -192,9 +201,12 @@ private:
     // The top strip (EditorLayout.cpp) and what of it the timer repaints (EditorPaint.cpp).
     void layoutTopStrip (juce::Rectangle<int> strip);
     MeterFace meterFace (bool limiter) const;
+    const juce::String& captionOf (bool limiter) const;
     MeterSource meterSource (bool limiter) const;
     int meterRight (bool limiter) const; // where a meter must end
     juce::Rectangle<int> meterBounds (bool limiter) const;
+    /** The lines of a meter that differ between two of its faces (what a tick repaints). */
+    juce::RectangleList<int> meterChange (bool limiter, const MeterFace& was, const MeterFace& now) const;
     juce::String tempoText() const;
     juce::Rectangle<int> tempoBounds() const;
 

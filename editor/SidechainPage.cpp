@@ -31,7 +31,7 @@ SidechainPage::SidechainPage (QuillonAudioProcessor& p) : editor (p), processor 
     addAndMakeVisible (editor);
     addAndMakeVisible (list);
     list.onChange = [this] { refresh(); };
-    editor.layer.backdrop = [this] { return ui::themeOf (*this).panelColour(); }; // on the SHAPE panel
+    editor.layer.setBackdrop ([this] { return ui::themeOf (*this).panelColour(); }); // on the SHAPE panel
 
     setUpButtons();
     setUpCombos();

@@ -18,6 +18,12 @@ LayerCache& LayerCache::attach (juce::Component& view)
     return *cache;
 }
 
+void LayerCache::setBackdrop (std::function<juce::Colour()> colour)
+{
+    backdrop = std::move (colour);
+    owner.setOpaque (backdrop != nullptr);
+}
+
 void LayerCache::repaintMoving (juce::Rectangle<int> area)
 {
     const juce::ScopedValueSetter<bool> moving (movingOnly, true);
@@ -118,7 +124,13 @@ bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
 void LayerCache::blit (juce::Graphics& g) const
 {
     if (scale == 1.0f)
-        g.drawImageAt (image, 0, 0);
+    {
+        // Only the part the clip reaches: the renderer works through the whole of the image it is
+        // handed, however little of it shows.
+        const auto area = g.getClipBounds().getIntersection (image.getBounds());
+        if (! area.isEmpty())
+            g.drawImageAt (image.getClippedImage (area), area.getX(), area.getY());
+    }
     else
         g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
@@ -126,28 +138,40 @@ void LayerCache::blit (juce::Graphics& g) const
 void LayerCache::draw (juce::Graphics& g, const Painter& paintStill)
 {
     if (update (g, paintStill))
+    {
         blit (g);
-    else
-        paintStill (g);
+        return;
+    }
+    fillBehind (g);
+    paintStill (g);
+}
+
+void LayerCache::fillBehind (juce::Graphics& g) const
+{
+    // An opaque view covers what is behind it: nothing is painted there before it.
+    if (owner.isOpaque() && backdrop != nullptr)
+        g.fillAll (backdrop().withAlpha (1.0f));
 }
 
 void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce::RectangleList<int>& live, const Painter& paintWhole)
 {
     if (! update (g, paintStill))
     {
+        fillBehind (g);
         paintWhole (g);
         return;
     }
 
     auto inside = live;
     inside.clipTo (owner.getLocalBounds());
-    if (! inside.isEmpty())
-    {
-        // The renderer leaves a shape that runs past the right edge of the clip's bounds one
-        // level short in the last column. With a pixel of the view's own right edge painted in
-        // place too, the moving parts come out exactly as a paint of the whole view draws them.
-        inside.add ({ owner.getWidth() - 1, inside.getBounds().getY(), 1, 1 });
-    }
+
+    // The renderer leaves a shape that runs past the right edge of the clip's bounds one level
+    // short in the last column. The moving parts are painted in place with one pixel more at
+    // their right, which the picture then covers again: they come out exactly as a paint of the
+    // whole view draws them, and no shape is worked out further than that pixel.
+    juce::Rectangle<int> spare;
+    if (const auto b = inside.getBounds(); ! b.isEmpty() && b.getRight() < owner.getWidth())
+        spare = { b.getRight(), b.getY(), 1, 1 };
 
     {
         const juce::Graphics::ScopedSaveState outside (g);
@@ -159,9 +183,23 @@ void LayerCache::draw (juce::Graphics& g, const Painter& paintStill, const juce:
     if (inside.isEmpty())
         return;
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    if (g.reduceClipRegion (inside))
-        paintWhole (g);
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        auto painted = inside;
+        painted.add (spare);
+        if (g.reduceClipRegion (painted))
+        {
+            g.fillAll (behind);
+            paintWhole (g);
+        }
+    }
+
+    if (! spare.isEmpty())
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        if (g.reduceClipRegion (spare))
+            blit (g);
+    }
 }
 
 void LayerCache::paint (juce::Graphics& g)

@@ -17,10 +17,10 @@ namespace ui
     any other repaint of the view, or of a child of it, marks that area stale, and the next paint
     draws the still picture again there.
 
-    The picture is kept only where the view knows the colour behind it (`backdrop`): it is drawn
+    The picture is kept only where the view knows the colour behind it (setBackdrop): it is drawn
     onto that colour, so the kept image is opaque and copying it gives the very pixels that
-    painting in place gives. Without a backdrop (a view painted on its own) every paint draws in
-    place, as without a cache.
+    painting in place gives. The view is then opaque, so the framework paints nothing behind it.
+    Without a backdrop (a view painted on its own) every paint draws in place, as without a cache.
 
     Message thread only.
 */
@@ -32,8 +32,9 @@ public:
     /** Makes a cache for `view`, which owns it from then on. */
     static LayerCache& attach (juce::Component& view);
 
-    /** The opaque colour behind the view where it sits; empty when not known. */
-    std::function<juce::Colour()> backdrop;
+    /** Names the opaque colour behind the view where it sits, which makes the view opaque: every
+        paint fills its area with that colour first, and the views behind it are not painted there. */
+    void setBackdrop (std::function<juce::Colour()> colour);
 
     /** Repaints an area of the view for its moving part alone: the still picture stays. */
     void repaintMoving (juce::Rectangle<int> area);
@@ -69,8 +70,10 @@ private:
     /** Draws the stale parts of the picture; false when no picture can be kept. */
     bool update (juce::Graphics& g, const Painter& paintStill);
     void blit (juce::Graphics& g) const;
+    void fillBehind (juce::Graphics& g) const;
 
     juce::Component& owner;
+    std::function<juce::Colour()> backdrop;
     juce::Image image;
     juce::RectangleList<int> stale;
     juce::Colour behind;

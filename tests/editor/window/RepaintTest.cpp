@@ -174,6 +174,45 @@ TEST (EditorRepaints, NothingWhileTheWindowDoesNotShow)
     EXPECT_FALSE (log.areas.isEmpty());
 }
 
+TEST (EditorRepaints, AMovingMeterRepaintsOnlyItsChangedLinesAndKeepsThePicture)
+{
+    // While the build plays a meter's bar moves at every tick and its reading often; the caption
+    // with the setting hardly ever. Painting only what a tick repaints gives the whole picture
+    // exactly.
+    EditorFixture f;
+    auto& e = f.editor();
+    f.tick (60);
+    auto& log = repaintkit::record (e);
+    auto screen = f.snapshot();
+    log.clear();
+
+    const auto area = Access::meterArea (e);
+    const auto captions = area.withHeight (20); // the caption lines, below the area's top margin
+    for (const float db : { 0.5f, 5.0f, 5.0f, 8.0f, 12.5f, 20.0f, 0.0f, 0.0f, 3.0f, 0.0f })
+    {
+        f.processor().compReduction = db;
+        f.processor().limiterReduction = db * 0.5f;
+        f.tick();
+        EXPECT_FALSE (log.areas.intersects (captions)) << db << " dB: " << describe (log.areas);
+        repaintkit::paintAreas (e, screen, log.areas);
+        log.clear();
+        const auto d = repaintkit::compare (screen, f.snapshot());
+        ASSERT_EQ (d.most, 0) << db << " dB, at " << d.at.toString();
+    }
+
+    // A new setting changes the caption line.
+    for (auto* knob : { &Access::compThreshKnob (e), &Access::ceilingKnob (e) })
+    {
+        knob->setValue (knob->getMinimum());
+        f.tick();
+        EXPECT_TRUE (log.areas.intersects (captions));
+        repaintkit::paintAreas (e, screen, log.areas);
+        log.clear();
+        const auto d = repaintkit::compare (screen, f.snapshot());
+        ASSERT_EQ (d.most, 0) << "at " << d.at.toString();
+    }
+}
+
 /** Plays `ticks` ticks, painting only what each repaints over the last picture, and compares the
     result with a whole paint at every step. */
 void paintOnlyWhatTicksRepaint (EditorFixture& f, Song& song, int ticks, const std::string& what)
