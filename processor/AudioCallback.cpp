@@ -48,7 +48,7 @@ void QuillonAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     previewWasOn = b.preview;
     lastPattern = pattern;
 
-    b.settings = makeSettings();
+    b.settings = blockSettings();
     refreshAudioLanes();
     b.buildBeats = b.settings.bars * 4.0;
     b.fxMode = truncatedValue (raw.fxMode);

@@ -1,10 +1,11 @@
 #include "processor/LearnedValues.h"
 
 void LearnedValues::bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterState,
-                          std::recursive_mutex& mutexOfTree)
+                          std::recursive_mutex& mutexOfTree, std::atomic<unsigned>* storeCount)
 {
     state = &parameterState;
     treeMutex = &mutexOfTree;
+    stores = storeCount;
 
     const auto& parameters = processor.getParameters();
     entries.assign ((size_t) parameters.size(), {});
@@ -34,6 +35,8 @@ void LearnedValues::set (int index, float normalised) noexcept
     // The plain value as the parameter state derives it from the parameter's own (snapped) value.
     entry.parameter->setValue (normalised);
     entry.plain->store (entry.parameter->convertFrom0to1 (entry.parameter->getValue()));
+    if (stores != nullptr)
+        stores->fetch_add (1, std::memory_order_release);
 
     changed[(size_t) index].store (true, std::memory_order_relaxed);
     anyChanged.store (true, std::memory_order_release);

@@ -26,8 +26,10 @@ class LearnedValues
 public:
     /** Message thread: one entry per parameter of `processor`, in its order, with the plain value
         `state` keeps for it; starts the announcements. `treeMutex` is held while the tree is
-        written (the host may replace the tree from a thread of its own while holding it). */
-    void bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, std::recursive_mutex& treeMutex);
+        written (the host may replace the tree from a thread of its own while holding it).
+        `storeCount`, when given, counts each plain value stored, after the store. */
+    void bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, std::recursive_mutex& treeMutex,
+               std::atomic<unsigned>* storeCount = nullptr);
 
     /** Any thread (hosts destroy plug-ins on threads of their own): no announcement runs once
         this returns. */
@@ -53,6 +55,7 @@ private:
 
     juce::AudioProcessorValueTreeState* state = nullptr;
     std::recursive_mutex* treeMutex = nullptr;
+    std::atomic<unsigned>* stores = nullptr;
     std::vector<Entry> entries;
     std::unique_ptr<std::atomic<bool>[]> changed; // one flag per entry
     std::atomic<bool> anyChanged { false };

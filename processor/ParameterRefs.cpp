@@ -20,7 +20,10 @@ void setPlainValue (juce::RangedAudioParameter* parameter, float plainValue)
 void ParamRef::set (float plainValue)
 {
     if (parameter == nullptr)
+    {
         fallback.store (plainValue);
+        fallbackStores.fetch_add (1, std::memory_order_release);
+    }
     else
         setPlainValue (*parameter, plainValue);
 }

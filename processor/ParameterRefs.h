@@ -26,6 +26,12 @@ struct ParamRef
 
     /** Message thread: sets the parameter and tells the host, or stores the fallback. */
     void set (float plainValue);
+
+    /** Any thread: fallback values stored so far by set() into any reference, counted after each store. */
+    static unsigned fallbackStoreCount() noexcept { return fallbackStores.load (std::memory_order_acquire); }
+
+private:
+    static inline std::atomic<unsigned> fallbackStores { 0 };
 };
 
 /** Message thread: sets a parameter from code, as presets and model operations do: no change

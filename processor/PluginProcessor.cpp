@@ -77,7 +77,7 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
 
     for (auto& entry : learnMap)
         entry = -1;
-    learnedValues.bind (*this, apvts, stateMutex);
+    learnedValues.bind (*this, apvts, stateMutex, &parameterStores.count);
 
     if (! isEffectEdition())
         loadBuiltin (0, 0);

@@ -437,6 +437,32 @@ private:
     mutable std::array<ql::stateText::FloatListText, numLanes> laneTexts;
     mutable std::array<ql::stateText::FloatListText, ql::numBands> shaperTexts;
 
+    /** Counts the stores into the parameters' plain values: the parameter state's listener for
+        every parameter, and the learned controllers' own stores. Declared after the parameter
+        state, so it stops listening first. */
+    class ParameterStores final : private juce::AudioProcessorValueTreeState::Listener
+    {
+    public:
+        explicit ParameterStores (juce::AudioProcessorValueTreeState& state);
+        ~ParameterStores() override;
+        unsigned load() const noexcept { return count.load (std::memory_order_acquire); }
+        std::atomic<unsigned> count { 0 };
+
+    private:
+        void parameterChanged (const juce::String&, float) override;
+        juce::AudioProcessorValueTreeState& state;
+        juce::StringArray ids;
+    };
+    ParameterStores parameterStores { apvts };
+
+    /** Audio thread: the settings of makeSettings(), made again only when a parameter or a
+        fallback value was stored since they were last made; the sequencer steps, which are no
+        parameters, are read every time. */
+    const ql::Settings& blockSettings() noexcept;
+    ql::Settings settingsCache;
+    unsigned settingsCacheCount = 0;
+    bool settingsCached = false;
+
     // What learned controllers set on the audio thread, announced from the message thread.
     // Declared after the state lock and the parameter state, so it stops first.
     LearnedValues learnedValues;

@@ -199,3 +199,43 @@ ql::Settings QuillonAudioProcessor::makeSettings() const noexcept
 
     return s;
 }
+
+QuillonAudioProcessor::ParameterStores::ParameterStores (juce::AudioProcessorValueTreeState& s) : state (s)
+{
+    for (auto* p : state.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            ids.add (withId->paramID);
+    for (const auto& id : ids)
+        state.addParameterListener (id, this);
+}
+
+QuillonAudioProcessor::ParameterStores::~ParameterStores()
+{
+    for (const auto& id : ids)
+        state.removeParameterListener (id, this);
+}
+
+void QuillonAudioProcessor::ParameterStores::parameterChanged (const juce::String&, float)
+{
+    // Called on whichever thread stored the value, after the store.
+    count.fetch_add (1, std::memory_order_release);
+}
+
+const ql::Settings& QuillonAudioProcessor::blockSettings() noexcept
+{
+    // The counts are read before the values: a store that lands while they are read is read
+    // again in the next block. Both counts only grow, so their sum changes with either.
+    const unsigned count = parameterStores.load() + ParamRef::fallbackStoreCount();
+    if (! settingsCached || count != settingsCacheCount)
+    {
+        settingsCache = makeSettings();
+        settingsCacheCount = count;
+        settingsCached = true;
+    }
+    else
+    {
+        for (size_t step = 0; step < settingsCache.seq.size(); ++step)
+            settingsCache.seq[step] = model.seqSteps[step].load (std::memory_order_relaxed);
+    }
+    return settingsCache;
+}

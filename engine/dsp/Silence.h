@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace ql
 {
 
@@ -14,6 +17,22 @@ inline bool isSilent (const float* x, int n) noexcept
     for (int i = 0; i < n; ++i)
         loud |= x[i] != 0.0f;
     return ! loud;
+}
+
+/** True when every sample is +0, bit for bit (null counts as such). Stages whose arithmetic keeps
+    +0 at +0 can then tell their output without working it out. */
+inline bool isPositiveZero (const float* x, int n) noexcept
+{
+    if (x == nullptr)
+        return true;
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t w;
+        std::memcpy (&w, x + i, sizeof (w));
+        bits |= w;
+    }
+    return bits == 0;
 }
 
 } // namespace ql

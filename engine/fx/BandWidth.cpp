@@ -3,10 +3,12 @@
 #include "engine/Settings.h"
 #include "engine/dsp/DelayLine.h"
 #include "engine/dsp/RotatingPhasor.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/StateGuards.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ql
 {
@@ -54,6 +56,7 @@ void BandWidth::reset()
 {
     for (auto& line : widthLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    silentWrites = lineLength;
     resetState();
 }
 
@@ -75,9 +78,48 @@ float BandWidth::readLine (const std::vector<float>& line, float ms) const noexc
     return readDelayed (line.data(), lineLength, widthWrite, d);
 }
 
+bool BandWidth::restChunk (const float* left, const float* right, int n, const Settings& s, bool split,
+                          float widthUp, float widthDown, const Sends& sends) noexcept
+{
+    // Unsplit +0 samples stay +0 through every width type (a silent line's reads are zeros of
+    // either sign, which added to +0 give +0) and go to the sends as +0; amounts that are not
+    // numbers would turn them into NaN instead.
+    if (split || n <= 0 || ! std::isfinite (widthUp) || ! std::isfinite (widthDown)
+        || ! isPositiveZero (left, n) || (right != nullptr && ! isPositiveZero (right, n)))
+        return false;
+
+    const int type = std::clamp (s.widthType, 0, 3);
+    if (right != nullptr && type != stereoMS && lineLength >= 9)
+    {
+        if (silentWrites < lineLength)
+            return false;
+
+        // The line takes +0s where it already holds them; the modulation and the Haas glide move on.
+        const double step = 0.6 / sampleRate;
+        for (int i = 0; i < n; ++i)
+        {
+            widthPhase += step;
+            if (widthPhase >= 1.0)
+                widthPhase -= 1.0;
+        }
+        if (type == haas)
+            for (int i = 0; i < n; ++i)
+                haasAmount += (widthUp - haasAmount) * 0.0005f;
+        widthWrite = (int) (((std::int64_t) widthWrite + n) % lineLength);
+    }
+
+    for (auto* send : { sends.echoL, sends.echoR, sends.revL, sends.revR })
+        std::memset (send, 0, sizeof (float) * (size_t) n);
+    ++skippedParts;
+    return true;
+}
+
 void BandWidth::process (float* left, float* right, int n, const Settings& s, bool split,
                          float widthUp, float widthDown, const Sends& sends, bool chunkEnds) noexcept
 {
+    if (skipSilence && restChunk (left, right, n, s, split, widthUp, widthDown, sends))
+        return;
+
     const bool stereo = right != nullptr;
     const int type = std::clamp (s.widthType, 0, 3);
     const bool delayType = type != stereoMS && lineLength >= 9;
@@ -220,6 +262,19 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
                 sends.echoR[i] = sends.revR[i] = stereo ? silenceIfRunaway (b[1].full) : sends.revL[i];
             }
         }
+    }
+
+    // Whether the line now holds only +0: the samples just written are looked at, not the line.
+    if (stereo && delayType && n > 0)
+    {
+        const int written = std::min (n, lineLength);
+        bool silent = true;
+        for (int k = 1; k <= written && silent; ++k)
+        {
+            const auto at = (size_t) ((widthWrite - k + lineLength) % lineLength);
+            silent = isPositiveZero (&widthLine[0][at], 1) && isPositiveZero (&widthLine[1][at], 1);
+        }
+        silentWrites = silent ? (int) std::min ((std::int64_t) silentWrites + n, (std::int64_t) lineLength) : 0;
     }
 
     if (split && chunkEnds)

@@ -5,6 +5,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace ql
@@ -51,14 +52,24 @@ public:
     double widthPhase = 0.0;
     float haasAmount = 0.0f;
 
+    /** Whether a chunk of +0 samples with nothing to split and the width line silent takes the
+        short way (the same samples and sends come out); off only to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
 private:
     float readLine (const std::vector<float>& line, float ms) const noexcept;
+    /** The short way: true, having put out what processing would, when it applies. */
+    bool restChunk (const float* left, const float* right, int n, const Settings& s, bool split, float widthUp,
+                    float widthDown, const Sends& sends) noexcept;
 
     double sampleRate = 44100.0;
     ThreeBandSplit bands;
     std::vector<float> widthLine[2];
     int lineLength = 4;
     int widthWrite = 0;
+    int silentWrites = 0; // how many of the last writes into the width line were +0 on both sides, at most its length
 };
 
 } // namespace ql

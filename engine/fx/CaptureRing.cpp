@@ -2,6 +2,7 @@
 
 #include "engine/ChunkContext.h"
 #include "engine/fx/ChopRows.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ void CaptureRing::prepare (double sr, double seconds)
     ringLengthSamples = ringLengthFor (sr, seconds);
     for (auto& line : captureLine)
         clearLine (line, ringLengthSamples);
+    silentWrites = ringLengthSamples;
     resetState();
 }
 
@@ -34,6 +36,7 @@ void CaptureRing::reset()
 {
     for (auto& line : captureLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    silentWrites = ringLengthSamples;
     resetState();
 }
 
@@ -62,6 +65,10 @@ void CaptureRing::adoptLine (std::vector<float> (&fresh)[2]) noexcept
         tapePos += moved;
     if (ringReadPos >= (double) captureWrite)
         ringReadPos += moved;
+    // A ring of +0s grows into one (the new storage is zeroed); otherwise the count of the last
+    // +0 writes still holds.
+    if (silentWrites >= old)
+        silentWrites = length;
     ringLengthSamples = length;
 }
 
@@ -103,6 +110,34 @@ float CaptureRing::readInterpolated (const std::vector<float>& line, double pos)
 
 void CaptureRing::process (ChunkContext& ctx) noexcept
 {
+    const int n = ctx.length;
+    if (skipSilence && n > 0 && silentWrites >= ringLengthSamples && isPositiveZero (ctx.outL, n)
+        && isPositiveZero (ctx.outR, n))
+    {
+        // Every read of the ring gives +0 and every fade, gain and cross-fade is a number of at
+        // least +0 that keeps it so: the samples come out as they went in.
+        run<true> (ctx);
+        ++skippedParts;
+        return;
+    }
+
+    run<false> (ctx);
+
+    // Whether the ring now holds only +0: the samples just written are looked at, not the ring.
+    const int R = ringLengthSamples;
+    const int written = std::min (n, R);
+    bool silent = true;
+    for (int k = 1; k <= written && silent; ++k)
+    {
+        const auto at = (size_t) ((captureWrite - k + R) % R);
+        silent = isPositiveZero (&captureLine[0][at], 1) && isPositiveZero (&captureLine[1][at], 1);
+    }
+    silentWrites = silent ? (int) std::min ((std::int64_t) silentWrites + n, (std::int64_t) R) : 0;
+}
+
+template <bool silent>
+void CaptureRing::run (ChunkContext& ctx) noexcept
+{
     const auto& call = ctx.call;
     const int n = ctx.length;
     const int R = ringLengthSamples;
@@ -116,10 +151,13 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
 
     for (int i = 0; i < n; ++i)
     {
-        const float inL = left[i];
-        const float inR = right != nullptr ? right[i] : inL;
-        captureLine[0][(size_t) captureWrite] = inL;
-        captureLine[1][(size_t) captureWrite] = inR;
+        const float inL = silent ? 0.0f : left[i];
+        const float inR = silent ? 0.0f : (right != nullptr ? right[i] : inL);
+        if constexpr (! silent)
+        {
+            captureLine[0][(size_t) captureWrite] = inL;
+            captureLine[1][(size_t) captureWrite] = inR;
+        }
 
         const double t = ctx.positionAt (i);
 
@@ -131,10 +169,13 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                 tapePos = captureWrite;
             }
             const double r = 1.0 - (t - call.tapeStart) / tapeSpan;
-            const float fade = (float) std::min (r / 0.15, 1.0);
-            left[i] = readInterpolated (captureLine[0], tapePos) * fade;
-            if (right != nullptr)
-                right[i] = readInterpolated (captureLine[1], tapePos) * fade;
+            if constexpr (! silent)
+            {
+                const float fade = (float) std::min (r / 0.15, 1.0);
+                left[i] = readInterpolated (captureLine[0], tapePos) * fade;
+                if (right != nullptr)
+                    right[i] = readInterpolated (captureLine[1], tapePos) * fade;
+            }
             tapePos += std::max (r, 0.0);
             if (tapePos >= R)
                 tapePos -= R;
@@ -143,9 +184,12 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
         }
         else if (call.hasTapeStop && call.running && t >= call.gapStart)
         {
-            left[i] = 0.0f;
-            if (right != nullptr)
-                right[i] = 0.0f;
+            if constexpr (! silent)
+            {
+                left[i] = 0.0f;
+                if (right != nullptr)
+                    right[i] = 0.0f;
+            }
             tapeActive = false;
         }
         else
@@ -176,7 +220,21 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
                 }
             }
 
-            if (ringAction != 0)
+            if (silent && ringAction != 0)
+            {
+                // Only the run's count and the slowing tape's read position move on.
+                const int count = ringCount;
+                if (ringCount < INT_MAX)
+                    ++ringCount;
+                if (ringAction == ChopRowResolver::tapeSlow)
+                {
+                    const double r = 1.0 - (double) count / (double) ringLength;
+                    ringReadPos += std::max (r, 0.0);
+                    if (ringReadPos >= R)
+                        ringReadPos -= R;
+                }
+            }
+            else if (ringAction != 0)
             {
                 const int count = ringCount;
                 if (ringCount < INT_MAX)

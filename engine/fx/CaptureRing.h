@@ -37,6 +37,13 @@ public:
 
     int ringSize() const noexcept { return ringLengthSamples; }
 
+    /** Whether a chunk of +0 samples into a ring that holds only +0 moves the ring's positions and
+        runs on without reading or writing a sample (what would come out is those +0s); off only
+        to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
     int captureWrite = 0;
     bool tapeActive = false;
     double tapePos = 0.0;
@@ -51,10 +58,14 @@ public:
 private:
     void resetState() noexcept;
     float readInterpolated (const std::vector<float>& line, double pos) const noexcept;
+    /** The chunk, or with silent its positions and runs alone. */
+    template <bool silent>
+    void run (ChunkContext& ctx) noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> captureLine[2];
     int ringLengthSamples = 1;
+    int silentWrites = 0; // how many of the last writes were +0 on both sides, at most the ring's length
 };
 
 } // namespace ql

@@ -1,10 +1,13 @@
 #include "engine/fx/OutputStage.h"
 
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/StateGuards.h"
 #include "engine/fx/VolumePan.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace ql
 {
@@ -61,6 +64,7 @@ void OutputStage::reset()
     lookaheadPos = 0;
     for (auto& line : lookaheadLine)
         std::fill (line.begin(), line.end(), 0.0f);
+    lookaheadSilent = true;
     shaperBands.reset();
 }
 
@@ -108,9 +112,128 @@ void OutputStage::autoGainStep (float& l, float& r) noexcept
     r *= autoGainFactor;
 }
 
+float OutputStage::kneeStartPower (float threshold) noexcept
+{
+    if (! kneeValid || ! (threshold == kneeThreshold))
+    {
+        kneePower = std::pow (10.0f, (threshold - 3.0f) / 10.0f);
+        kneeThreshold = threshold;
+        kneeValid = true;
+    }
+    return kneePower;
+}
+
+bool OutputStage::restChunk (const float* left, const float* right, int n, const ChunkParams& p,
+                             float& compMeter, float& limiterMeter) noexcept
+{
+    // Every condition below keeps each stage's arithmetic on +0 samples at +0 and its state where
+    // the loops would leave it: what is checked is what those loops compute, not an approximation.
+    if (n <= 0 || (p.scOn && p.shaper != nullptr) || compReduction != 0.0f)
+        return false;
+
+    const bool lfoAtRest = ! (p.lfoTarget == 0 && p.lfoDepthAmount > 0.001f)
+                        && ! (p.lfoTarget == 2 && p.lfoDepthAmount > 0.001f)
+                        && ! lfoGainSmoother.isRamping() && lfoGainSmoother.getTarget() == 1.0f;
+    if (! lfoAtRest || ! isPositiveZero (left, n) || (right != nullptr && ! isPositiveZero (right, n)))
+        return false;
+
+    // Panned, +0 on both sides stays +0 unless a gain of the law turns its sign.
+    const PanGains pan = panGains (p.panPos);
+    if (pan.active && right != nullptr)
+    {
+        float l = 0.0f, r = 0.0f;
+        applyPan (l, r, pan);
+        if (! isPositiveZero (&l, 1) || ! isPositiveZero (&r, 1))
+            return false;
+    }
+
+    // The automatic gain's followers decay and its factor holds: no peak that could arm it, no
+    // level that would move the factor, no countdown running.
+    if (p.autoGain
+        && ! (autoGainFactor > 0.0f && autoGainFactor <= FLT_MAX
+              && ((autoGainState < 0 && autoGainPeak <= 0.05f) || (autoGainState == 0 && autoGainLevel <= 0.000001f))))
+        return false;
+
+    // The compressor's detector only falls: below the knee now, it stays below it.
+    if (p.compOn && compLevel + 1e-12f > kneeStartPower (p.compThresh))
+        return false;
+
+    // The limiter sees no peak: its held target stays at 1 and its gain must already stand still.
+    const float bound = p.limOn ? p.ceilingGain : 4.0f;
+    if (! (bound > 0.0f) || ! (limiterTarget >= 1.0f) || ! (limiterGain > 0.0f))
+        return false;
+    const float nextGain = limiterGain <= 1.0f ? limiterGain + (1.0f - limiterGain) * limRelease
+                                               : limiterGain + (1.0f - limiterGain) * limAttack;
+    if (! (nextGain == limiterGain))
+        return false;
+
+    // The volume ramp's gains must keep +0 at +0 (none negative, none infinite). Mostly it holds.
+    const LinearRamp volumeBefore = volumeGain;
+    const bool volumeHolds = ! volumeGain.isRamping() && ! (p.volumeSwitchAt >= 0 && p.volumeSwitchAt < n);
+    if (volumeHolds && ! (volumeGain.getTarget() >= 0.0f && volumeGain.getTarget() <= FLT_MAX))
+        return false;
+    for (int j = 0; j < (volumeHolds ? 0 : n); ++j)
+    {
+        if (j == p.volumeSwitchAt)
+            volumeGain.setTarget (p.volumeTargetAfter);
+        const float g = volumeGain.next();
+        if (! (g >= 0.0f && g <= FLT_MAX))
+        {
+            volumeGain = volumeBefore;
+            return false;
+        }
+    }
+
+    // Last, as it may read the whole look-ahead line: what comes out of it must be +0 too.
+    if (! lookaheadSilent)
+        lookaheadSilent = isPositiveZero (lookaheadLine[0].data(), lookahead)
+                       && isPositiveZero (lookaheadLine[1].data(), lookahead);
+    if (! lookaheadSilent)
+    {
+        volumeGain = volumeBefore;
+        return false;
+    }
+
+    // What moves all the same: the followers' decay, the meters, the limiter's hold and position.
+    // (Followers at +0 stay there.)
+    if (p.autoGain && ! (isPositiveZero (&autoGainLevel, 1) && isPositiveZero (&autoGainPeak, 1)))
+    {
+        float level = autoGainLevel, peak = autoGainPeak;
+        for (int j = 0; j < n; ++j)
+        {
+            level += (0.0f - level) * cAgLevel;
+            peak = std::max (peak * agPeakDecay, 0.0f);
+        }
+        autoGainLevel = level;
+        autoGainPeak = peak;
+    }
+    if (p.compOn && ! isPositiveZero (&compLevel, 1))
+    {
+        float level = compLevel;
+        for (int j = 0; j < n; ++j)
+            level += (0.0f - level) * cCompDetect;
+        compLevel = level;
+    }
+    compMeter = std::max (compMeter, 0.0f);
+    if (! p.lfoSmoothed)
+        lfoGainSmoother.setCurrentAndTarget (1.0f);
+
+    limiterTarget = 1.0f;
+    limiterHold = lookahead;
+    limiterMeter = std::min (limiterMeter, limiterGain);
+    lookaheadPos = (int) (((std::int64_t) lookaheadPos + n) % lookahead);
+    ++skippedParts;
+    return true;
+}
+
 void OutputStage::process (float* left, float* right, int n, const ChunkParams& p,
                            float& compMeter, float& limiterMeter) noexcept
 {
+    if (skipSilence && restChunk (left, right, n, p, compMeter, limiterMeter))
+        n = 0; // the samples stay +0; the chunk's end below still applies
+    else
+        lookaheadSilent = false;
+
     for (int first = 0; first < n; first += stretch)
     {
         const int end = std::min (n, first + stretch);
@@ -202,7 +325,7 @@ bool OutputStage::gainStretch (float* left, float* right, int first, int end, co
     // whose library functions are several times cheaper than log10 and pow.
     constexpr float dbPerOctave = 3.0102999566398120f;     // 10 log10 2
     constexpr float octavesPerDb = -0.16609640474436813f;  // -log2 10 / 20
-    const float kneeStartPower = std::pow (10.0f, (p.compThresh - 3.0f) / 10.0f);
+    const float kneeStart = kneeStartPower (p.compThresh);
     if (lfoAtRest && ! p.lfoSmoothed)
         lfoGainSmoother.setCurrentAndTarget (1.0f);
     const bool compOn = p.compOn;
@@ -229,7 +352,7 @@ bool OutputStage::gainStretch (float* left, float* right, int first, int end, co
         {
             const float m = (l * l + r * r) * 0.5f;
             level += (m - level) * detect;
-            if (level + 1e-12f > kneeStartPower)
+            if (level + 1e-12f > kneeStart)
             {
                 const float over = dbPerOctave * std::log2 (level + 1e-12f) - threshold;
                 if (over > 3.0f)

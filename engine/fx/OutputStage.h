@@ -5,6 +5,7 @@
 #include "engine/dsp/ThreeBandSplit.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace ql
@@ -77,6 +78,12 @@ public:
     int limiterHold = 0;
     float limiterTarget = 1.0f, limiterGain = 1.0f;
 
+    /** Whether a silent chunk with the stage at rest takes the short way (the same samples come
+        out and the same state is left); off only to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
 private:
     // A call is processed a stretch at a time, each stage over the whole stretch before the next.
     static constexpr int stretch = 64;
@@ -91,6 +98,12 @@ private:
     void limiterStretch (float* left, float* right, int first, int end, const ChunkParams& p, float& limiterMeter,
                          float inGain) noexcept;
     void autoGainStep (float& l, float& r) noexcept;
+    /** A chunk of +0 samples with every stage at rest: moves on what moves regardless and leaves
+        the +0s, which is what the stages would put out. False, having changed nothing, otherwise. */
+    bool restChunk (const float* left, const float* right, int n, const ChunkParams& p, float& compMeter,
+                    float& limiterMeter) noexcept;
+    /** The compressor's knee start as a power, worked out again only when the threshold moves. */
+    float kneeStartPower (float threshold) noexcept;
     void firstAutoGainSetting() noexcept;
 
     double sampleRate = 44100.0;
@@ -101,6 +114,9 @@ private:
 
     std::vector<float> lookaheadLine[2];
     int lookaheadPos = 0;
+    bool lookaheadSilent = true; // both lines known to hold only +0
+    float kneeThreshold = 0.0f, kneePower = 0.0f;
+    bool kneeValid = false;
 
     // Crossovers of the three-band shaper: low/rest at the low band edge, mid/high and
     // the matching all-pass for the low band at the high edge.

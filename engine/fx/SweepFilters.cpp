@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace ql
@@ -110,9 +111,16 @@ void SweepFilters::process (float* left, float* right, int n, float hpAmount, fl
     const bool quiet = skipSilence && n > 0 && lpFilter.atRest() && hpFilter.atRest() && isSilent (left, n)
                     && isSilent (right, n);
 
+    // Commonly both gains hold too, and the zeros in are +0: (+0 + +0 · mix) · gain is +0 for
+    // gains of at least +0, so the samples stay as they are.
+    const bool still = quiet && ! filterMix.isRamping() && ! closedGain.isRamping()
+                    && filterMix.getTarget() >= 0.0f && filterMix.getTarget() <= FLT_MAX
+                    && closedGain.getTarget() >= 0.0f && closedGain.getTarget() <= FLT_MAX
+                    && isPositiveZero (left, n) && isPositiveZero (right, n);
+
     if (quiet)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < (still ? 0 : n); ++i)
         {
             const float fm = filterMix.next();
             const float cg = closedGain.next();

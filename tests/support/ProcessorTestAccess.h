@@ -12,4 +12,7 @@ struct ProcessorTestAccess
 
     /** The audio side's copy of the lane model, as the last block left it. */
     static const ql::Lanes& audioLanes (const QuillonAudioProcessor& p) { return p.audioLanes; }
+
+    /** The settings the last block rendered from. */
+    static const ql::Settings& blockSettings (const QuillonAudioProcessor& p) { return p.block.settings; }
 };
