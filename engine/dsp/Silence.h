@@ -35,4 +35,21 @@ inline bool isPositiveZero (const float* x, int n) noexcept
     return bits == 0;
 }
 
+/** A ring's count of +0 writes on both sides after `written` more samples were written ending
+    just before `writeIndex`: only the samples just written are looked at, not the whole ring. The
+    count stops at the ring's length, when the ring holds only +0. */
+inline int silentWritesAfter (int silentWrites, const float* left, const float* right, int writeIndex, int written,
+                              int length) noexcept
+{
+    const int looked = written < length ? written : length;
+    for (int k = 1; k <= looked; ++k)
+    {
+        const auto at = (writeIndex - k + length) % length;
+        if (! (isPositiveZero (left + at, 1) && isPositiveZero (right + at, 1)))
+            return 0;
+    }
+    const std::int64_t total = (std::int64_t) silentWrites + written;
+    return (int) (total < length ? total : length);
+}
+
 } // namespace ql

@@ -266,16 +266,7 @@ void BandWidth::process (float* left, float* right, int n, const Settings& s, bo
 
     // Whether the line now holds only +0: the samples just written are looked at, not the line.
     if (stereo && delayType && n > 0)
-    {
-        const int written = std::min (n, lineLength);
-        bool silent = true;
-        for (int k = 1; k <= written && silent; ++k)
-        {
-            const auto at = (size_t) ((widthWrite - k + lineLength) % lineLength);
-            silent = isPositiveZero (&widthLine[0][at], 1) && isPositiveZero (&widthLine[1][at], 1);
-        }
-        silentWrites = silent ? (int) std::min ((std::int64_t) silentWrites + n, (std::int64_t) lineLength) : 0;
-    }
+        silentWrites = silentWritesAfter (silentWrites, widthLine[0].data(), widthLine[1].data(), widthWrite, n, lineLength);
 
     if (split && chunkEnds)
         bands.snapToZero();

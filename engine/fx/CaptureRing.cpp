@@ -124,15 +124,8 @@ void CaptureRing::process (ChunkContext& ctx) noexcept
     run<false> (ctx);
 
     // Whether the ring now holds only +0: the samples just written are looked at, not the ring.
-    const int R = ringLengthSamples;
-    const int written = std::min (n, R);
-    bool silent = true;
-    for (int k = 1; k <= written && silent; ++k)
-    {
-        const auto at = (size_t) ((captureWrite - k + R) % R);
-        silent = isPositiveZero (&captureLine[0][at], 1) && isPositiveZero (&captureLine[1][at], 1);
-    }
-    silentWrites = silent ? (int) std::min ((std::int64_t) silentWrites + n, (std::int64_t) R) : 0;
+    silentWrites = silentWritesAfter (silentWrites, captureLine[0].data(), captureLine[1].data(), captureWrite, n,
+                                      ringLengthSamples);
 }
 
 template <bool silent>
