@@ -364,7 +364,7 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
             g.fillRoundedRectangle (box, 4.0f);
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
             g.setFont (font);
-            g.drawFittedText (message, box.toNearestInt(), juce::Justification::centred, lines, 1.0f);
+            noteText.draw (g, font, message, box.toNearestInt(), juce::Justification::centred, lines, 1.0f);
         }
     }
 }
@@ -404,7 +404,7 @@ void RateLane::paintTitle (juce::Graphics& g, bool drawn)
         return;
     g.setColour (laneColour());
     g.setFont (font);
-    g.drawFittedText (titleShown.shown, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
+    titleText.draw (g, font, titleShown.shown, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
 }
 
 void RateLane::paintScale (juce::Graphics& g, juce::Rectangle<float> plot, bool synced) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MiniPoints.h"
+#include "ui/FittedText.h"
 #include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -99,6 +100,7 @@ private:
         juce::String shown, whole;
     };
     Title titleShown;
+    ui::FittedText titleText, noteText; // the title and the not-in-use note, laid out once
 
     /** The playhead's line at a song position, when the plot has room for it. */
     std::optional<juce::Rectangle<float>> playheadLine (double position) const;
