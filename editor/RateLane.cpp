@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
+#include "ui/RoundedPanel.h"
 
 #include <limits>
 
@@ -288,7 +289,7 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
     const auto colour = laneColour();
 
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    ui::fillRoundedPanel (g, getLocalBounds(), 6.0f);
 
     if (plot.getWidth() > 0.0f)
     {
