@@ -14,6 +14,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
+ #include <xmmintrin.h>
  #define VELLICOR_BLEND_SSE2 1
 #endif
 
@@ -309,19 +310,19 @@ void blendRow (juce::PixelARGB* target, const juce::uint8* level, const std::arr
 }
 
 /** Blends each line straight into the picture the Graphics draws, over the lines before it:
-    the renderer's work of drawing a picture over the target is saved. A line's levels are laid
-    out a strip's row at a time, so the target is walked along its rows. */
+    the renderer's work of drawing a picture over the target is saved. The lines' levels are laid
+    out a strip's row at a time, and each row of the target is blended with every line in turn
+    while it is at hand. */
 template <typename Pixel>
 class IntoCanvas
 {
 public:
-    // Wide strips: the target is walked along long stretches of its rows, which the cache
-    // fetches ahead.
-    static constexpr int columns = 512;
+    static constexpr int columns = 128;
+    static constexpr int fetchAhead = 3; // rows
 
-    IntoCanvas (const PixelCanvas& c, juce::Rectangle<int> clip, int clipTop, int clipHeight)
-        : canvas (c), pixels (canvas.image, juce::Image::BitmapData::readWrite), top (clipTop),
-          coverage ((size_t) columns * (size_t) clipHeight, 0), reaches ((size_t) clipHeight, { 0, -1 })
+    IntoCanvas (const PixelCanvas& c, juce::Rectangle<int> clip, int clipTop, int clipHeight, size_t lineCount)
+        : canvas (c), pixels (canvas.image, juce::Image::BitmapData::readWrite), top (clipTop), height (clipHeight),
+          coverage (lineCount * (size_t) columns * (size_t) clipHeight, 0), reaches (lineCount)
     {
         for (const auto& r : canvas.area)
             if (const auto a = r.getIntersection (clip).translated (canvas.origin.x, canvas.origin.y).getIntersection (canvas.image.getBounds());
@@ -329,12 +330,14 @@ public:
                 areas.push_back (a.translated (-canvas.origin.x, -canvas.origin.y));
     }
 
-    void draw (const std::vector<Line>& lines, const std::vector<std::pair<int, int>>& rows, int x, int width, int, int)
+    void draw (const std::vector<Line>& lines, const std::vector<std::pair<int, int>>& rows, int x, int width, int stripTop, int stripBottom)
     {
+        // Each line's levels in each row, and the rows it reaches.
         for (size_t l = 0; l < lines.size(); ++l)
         {
-            // Each row's levels, and the first and last column the line reaches in it.
-            int lineTop = std::numeric_limits<int>::max(), lineBottom = std::numeric_limits<int>::min();
+            auto& [lineTop, lineBottom] = reaches[l];
+            lineTop = stripBottom;
+            lineBottom = stripTop;
             for (int c = 0; c < width; ++c)
             {
                 const auto [y0, y1] = rows[l * columns + (size_t) c];
@@ -342,56 +345,58 @@ public:
                     continue;
                 lineTop = std::min (lineTop, y0);
                 lineBottom = std::max (lineBottom, y1);
-                auto* cell = &coverage[(size_t) (y0 - top) * columns + (size_t) c];
-                auto* reach = &reaches[(size_t) (y0 - top)];
-                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change, [cell, reach, c] (int r, int level)
-                {
-                    cell[(size_t) r * columns] = (juce::uint8) level;
-                    auto& [first, last] = reach[r];
-                    if (last < 0)
-                        first = c;
-                    last = c;
-                });
+                auto* cell = levelsOf (l, y0) + c;
+                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change,
+                            [cell] (int r, int level) { cell[(size_t) r * columns] = (juce::uint8) level; });
             }
-            if (lineTop >= lineBottom)
-                continue;
+        }
 
-            const auto& levels = lines[l].levels;
-            const int stripLeft = left + x;
-            for (int y = lineTop; y < lineBottom; ++y)
+        const int stripLeft = left + x;
+        for (int y = stripTop; y < stripBottom; ++y)
+        {
+            auto* target = pixels.getPixelPointer (0, y + canvas.origin.y) + (stripLeft + canvas.origin.x) * pixels.pixelStride;
+#if VELLICOR_BLEND_SSE2
+            // Rows lie far apart, so the cache does not fetch the next ones by itself.
+            if (y + fetchAhead < stripBottom)
+                for (int b = 0; b < width * pixels.pixelStride; b += 64)
+                    _mm_prefetch (reinterpret_cast<const char*> (target + fetchAhead * pixels.lineStride + b), _MM_HINT_T0);
+#endif
+            for (const auto& area : areas)
             {
-                auto& [first, last] = reaches[(size_t) (y - top)];
-                if (last < 0)
+                if (y < area.getY() || y >= area.getBottom())
                     continue;
-                auto* level = &coverage[(size_t) (y - top) * columns];
-                for (const auto& area : areas)
+                const int from = std::max (0, area.getX() - stripLeft), to = std::min (width, area.getRight() - stripLeft);
+                if (from >= to)
+                    continue;
+                for (size_t l = 0; l < lines.size(); ++l)
                 {
-                    if (y < area.getY() || y >= area.getBottom())
+                    if (y < reaches[l].first || y >= reaches[l].second)
                         continue;
-                    const int from = std::max (first, area.getX() - stripLeft), to = std::min (last + 1, area.getRight() - stripLeft);
-                    auto* target = pixels.getPixelPointer (0, y + canvas.origin.y) + (stripLeft + canvas.origin.x) * pixels.pixelStride;
+                    const auto* level = levelsOf (l, y);
                     if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
-                        blendRow (reinterpret_cast<juce::PixelARGB*> (target) + from, level + from, levels, to - from);
+                        blendRow (reinterpret_cast<juce::PixelARGB*> (target) + from, level + from, lines[l].levels, to - from);
                     else
                         for (int i = from; i < to; ++i)
                             if (level[i] != 0)
-                                reinterpret_cast<Pixel*> (target + i * pixels.pixelStride)->blend (levels[level[i]]);
+                                reinterpret_cast<Pixel*> (target + i * pixels.pixelStride)->blend (lines[l].levels[level[i]]);
                 }
-                std::memset (level + first, 0, (size_t) (last + 1 - first));
-                first = 0;
-                last = -1;
             }
         }
+        for (size_t l = 0; l < lines.size(); ++l)
+            if (reaches[l].first < reaches[l].second)
+                std::memset (levelsOf (l, reaches[l].first), 0, (size_t) (reaches[l].second - reaches[l].first) * columns);
     }
 
     int left = 0;
 
 private:
+    juce::uint8* levelsOf (size_t line, int y) { return &coverage[(line * (size_t) height + (size_t) (y - top)) * columns]; }
+
     const PixelCanvas& canvas;
     juce::Image::BitmapData pixels;
-    int top;
-    std::vector<juce::uint8> coverage; // a strip's levels of one line, row by row
-    std::vector<std::pair<int, int>> reaches; // the first and last column of each row's levels; none while last < 0
+    int top, height;
+    std::vector<juce::uint8> coverage;        // each line's levels in a strip, row by row
+    std::vector<std::pair<int, int>> reaches; // the rows [top, bottom) of each line's levels in a strip
     std::vector<juce::Rectangle<int>> areas;
     std::vector<int> change;
 };
@@ -472,9 +477,9 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
     if (canDrawInto (canvas, scale))
     {
         if (canvas->image.getFormat() == juce::Image::ARGB)
-            eachStrip (IntoCanvas<juce::PixelARGB> (*canvas, clip, clipTop, clipBottom - clipTop));
+            eachStrip (IntoCanvas<juce::PixelARGB> (*canvas, clip, clipTop, clipBottom - clipTop, lines.size()));
         else
-            eachStrip (IntoCanvas<juce::PixelRGB> (*canvas, clip, clipTop, clipBottom - clipTop));
+            eachStrip (IntoCanvas<juce::PixelRGB> (*canvas, clip, clipTop, clipBottom - clipTop, lines.size()));
     }
     else
     {
