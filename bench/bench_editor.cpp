@@ -222,11 +222,15 @@ void paintLaneEditor (benchmark::State& state, PlayingEditor& e, Setup&& setup)
     lanes.layer.setBackdrop ([&lanes] { return ui::themeOf (lanes).windowColour(); });
     lanes.setVisible (true);
     lanes.setSize ((int) state.range (0), (int) state.range (1));
+
+    // Into one picture, as a window paints into the one it keeps.
+    juce::Image window (juce::Image::ARGB, lanes.getWidth(), lanes.getHeight(), true);
     for (auto _ : state)
     {
         lanes.repaint();
-        auto image = lanes.createComponentSnapshot (lanes.getLocalBounds(), true, 1.0f);
-        benchmark::DoNotOptimize (image);
+        juce::Graphics g (window);
+        lanes.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (window.getPixelAt (0, 0));
     }
     lanes.setLookAndFeel (nullptr);
 }

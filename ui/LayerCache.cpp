@@ -70,12 +70,19 @@ void copyArea (juce::Image& from, juce::Point<int> fromAt, juce::Image& to, juce
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y));
         auto* t = target.getLinePointer (y);
 
-        // A pixel's three colour bytes lie first in both layouts: each pixel is stored as four
-        // bytes, whose last the next pixel overwrites; the row's last pixel keeps to its three.
-        for (int x = 0; x + 1 < w; ++x, t += 3)
-            std::memcpy (t, s + x, 4);
-        if (w > 0)
-            reinterpret_cast<juce::PixelRGB*> (t)->set (s[w - 1]);
+        // A pixel's three colour bytes lie first in both layouts. Two pixels at a time go as
+        // eight bytes, whose last two the next pair overwrites; the row's last pixels keep to
+        // their own bytes.
+        int x = 0;
+        for (; x + 3 < w; x += 2, t += 6)
+        {
+            juce::uint64 two;
+            std::memcpy (&two, s + x, 8);
+            two = (two & 0xffffffu) | ((two >> 8) & 0xffffff000000u);
+            std::memcpy (t, &two, 8);
+        }
+        for (; x < w; ++x, t += 3)
+            reinterpret_cast<juce::PixelRGB*> (t)->set (s[x]);
     }
 }
 } // namespace
