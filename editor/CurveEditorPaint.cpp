@@ -427,7 +427,8 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f, std::vector<ui::
     {
         ui::shadeUnder (g, line, f.bottom,
                         juce::ColourGradient (alpha (f.laneColour, f.lfoOn ? 0x1A : 0x38), 0.0f, plotY,
-                                              alpha (f.laneColour, 0x00), 0.0f, f.bottom, false));
+                                              alpha (f.laneColour, 0x00), 0.0f, f.bottom, false),
+                        layer.canvas());
 
         // The glow, then the line.
         strokes.push_back ({ line, 7.0f, alpha (f.laneColour, f.lfoOn ? 0x1F : 0x40) });

@@ -13,9 +13,8 @@
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
  #include <xmmintrin.h>
- #define VELLICOR_BLEND_SSE2 1
+ #define VELLICOR_PREFETCH 1
 #endif
 
 namespace ui
@@ -275,40 +274,6 @@ private:
     std::vector<int> change;
 };
 
-/** Blends a row of a line's levels over ARGB pixels, each as PixelARGB::blend blends the line's
-    colour at that level: four pixels at a time where the processor can, with the very same
-    arithmetic (every channel plus its share left by the colour's alpha, saturated). */
-void blendRow (juce::PixelARGB* target, const juce::uint8* level, const std::array<juce::PixelARGB, 256>& levels, int count)
-{
-    int i = 0;
-#if VELLICOR_BLEND_SSE2
-    const auto zero = _mm_setzero_si128();
-    const auto whole = _mm_set1_epi16 (256);
-    for (; i + 4 <= count; i += 4)
-    {
-        juce::uint32 four;
-        std::memcpy (&four, level + i, 4);
-        if (four == 0)
-            continue;
-        const auto colour = _mm_setr_epi32 ((int) levels[level[i]].getNativeARGB(), (int) levels[level[i + 1]].getNativeARGB(),
-                                            (int) levels[level[i + 2]].getNativeARGB(), (int) levels[level[i + 3]].getNativeARGB());
-        const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (target + i));
-        const auto blendHalf = [&] (__m128i c, __m128i p)
-        {
-            // Each pixel's alpha across its four channels; what the colour leaves of the pixel.
-            const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (c, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
-            return _mm_add_epi16 (c, _mm_srli_epi16 (_mm_mullo_epi16 (p, _mm_sub_epi16 (whole, alpha)), 8));
-        };
-        const auto low = blendHalf (_mm_unpacklo_epi8 (colour, zero), _mm_unpacklo_epi8 (pixels, zero));
-        const auto high = blendHalf (_mm_unpackhi_epi8 (colour, zero), _mm_unpackhi_epi8 (pixels, zero));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), _mm_packus_epi16 (low, high));
-    }
-#endif
-    for (; i < count; ++i)
-        if (level[i] != 0)
-            target[i].blend (levels[level[i]]);
-}
-
 /** Blends each line straight into the picture the Graphics draws, over the lines before it:
     the renderer's work of drawing a picture over the target is saved. The lines' levels are laid
     out a strip's row at a time, and each row of the target is blended with every line in turn
@@ -355,7 +320,7 @@ public:
         for (int y = stripTop; y < stripBottom; ++y)
         {
             auto* target = pixels.getPixelPointer (0, y + canvas.origin.y) + (stripLeft + canvas.origin.x) * pixels.pixelStride;
-#if VELLICOR_BLEND_SSE2
+#if VELLICOR_PREFETCH
             // Rows lie far apart, so the cache does not fetch the next ones by itself.
             if (y + fetchAhead < stripBottom)
                 for (int b = 0; b < width * pixels.pixelStride; b += 64)
@@ -374,7 +339,7 @@ public:
                         continue;
                     const auto* level = levelsOf (l, y);
                     if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
-                        blendRow (reinterpret_cast<juce::PixelARGB*> (target) + from, level + from, lines[l].levels, to - from);
+                        blendLevels (reinterpret_cast<juce::PixelARGB*> (target) + from, level + from, lines[l].levels, to - from);
                     else
                         for (int i = from; i < to; ++i)
                             if (level[i] != 0)
