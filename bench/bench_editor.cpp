@@ -17,6 +17,7 @@
 #include "support/RepaintRecorder.h"
 #include "support/ScriptedPlayHead.h"
 #include "ui/ColumnStroke.h"
+#include "ui/Look.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -210,18 +211,26 @@ void topStripPaint (benchmark::State& state)
 }
 BENCHMARK (topStripPaint)->Args ({ 1280, 800 })->Args ({ 1920, 1300 })->Unit (benchmark::kMicrosecond);
 
-/** Paints a lane editor of the processor's at the benchmark's size, once per iteration. */
+/** Paints a lane editor of the processor's at the benchmark's size, once per iteration, as the
+    editor window does: its still picture drawn again over the window's colour, then shown. */
 template <typename Setup>
 void paintLaneEditor (benchmark::State& state, PlayingEditor& e, Setup&& setup)
 {
     CurveEditor lanes (e.processor);
     setup (lanes);
     lanes.setLookAndFeel (&e.editor->getLookAndFeel());
+    lanes.layer.setBackdrop ([&lanes] { return ui::themeOf (lanes).windowColour(); });
+    lanes.setVisible (true);
     lanes.setSize ((int) state.range (0), (int) state.range (1));
+
+    // Into one picture, as a window paints into the one it keeps.
+    juce::Image window (juce::Image::ARGB, lanes.getWidth(), lanes.getHeight(), true);
     for (auto _ : state)
     {
-        auto image = lanes.createComponentSnapshot (lanes.getLocalBounds(), true, 1.0f);
-        benchmark::DoNotOptimize (image);
+        lanes.repaint();
+        juce::Graphics g (window);
+        lanes.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (window.getPixelAt (0, 0));
     }
     lanes.setLookAndFeel (nullptr);
 }

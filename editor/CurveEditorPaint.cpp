@@ -12,6 +12,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
+#include "ui/RoundedFill.h"
 #include "ui/ShadeUnder.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
 {
     const auto& theme = ui::themeOf (*this);
     g.setColour (theme.panelColour());
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 8.0f);
 
     paintGrid (g, f);
     paintAxis (g, f);
@@ -103,7 +104,7 @@ void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
     std::vector<ui::ColumnStroke> strokes;
     paintLine (g, f, strokes);
     paintLaneLfo (g, f, strokes);
-    ui::strokeByColumns (g, strokes);
+    ui::strokeByColumns (g, strokes, layer.canvas());
     paintPoints (g, f);
     paintLabels (g, f);
 
@@ -394,7 +395,7 @@ void CurveEditor::paintGlobalLfo (juce::Graphics& g, const Frame& f) const
             line.push_back ({ x + (float) k / 3.0f, f.yOf (valueAtBeat (s0 + k * perPixel / 3.0)) });
     }
     // Round joins: at 1.1 px the pointed tips of mitred ones would show as a fraction of a pixel.
-    ui::strokeByColumns (g, line, 1.1f, globalLfoLine);
+    ui::strokeByColumns (g, line, 1.1f, globalLfoLine, layer.canvas());
 }
 
 void CurveEditor::paintLine (juce::Graphics& g, const Frame& f, std::vector<ui::ColumnStroke>& strokes) const
@@ -426,7 +427,8 @@ void CurveEditor::paintLine (juce::Graphics& g, const Frame& f, std::vector<ui::
     {
         ui::shadeUnder (g, line, f.bottom,
                         juce::ColourGradient (alpha (f.laneColour, f.lfoOn ? 0x1A : 0x38), 0.0f, plotY,
-                                              alpha (f.laneColour, 0x00), 0.0f, f.bottom, false));
+                                              alpha (f.laneColour, 0x00), 0.0f, f.bottom, false),
+                        layer.canvas());
 
         // The glow, then the line.
         strokes.push_back ({ line, 7.0f, alpha (f.laneColour, f.lfoOn ? 0x1F : 0x40) });
@@ -491,7 +493,7 @@ void CurveEditor::paintLaneLfo (juce::Graphics& g, const Frame& f, std::vector<u
     }
 
     // Too fast to trace: each column shows the band the LFO sweeps, over the line.
-    ui::strokeByColumns (g, strokes);
+    ui::strokeByColumns (g, strokes, layer.canvas());
     strokes.clear();
     g.setColour (alpha (f.laneColour, 0x73));
     for (int i = 0; i <= columns; ++i)

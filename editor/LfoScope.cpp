@@ -6,6 +6,7 @@
 #include "ui/Fonts.h"
 #include "ui/LfoAmount.h"
 #include "ui/Look.h"
+#include "ui/RoundedFill.h"
 
 #include <cmath>
 #include <vector>
@@ -92,7 +93,7 @@ void LfoScope::paint (juce::Graphics& g)
     const int w = getWidth(), h = getHeight();
 
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0xb2));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 6.0f);
 
     const auto s = processor.makeSettings();
     processor.copyLanes (lanes);

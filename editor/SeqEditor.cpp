@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/Modifiers.h"
+#include "ui/RoundedFill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -520,7 +521,7 @@ void SeqEditor::paintRoll (juce::Graphics& g, std::optional<double> played)
     const float r = rowHeight();
 
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 6.0f);
 
     // The keyboard reads as one at any row height: the white keys are a single light strip with a
     // seam where two of them meet, the black keys lie over it a row high, and every C is named.

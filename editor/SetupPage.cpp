@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PercentText.h"
+#include "ui/RoundedFill.h"
 
 namespace
 {
@@ -189,7 +190,7 @@ void SetupPage::paint (juce::Graphics& g)
     const int L = leftColumnWidth (W);
 
     g.setColour (theme.panelColour());
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 8.0f);
 
     const int titleHeight = std::max (0, std::min (H - 40, 24));
     g.setColour (juce::Colour (titleColour));

@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/Modifiers.h"
+#include "ui/RoundedFill.h"
 
 #include <cmath>
 
@@ -357,7 +358,7 @@ void ShaperEditor::paintStill (juce::Graphics& g)
     const auto plot = plotArea();
 
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0xA6));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 8.0f);
 
     paintGrid (g, plot);
 

@@ -1,6 +1,7 @@
 // A plot's thick lines drawn column by column: each column's covered rows, measured at a few
 // points across it, give each pixel its level; a strip of columns is blended in a picture of
-// its own and drawn over the target in one go.
+// its own and drawn over the target in one go, or straight into the target's pixels where the
+// caller hands them over.
 
 #include "ui/ColumnStroke.h"
 
@@ -9,13 +10,18 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <xmmintrin.h>
+ #define VELLICOR_PREFETCH 1
+#endif
 
 namespace ui
 {
 namespace
 {
 constexpr int samples = 8;              // points across a column where the covered rows are measured
-constexpr int stripWidth = 64;          // columns blended in one picture
 constexpr float straightEnough = 0.01f; // a joint whose wedge between its segments' ends is narrower than this adds nothing
 
 /** The rows [top, bottom] a line covers at one point across a column; empty while top > bottom. */
@@ -178,8 +184,198 @@ juce::Image& scratch (int width, int height)
     return image;
 }
 
+/** One line ready to draw: its points and half width in the target's pixels, and its colour. */
+struct Line
+{
+    std::vector<juce::Point<float>> points;
+    float half;
+    juce::PixelARGB colour;
+    std::vector<Span> spans;
+    std::array<juce::PixelARGB, 256> levels {}; // the colour as an edge pixel of each level blends it
+};
+
+/** The level of each row a column of a line covers, in [y0, y1): the share of it within the
+    column's spans. A span adds a whole row's worth from its top row on, and takes it away from
+    its bottom row on, each less what it misses of that row; a running sum gives the rows. */
+template <typename Write>
+void levelsDown (const Span* column, int y0, int y1, std::vector<int>& change, Write&& write)
+{
+    const int n = y1 - y0;
+    change.assign ((size_t) n + 2, 0);
+    for (int s = 0; s < samples; ++s)
+    {
+        const float t = std::max (column[s].top, (float) y0), b = std::min (column[s].bottom, (float) y1);
+        if (! (t < b))
+            continue;
+        const int from = (int) ((t - (float) y0) * 256.0f + 0.5f), to = (int) ((b - (float) y0) * 256.0f + 0.5f);
+        change[(size_t) (from >> 8)] += 256 - (from & 255);
+        change[(size_t) (from >> 8) + 1] += from & 255;
+        change[(size_t) (to >> 8)] -= 256 - (to & 255);
+        change[(size_t) (to >> 8) + 1] -= to & 255;
+    }
+    int sum = 0;
+    for (int r = 0; r < n; ++r)
+    {
+        sum += change[(size_t) r];
+        static_assert (samples == 8);
+        write (r, std::clamp ((sum + samples / 2) >> 3, 0, 255));
+    }
+}
+
+/** Blends a strip's lines into a picture of its own, then draws that over the target. */
+class ThroughPictures
+{
+public:
+    static constexpr int columns = 64; // blended in one picture, which stays in the cache
+
+    ThroughPictures (juce::Graphics& target, float pixelScale, int clipHeight)
+        : g (target), scale (pixelScale), picture (scratch (columns + 3, clipHeight)), saved (g)
+    {
+        g.setOpacity (1.0f);
+    }
+
+    void draw (const std::vector<Line>& lines, const std::vector<std::pair<int, int>>& rows, int x, int width, int top, int bottom)
+    {
+        const juce::Image::BitmapData pixels (picture, 0, 0, width, bottom - top, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < bottom - top; ++y)
+            std::memset (pixels.getLinePointer (y), 0, (size_t) width * (size_t) pixels.pixelStride);
+
+        for (size_t l = 0; l < lines.size(); ++l)
+            for (int c = 0; c < width; ++c)
+            {
+                const auto [y0, y1] = rows[l * columns + (size_t) c];
+                if (y0 >= y1)
+                    continue;
+                // Blended as the renderer blends an edge's pixel (from 255 on, as a whole one);
+                // the first line finds the picture clear.
+                const auto& levels = lines[l].levels;
+                auto* column = pixels.getPixelPointer (c, y0 - top);
+                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change, [&] (int r, int level)
+                {
+                    auto& target = *reinterpret_cast<juce::PixelARGB*> (column + r * pixels.lineStride);
+                    if (l == 0)
+                        target = levels[(size_t) level];
+                    else if (level > 0)
+                        target.blend (levels[(size_t) level]);
+                });
+            }
+
+        g.drawImageTransformed (picture.getClippedImage ({ 0, 0, width, bottom - top }),
+                                juce::AffineTransform::translation ((float) (left + x), (float) top).scaled (1.0f / scale));
+    }
+
+    int left = 0;
+
+private:
+    juce::Graphics& g;
+    float scale;
+    juce::Image& picture;
+    juce::Graphics::ScopedSaveState saved;
+    std::vector<int> change;
+};
+
+/** Blends each line straight into the picture the Graphics draws, over the lines before it:
+    the renderer's work of drawing a picture over the target is saved. The lines' levels are laid
+    out a strip's row at a time, and each row of the target is blended with every line in turn
+    while it is at hand. */
+template <typename Pixel>
+class IntoCanvas
+{
+public:
+    static constexpr int columns = 128;
+    static constexpr int fetchAhead = 3; // rows
+
+    IntoCanvas (const PixelCanvas& c, juce::Rectangle<int> clip, int clipTop, int clipHeight, size_t lineCount)
+        : canvas (c), pixels (canvas.image, juce::Image::BitmapData::readWrite), top (clipTop), height (clipHeight),
+          coverage (lineCount * (size_t) columns * (size_t) clipHeight, 0), reaches (lineCount)
+    {
+        for (const auto& r : canvas.area)
+            if (const auto a = r.getIntersection (clip).translated (canvas.origin.x, canvas.origin.y).getIntersection (canvas.image.getBounds());
+                ! a.isEmpty())
+                areas.push_back (a.translated (-canvas.origin.x, -canvas.origin.y));
+    }
+
+    void draw (const std::vector<Line>& lines, const std::vector<std::pair<int, int>>& rows, int x, int width, int stripTop, int stripBottom)
+    {
+        // Each line's levels in each row, and the rows it reaches.
+        for (size_t l = 0; l < lines.size(); ++l)
+        {
+            auto& [lineTop, lineBottom] = reaches[l];
+            lineTop = stripBottom;
+            lineBottom = stripTop;
+            for (int c = 0; c < width; ++c)
+            {
+                const auto [y0, y1] = rows[l * columns + (size_t) c];
+                if (y0 >= y1)
+                    continue;
+                lineTop = std::min (lineTop, y0);
+                lineBottom = std::max (lineBottom, y1);
+                auto* cell = levelsOf (l, y0) + c;
+                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change,
+                            [cell] (int r, int level) { cell[(size_t) r * columns] = (juce::uint8) level; });
+            }
+        }
+
+        const int stripLeft = left + x;
+        for (int y = stripTop; y < stripBottom; ++y)
+        {
+            auto* target = pixels.getPixelPointer (0, y + canvas.origin.y) + (stripLeft + canvas.origin.x) * pixels.pixelStride;
+#if VELLICOR_PREFETCH
+            // Rows lie far apart, so the cache does not fetch the next ones by itself.
+            if (y + fetchAhead < stripBottom)
+                for (int b = 0; b < width * pixels.pixelStride; b += 64)
+                    _mm_prefetch (reinterpret_cast<const char*> (target + fetchAhead * pixels.lineStride + b), _MM_HINT_T0);
+#endif
+            for (const auto& area : areas)
+            {
+                if (y < area.getY() || y >= area.getBottom())
+                    continue;
+                const int from = std::max (0, area.getX() - stripLeft), to = std::min (width, area.getRight() - stripLeft);
+                if (from >= to)
+                    continue;
+                for (size_t l = 0; l < lines.size(); ++l)
+                {
+                    if (y < reaches[l].first || y >= reaches[l].second)
+                        continue;
+                    const auto* level = levelsOf (l, y);
+                    if constexpr (std::is_same_v<Pixel, juce::PixelARGB>)
+                        blendLevels (reinterpret_cast<juce::PixelARGB*> (target) + from, level + from, lines[l].levels, to - from);
+                    else
+                        for (int i = from; i < to; ++i)
+                            if (level[i] != 0)
+                                reinterpret_cast<Pixel*> (target + i * pixels.pixelStride)->blend (lines[l].levels[level[i]]);
+                }
+            }
+        }
+        for (size_t l = 0; l < lines.size(); ++l)
+            if (reaches[l].first < reaches[l].second)
+                std::memset (levelsOf (l, reaches[l].first), 0, (size_t) (reaches[l].second - reaches[l].first) * columns);
+    }
+
+    int left = 0;
+
+private:
+    juce::uint8* levelsOf (size_t line, int y) { return &coverage[(line * (size_t) height + (size_t) (y - top)) * columns]; }
+
+    const PixelCanvas& canvas;
+    juce::Image::BitmapData pixels;
+    int top, height;
+    std::vector<juce::uint8> coverage;        // each line's levels in a strip, row by row
+    std::vector<std::pair<int, int>> reaches; // the rows [top, bottom) of each line's levels in a strip
+    std::vector<juce::Rectangle<int>> areas;
+    std::vector<int> change;
+};
+
+/** Whether a canvas can take pixels from this Graphics: drawing one pixel per unit, in an image
+    whose pixels are laid out as the blending here expects. */
+bool canDrawInto (const PixelCanvas* canvas, float scale)
+{
+    return canvas != nullptr && scale == 1.0f && canvas->image.isValid()
+        && (canvas->image.getFormat() == juce::Image::ARGB || canvas->image.getFormat() == juce::Image::RGB);
+}
+
 /** Strokes lines that can all be drawn by columns. */
-void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnStroke* end)
+void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnStroke* end, const PixelCanvas* canvas)
 {
     // Work in the target's own pixels, so a scaled context gets columns of its pixels' width.
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -191,14 +387,6 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
     const int clipLeft = (int) std::floor ((float) clip.getX() * scale), clipRight = (int) std::ceil ((float) clip.getRight() * scale);
     const int clipTop = (int) std::floor ((float) clip.getY() * scale), clipBottom = (int) std::ceil ((float) clip.getBottom() * scale);
 
-    struct Line
-    {
-        std::vector<juce::Point<float>> points;
-        float half;
-        juce::PixelARGB colour;
-        std::vector<Span> spans;
-        std::array<juce::PixelARGB, 256> levels {}; // the colour as an edge pixel of each level blends it
-    };
     std::vector<Line> lines;
     int left = clipRight, right = clipLeft;
     for (auto* stroke = first; stroke != end; ++stroke)
@@ -225,85 +413,49 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
     for (auto& line : lines)
         line.spans = measure (line.points, line.half, left, columns);
 
-    // A column is walked down the picture's rows: rows a power of two apart would crowd a few
-    // cache sets, so the picture is a few pixels wider than a strip.
-    auto& picture = scratch (stripWidth + 3, clipBottom - clipTop);
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    std::vector<std::pair<int, int>> rows ((size_t) stripWidth * lines.size());
-    std::vector<int> change;
-    for (int strip = 0; strip < columns; strip += stripWidth)
+    const auto eachStrip = [&] (auto&& drawer)
     {
-        // The rows each line covers in each column, and the strip's.
-        const int width = std::min (stripWidth, columns - strip);
-        int top = clipBottom, bottom = clipTop;
-        for (size_t l = 0; l < lines.size(); ++l)
-            for (int c = 0; c < width; ++c)
-            {
-                const auto r = rowsOf (&lines[l].spans[(size_t) ((strip + c) * samples)], clipTop, clipBottom);
-                rows[l * stripWidth + (size_t) c] = r;
-                if (r.first < r.second)
+        drawer.left = left;
+        constexpr int stripWidth = std::decay_t<decltype (drawer)>::columns;
+        std::vector<std::pair<int, int>> rows ((size_t) stripWidth * lines.size());
+        for (int strip = 0; strip < columns; strip += stripWidth)
+        {
+            // The rows each line covers in each column, and the strip's.
+            const int width = std::min (stripWidth, columns - strip);
+            int top = clipBottom, bottom = clipTop;
+            for (size_t l = 0; l < lines.size(); ++l)
+                for (int c = 0; c < width; ++c)
                 {
-                    top = std::min (top, r.first);
-                    bottom = std::max (bottom, r.second);
+                    const auto r = rowsOf (&lines[l].spans[(size_t) ((strip + c) * samples)], clipTop, clipBottom);
+                    rows[l * stripWidth + (size_t) c] = r;
+                    if (r.first < r.second)
+                    {
+                        top = std::min (top, r.first);
+                        bottom = std::max (bottom, r.second);
+                    }
                 }
-            }
-        if (top >= bottom)
-            continue;
+            if (top < bottom)
+                drawer.draw (lines, rows, strip, width, top, bottom);
+        }
+    };
 
-        const juce::Image::BitmapData pixels (picture, 0, 0, width, bottom - top, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < bottom - top; ++y)
-            std::memset (pixels.getLinePointer (y), 0, (size_t) width * (size_t) pixels.pixelStride);
-
-        for (size_t l = 0; l < lines.size(); ++l)
-            for (int c = 0; c < width; ++c)
-            {
-                const auto [y0, y1] = rows[l * stripWidth + (size_t) c];
-                if (y0 >= y1)
-                    continue;
-
-                // Each row's level: the share of it within the column's spans, in 256ths. A span
-                // adds a whole row's worth from its top row on, and takes it away from its bottom
-                // row on, each less what it misses of that row; a running sum gives the rows.
-                const int n = y1 - y0;
-                change.assign ((size_t) n + 2, 0);
-                const auto* column = &lines[l].spans[(size_t) ((strip + c) * samples)];
-                for (int s = 0; s < samples; ++s)
-                {
-                    const float t = std::max (column[s].top, (float) y0), b = std::min (column[s].bottom, (float) y1);
-                    if (! (t < b))
-                        continue;
-                    const int from = (int) ((t - (float) y0) * 256.0f + 0.5f), to = (int) ((b - (float) y0) * 256.0f + 0.5f);
-                    change[(size_t) (from >> 8)] += 256 - (from & 255);
-                    change[(size_t) (from >> 8) + 1] += from & 255;
-                    change[(size_t) (to >> 8)] -= 256 - (to & 255);
-                    change[(size_t) (to >> 8) + 1] -= to & 255;
-                }
-
-                // Blended as the renderer blends an edge's pixel (from 255 on, as a whole one);
-                // the first line finds the picture clear.
-                const auto& levels = lines[l].levels;
-                auto* pixel = pixels.getPixelPointer (c, y0 - top);
-                int sum = 0;
-                for (int r = 0; r < n; ++r, pixel += pixels.lineStride)
-                {
-                    sum += change[(size_t) r];
-                    const int level = std::clamp ((sum + samples / 2) / samples, 0, 255);
-                    auto& target = *reinterpret_cast<juce::PixelARGB*> (pixel);
-                    if (l == 0)
-                        target = levels[(size_t) level];
-                    else if (level > 0)
-                        target.blend (levels[(size_t) level]);
-                }
-            }
-
-        g.drawImageTransformed (picture.getClippedImage ({ 0, 0, width, bottom - top }),
-                                juce::AffineTransform::translation ((float) (left + strip), (float) top).scaled (1.0f / scale));
+    if (canDrawInto (canvas, scale))
+    {
+        if (canvas->image.getFormat() == juce::Image::ARGB)
+            eachStrip (IntoCanvas<juce::PixelARGB> (*canvas, clip, clipTop, clipBottom - clipTop, lines.size()));
+        else
+            eachStrip (IntoCanvas<juce::PixelRGB> (*canvas, clip, clipTop, clipBottom - clipTop, lines.size()));
+    }
+    else
+    {
+        // A column is walked down the picture's rows: rows a power of two apart would crowd a few
+        // cache sets, so the picture is a few pixels wider than a strip.
+        eachStrip (ThroughPictures (g, scale, clipBottom - clipTop));
     }
 }
 } // namespace
 
-void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& strokes)
+void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& strokes, const PixelCanvas* canvas)
 {
     // Lines that must go as paths split the rest into runs drawn together, in order.
     const auto* run = strokes.data();
@@ -312,17 +464,18 @@ void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& stroke
     {
         if (s->line.size() >= 2 && ! drawableAsColumns (s->line))
         {
-            strokeTogether (g, run, s);
+            strokeTogether (g, run, s, canvas);
             strokeAsPath (g, *s);
             run = s + 1;
         }
     }
-    strokeTogether (g, run, end);
+    strokeTogether (g, run, end, canvas);
 }
 
-void strokeByColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float width, juce::Colour colour)
+void strokeByColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float width, juce::Colour colour,
+                      const PixelCanvas* canvas)
 {
-    strokeByColumns (g, std::vector<ColumnStroke> { { line, width, colour } });
+    strokeByColumns (g, std::vector<ColumnStroke> { { line, width, colour } }, canvas);
 }
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PixelCanvas.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -27,12 +29,17 @@ struct ColumnStroke
     picture of a strip of columns at a time, which is then drawn over the target. A line is one
     shape: a translucent colour does not build up where its segments overlap.
 
+    Given the canvas `g` draws into, the lines are blended straight into its pixels, each over
+    the ones before it, within the canvas' area and g's clip bounds: the same pixels to a level,
+    without the work of drawing the strips' pictures.
+
     A line whose x falls somewhere, or that is not finite, is stroked as a path instead.
     Message thread only (the strips' picture is shared).
 */
-void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& strokes);
+void strokeByColumns (juce::Graphics& g, const std::vector<ColumnStroke>& strokes, const PixelCanvas* canvas = nullptr);
 
 /** One line alone. */
-void strokeByColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float width, juce::Colour colour);
+void strokeByColumns (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float width, juce::Colour colour,
+                      const PixelCanvas* canvas = nullptr);
 
 } // namespace ui

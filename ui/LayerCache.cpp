@@ -1,4 +1,6 @@
-// A view's still picture kept as an opaque image over the colour behind the view.
+// A view's still picture kept as an opaque image over the colour behind the view. It is drawn
+// in a shared ARGB picture, where the renderer fills fastest, and kept as RGB, which the
+// renderer copies rather than blends when the view is shown.
 
 #include "ui/LayerCache.h"
 
@@ -56,13 +58,32 @@ juce::Image& scratch (int width, int height)
     return image;
 }
 
-/** Copies an area of one ARGB image into another, pixel for pixel. */
+/** Copies an area of an opaque ARGB image into an RGB one, pixel for pixel. */
 void copyArea (juce::Image& from, juce::Point<int> fromAt, juce::Image& to, juce::Rectangle<int> area)
 {
     const juce::Image::BitmapData source (from, fromAt.x, fromAt.y, area.getWidth(), area.getHeight(), juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData target (to, area.getX(), area.getY(), area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+    static_assert (sizeof (juce::PixelRGB) == 3);
+    const int w = area.getWidth();
     for (int y = 0; y < area.getHeight(); ++y)
-        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) area.getWidth() * (size_t) source.pixelStride);
+    {
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y));
+        auto* t = target.getLinePointer (y);
+
+        // A pixel's three colour bytes lie first in both layouts. Two pixels at a time go as
+        // eight bytes, whose last two the next pair overwrites; the row's last pixels keep to
+        // their own bytes.
+        int x = 0;
+        for (; x + 3 < w; x += 2, t += 6)
+        {
+            juce::uint64 two;
+            std::memcpy (&two, s + x, 8);
+            two = (two & 0xffffffu) | ((two >> 8) & 0xffffff000000u);
+            std::memcpy (t, &two, 8);
+        }
+        for (; x < w; ++x, t += 3)
+            reinterpret_cast<juce::PixelRGB*> (t)->set (s[x]);
+    }
 }
 } // namespace
 
@@ -82,7 +103,7 @@ bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
     const auto at = placeOf (owner);
     if (! image.isValid() || image.getWidth() != pw || image.getHeight() != ph || s != scale || colour != behind || at != place)
     {
-        image = juce::Image (juce::Image::ARGB, std::max (1, pw), std::max (1, ph), false);
+        image = juce::Image (juce::Image::RGB, std::max (1, pw), std::max (1, ph), false);
         scale = s;
         behind = colour;
         place = at;
@@ -103,18 +124,28 @@ bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
             still.setOrigin (place);
             still.reduceClipRegion (stale);
             still.fillAll (behind);
+            drawing = PixelCanvas { space, place, stale };
             paintStill (still);
+            drawing.reset();
         }
         for (const auto& r : stale)
             copyArea (space, place + r.getPosition(), image, r);
     }
     else
     {
-        juce::Graphics still (image);
-        still.addTransform (juce::AffineTransform::scale (scale));
-        still.reduceClipRegion (stale);
-        still.fillAll (behind);
-        paintStill (still);
+        auto& space = scratch (image.getWidth(), image.getHeight());
+        {
+            juce::Graphics still (space);
+            still.addTransform (juce::AffineTransform::scale (scale));
+            still.reduceClipRegion (stale);
+            still.fillAll (behind);
+            paintStill (still);
+        }
+        for (const auto& r : stale)
+        {
+            const auto pixels = r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer().getIntersection (image.getBounds());
+            copyArea (space, pixels.getPosition(), image, pixels);
+        }
     }
     stale.clear();
     ++stillPaints;

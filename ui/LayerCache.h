@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PixelCanvas.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -52,6 +54,10 @@ public:
         Without a backdrop `paintWhole` paints everything. */
     void draw (juce::Graphics& g, const Painter& paintStill, const juce::RectangleList<int>& live, const Painter& paintWhole);
 
+    /** While `paintStill` draws the picture at one pixel per unit: the image its Graphics draws
+        into, for drawers that write pixels themselves. Null at any other time. */
+    const PixelCanvas* canvas() const noexcept { return drawing ? &*drawing : nullptr; }
+
     /** Whether a still picture is kept and up to date (for tests). */
     bool isKept() const noexcept { return image.isValid() && stale.isEmpty(); }
 
@@ -76,6 +82,7 @@ private:
     std::function<juce::Colour()> backdrop;
     juce::Image image;
     juce::RectangleList<int> stale;
+    std::optional<PixelCanvas> drawing;
     juce::Colour behind;
     juce::Point<int> place; // where the view lay in its window when the picture was drawn
     float scale = 1.0f;

@@ -78,7 +78,7 @@ juce::Range<float> spanOver (const std::vector<juce::Point<float>>& line, float 
 } // namespace
 
 void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float bottom,
-                 const juce::ColourGradient& gradient)
+                 const juce::ColourGradient& gradient, const PixelCanvas* canvas)
 {
     if (line.size() < 2 || ! std::isfinite (bottom))
         return;
@@ -203,8 +203,9 @@ void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line,
             size_t j = i + 1;
             while (j < strips.size() && std::max (y0, strips[j].solid) == top)
                 ++j;
-            if (top < y1)
-                g.fillRect (juce::Rectangle<int>::leftTopRightBottom (strips[i].x0, top, strips[j - 1].x1, y1));
+            const auto rows = juce::Rectangle<int>::leftTopRightBottom (strips[i].x0, top, strips[j - 1].x1, y1);
+            if (top < y1 && (canvas == nullptr || ! fillOnCanvas (*canvas, clipBounds, rows, bands[b].second)))
+                g.fillRect (rows);
             i = j;
         }
     }

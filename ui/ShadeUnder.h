@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PixelCanvas.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <vector>
@@ -19,9 +21,10 @@ namespace ui
     `line` runs left to right (x never falling); the outline is the line, then down to `bottom`
     at its right end and back along `bottom` to its left end. The gradient runs straight down.
     Where the context is scaled, or a row's gradient colour has no plain colour that blends to the
-    same pixels, the whole outline is filled with the gradient as before.
+    same pixels, the whole outline is filled with the gradient as before. Given the canvas `g`
+    draws into, the plain rows are blended straight into its pixels.
 */
 void shadeUnder (juce::Graphics& g, const std::vector<juce::Point<float>>& line, float bottom,
-                 const juce::ColourGradient& gradient);
+                 const juce::ColourGradient& gradient, const PixelCanvas* canvas = nullptr);
 
 } // namespace ui

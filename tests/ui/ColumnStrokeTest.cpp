@@ -210,3 +210,73 @@ TEST (ColumnStroke, StrokesALineThatTurnsBackAsAPathAndSkipsWhatItCannotDraw)
     EXPECT_EQ (compare (columnStroke (far, 3.0f, juce::Colours::white), nothing).touched, 4 * (size - 10)); // rows 98.5 to 101.5
     EXPECT_GT (compare (columnStroke (lines()[3].second, 1.0e30f, juce::Colours::white), nothing).touched, size * size / 2);
 }
+
+TEST (ColumnStroke, DrawsStraightIntoAHandedCanvasAsThroughItsOwnPictures)
+{
+    // The lines of a plot, drawn into the canvas of a Graphics with an origin and a clip of two
+    // areas (one starting at an odd column), in an ARGB and an RGB picture: within a level of
+    // drawing through pictures, and not a pixel outside the clip.
+    const auto& flat = lines()[2].second;
+    const auto& wave = lines()[7].second;
+    const std::vector<ui::ColumnStroke> strokes { { flat, 7.0f, juce::Colour (0x40FF3060) }, { flat, 2.5f, juce::Colour (0xFFFF3060) },
+                                                  { wave, 6.0f, juce::Colour (0x4030A0FF) }, { wave, 2.0f, juce::Colour (0xFF30A0FF) } };
+    const juce::Point<int> origin (5, 9);
+    juce::RectangleList<int> area ({ 0, 0, 90, 150 });
+    area.add ({ 121, 40, 59, 200 });
+
+    const auto draw = [&] (juce::Image::PixelFormat format, bool intoCanvas)
+    {
+        juce::Image image (format, size + 10, size + 10, false);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xFF102030));
+        g.setOrigin (origin);
+        g.reduceClipRegion (area);
+        const ui::PixelCanvas canvas { image, origin, area };
+        ui::strokeByColumns (g, strokes, intoCanvas ? &canvas : nullptr);
+        return image;
+    };
+
+    for (const auto format : { juce::Image::ARGB, juce::Image::RGB })
+    {
+        const auto through = draw (format, false), into = draw (format, true);
+        int largest = 0, inked = 0;
+        for (int y = 0; y < into.getHeight(); ++y)
+            for (int x = 0; x < into.getWidth(); ++x)
+            {
+                const auto a = through.getPixelAt (x, y), b = into.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()) });
+                if (! area.containsPoint (juce::Point<int> (x, y) - origin))
+                    ASSERT_EQ (b, juce::Colour (0xFF102030)) << x << ", " << y;
+                else
+                    inked += b != juce::Colour (0xFF102030) ? 1 : 0;
+            }
+        EXPECT_LE (largest, 1) << format;
+        EXPECT_GT (inked, 3000) << format;
+    }
+
+    // The pixels go where the canvas says, not through the renderer.
+    {
+        juce::Image shown (juce::Image::ARGB, size, size, true), canvasImage (juce::Image::ARGB, size, size, true);
+        juce::Graphics g (shown);
+        const ui::PixelCanvas canvas { canvasImage, {}, juce::RectangleList<int> (shown.getBounds()) };
+        ui::strokeByColumns (g, strokes, &canvas);
+        const auto inked = [] (const juce::Image& image)
+        {
+            int n = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ (inked (shown), 0);
+        EXPECT_GT (inked (canvasImage), 3000);
+    }
+
+    // An ARGB canvas is blended four pixels at a time, an RGB one pixel by pixel, with the same
+    // arithmetic: the same colours.
+    const auto argb = draw (juce::Image::ARGB, true), rgb = draw (juce::Image::RGB, true);
+    for (int y = 0; y < argb.getHeight(); ++y)
+        for (int x = 0; x < argb.getWidth(); ++x)
+            ASSERT_EQ (argb.getPixelAt (x, y), rgb.getPixelAt (x, y)) << x << ", " << y;
+}

@@ -1,11 +1,14 @@
 // A rounded rectangle filled through ui::fillRoundedRectangle gives the very pixels the
 // framework's own fill gives, under any clip: narrow strips at every column (as a playhead
-// repaints), near the corners and clear of them, on whole and on fractional rows.
+// repaints), near the corners and clear of them, on whole and on fractional rows; a panel on
+// whole pixels, opaque or translucent, wherever the view lies.
 
+#include "support/JuceEnvironment.h"
 #include "ui/RoundedFill.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -48,7 +51,9 @@ TEST (RoundedFill, GivesTheFrameworksPixelsUnderEveryStrip)
                         const auto ours = filled (area, corner, colour, clip, true);
                         const auto theirs = filled (area, corner, colour, clip, false);
                         for (int y = 0; y < 60; ++y)
-                            for (int c = x; c < std::min (x + width, 120); ++c) // not the pixel right of it, which the picture covers again
+                            // Not the pixel right of it, which the picture covers again, nor the picture's last
+                            // column, which the framework leaves a level short when the clip ends there.
+                            for (int c = x; c < std::min (x + width, 119); ++c)
                                 ASSERT_EQ (ours.getPixelAt (c, y), theirs.getPixelAt (c, y))
                                     << area.toString() << " corner " << corner << " strip " << x << " at " << c << ", " << y;
                     }
@@ -68,3 +73,70 @@ TEST (RoundedFill, AnAreaThatIsNotANumberPaintsAsTheFrameworkDoes)
     }
 }
 } // namespace
+
+namespace
+{
+juce::Image drawnPanel (const std::function<void (juce::Graphics&)>& fill, juce::Point<int> origin, juce::Rectangle<int> clip, float scale = 1.0f)
+{
+    juce::Image image (juce::Image::ARGB, 120, 90, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff204060));
+    g.reduceClipRegion (clip);
+    g.setOrigin (origin);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    g.setColour (juce::Colour (0xc0e0a030));
+    fill (g);
+    return image;
+}
+
+int differingPanelPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (RoundedFill, APanelOnWholePixelsGivesTheFrameworksPixelsWhereverItLies)
+{
+    struct Case
+    {
+        juce::Rectangle<int> area;
+        float radius;
+        juce::Point<int> origin;
+        juce::Rectangle<int> clip;
+        float scale;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] {
+        { { 0, 0, 100, 70 }, 8.0f, {}, { 0, 0, 120, 90 }, 1.0f },
+        { { 3, 5, 61, 40 }, 6.0f, { 7, 11 }, { 0, 0, 120, 90 }, 1.0f },
+        { { 0, 0, 100, 70 }, 8.0f, { 2, 3 }, { 10, 4, 31, 50 }, 1.0f },  // the clip cuts through a corner
+        { { 0, 0, 100, 70 }, 5.5f, {}, { 0, 0, 120, 90 }, 1.0f },        // a fractional radius
+        { { 0, 0, 20, 12 }, 8.0f, { 4, 4 }, { 0, 0, 120, 90 }, 1.0f },   // the corners meet
+        { { 0, 0, 100, 70 }, 0.0f, {}, { 0, 0, 120, 90 }, 1.0f },
+        { { 0, 0, 50, 40 }, 8.0f, { 1, 1 }, { 0, 0, 120, 90 }, 1.5f },   // scaled: filled as a shape
+    };
+    for (const auto& c : cases)
+    {
+        // The framework's shape unclipped, then cut to the clip: its own clipped fill leaves the
+        // clip's last column a level short.
+        const auto whole = drawnPanel ([&] (juce::Graphics& g) { g.fillRoundedRectangle (c.area.toFloat(), c.radius); }, c.origin, { 0, 0, 120, 90 }, c.scale);
+        const auto untouched = drawnPanel ([] (juce::Graphics&) {}, {}, { 0, 0, 120, 90 });
+        const auto panel = drawnPanel ([&] (juce::Graphics& g) { ui::fillRoundedRectangle (g, c.area.toFloat(), c.radius); }, c.origin, c.clip, c.scale);
+        int differing = 0;
+        for (int y = 0; y < 90; ++y)
+            for (int x = 0; x < 120; ++x)
+                differing += panel.getPixelAt (x, y) != (c.clip.contains (x, y) ? whole : untouched).getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.area.toString() << " radius " << c.radius << " scale " << c.scale << " clip " << c.clip.toString();
+    }
+
+    // A radius that is not a number fills the plain rectangle rather than nothing or garbage;
+    // an empty area fills nothing.
+    const auto plain = drawnPanel ([] (juce::Graphics& g) { g.fillRect (10, 10, 40, 30); }, {}, { 0, 0, 120, 90 });
+    EXPECT_EQ (differingPanelPixels (plain, drawnPanel ([&] (juce::Graphics& g) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 40.0f, 30.0f }, nan); }, {}, { 0, 0, 120, 90 })), 0);
+    const auto untouched = drawnPanel ([] (juce::Graphics&) {}, {}, { 0, 0, 120, 90 });
+    EXPECT_EQ (differingPanelPixels (untouched, drawnPanel ([] (juce::Graphics& g) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 0.0f, 30.0f }, 8.0f); }, {}, { 0, 0, 120, 90 })), 0);
+}

@@ -1,5 +1,6 @@
 // The shade under a plot's line: the very pixels a gradient fill of the outline gives, for lines
-// flat, steep, jagged and touching the floor, wherever the view lies in its window.
+// flat, steep, jagged and touching the floor, wherever the view lies in its window, drawn
+// through the renderer or straight into the picture.
 
 #include "support/JuceEnvironment.h"
 #include "ui/ShadeUnder.h"
@@ -90,6 +91,17 @@ TEST (ShadeUnder, GivesTheGradientFillsOwnPixels)
                         }
                         EXPECT_EQ (differingPixels (filled, shaded), 0)
                             << name << ", width " << plotWidth << ", floor " << bottom << ", alpha " << (int) alpha << ", at " << origin.toString();
+
+                        // The plain rows blended straight into the picture's pixels.
+                        auto direct = canvas();
+                        {
+                            juce::Graphics g (direct);
+                            g.setOrigin (origin);
+                            const ui::PixelCanvas pixels { direct, origin, juce::RectangleList<int> (direct.getBounds() - origin) };
+                            ui::shadeUnder (g, line, bottom, gradient, &pixels);
+                        }
+                        EXPECT_EQ (differingPixels (filled, direct), 0)
+                            << name << " into the canvas, width " << plotWidth << ", floor " << bottom << ", alpha " << (int) alpha;
                     }
 }
 
