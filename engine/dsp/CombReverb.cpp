@@ -1,4 +1,5 @@
 #include "engine/dsp/CombReverb.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
@@ -165,16 +166,22 @@ void CombReverb::restAt (const Parameters& p) noexcept
 
 void CombReverb::skip (int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
-            ramp->getNextValue();
+    // Each ramp steps on its own, on a copy held in registers, and only while it still moves:
+    // the same additions as stepping all five sample by sample, without the ones at rest.
+    for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+    {
+        if (! ramp->isSmoothing())
+            continue;
+        auto local = *ramp;
+        for (int i = 0; i < n && local.isSmoothing(); ++i)
+            local.getNextValue();
+        *ramp = local;
+    }
 }
 
 void CombReverb::processStereo (float* left, float* right, int n) noexcept
 {
-    bool silent = true;
-    for (int i = 0; i < n; ++i)
-        silent = silent && left[i] == 0.0f && right[i] == 0.0f;
+    const bool silent = isSilent (left, n) && isSilent (right, n);
 
     if (idle)
     {
