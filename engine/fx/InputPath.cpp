@@ -339,14 +339,11 @@ bool InputPath::processSilentInput (ChunkContext& ctx, const float* inR, int n, 
     for (int i = 0; i < n;)
     {
         const int k = std::min (n - i, N - grainWrite);
+        std::copy (ctx.inL + i, ctx.inL + i + k, grainLine[0].data() + grainWrite);
+        std::copy (inR + i, inR + i + k, grainLine[1].data() + grainWrite);
+        float* mono = monoLine.data() + grainWrite;
         for (int j = 0; j < k; ++j)
-        {
-            const float xL = ctx.inL[i + j], xR = inR[i + j];
-            const auto at = (size_t) (grainWrite + j);
-            grainLine[0][at] = xL;
-            grainLine[1][at] = xR;
-            monoLine[at] = monoLine[at + (size_t) N] = xL + xR;
-        }
+            mono[j] = mono[j + N] = ctx.inL[i + j] + inR[i + j];
         i += k;
         grainWrite = grainWrite + k >= N ? 0 : grainWrite + k;
     }
@@ -365,6 +362,31 @@ void InputPath::mix (ChunkContext& ctx, int n, bool hasInput, const float* yL, c
     float* left = ctx.outL;
     float* right = ctx.outR;
     const float inputLevel = ctx.settings->input;
+    if (! voiceLevel.isRamping())
+    {
+        // The level holds: every sample takes the same gain the ramp would hand out.
+        const float g = voiceLevel.getTarget();
+        if (! hasInput)
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] *= g;
+            for (int i = 0; right != nullptr && i < n; ++i)
+                right[i] *= g;
+        }
+        else if (right != nullptr)
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] = left[i] * g + yL[i] * inputLevel;
+            for (int i = 0; i < n; ++i)
+                right[i] = right[i] * g + yR[i] * inputLevel;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] = left[i] * g + 0.5f * (yL[i] + yR[i]) * inputLevel;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float g = voiceLevel.next();
