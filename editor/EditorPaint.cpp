@@ -4,6 +4,7 @@
 #include "editor/PluginEditor.h"
 
 #include "processor/PluginProcessor.h"
+#include "ui/DecimalText.h"
 #include "ui/Fonts.h"
 
 #include <BinaryData.h>
@@ -69,7 +70,7 @@ MeterLook meterLook (const ui::Theme& theme, const juce::Slider& slider, const j
     look.width = std::clamp (right - (slider.getRight() + 4), 0, fullMeterWidth);
     look.bar = std::max (0.0f, std::min (db / meterFullDb, 1.0f) * (float) look.width);
     look.colour = FxSetupPage::meterColour (db, limiter ? FxSetupPage::limitRedDb : FxSetupPage::compRedDb, theme.accentColour());
-    look.reading = "GR " + juce::String (db, 1) + " dB";
+    look.reading = "GR " + ui::oneDecimal (db) + " dB";
     return look;
 }
 

@@ -128,6 +128,9 @@ private:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, 8> bomberTickAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 8> bomberBarAttachments;
     juce::Rectangle<int> bomberArea;
+    // The lanes the live arcs read at every playing tick, kept so that a tick neither clears
+    // nor puts on its stack a record of every lane.
+    std::unique_ptr<ql::Lanes> liveLanes = std::make_unique<ql::Lanes>();
 
     void buildLaneKnobs();
     void buildBomber();

@@ -122,7 +122,7 @@ void LaneStrip::showLiveArcs (bool running, double position)
     }
 
     const auto settings = processor.makeSettings();
-    ql::Lanes lanes;
+    auto& lanes = *liveLanes;
     processor.copyLanes (lanes);
     const double bpm = processor.hostBpm.load();
 

@@ -40,7 +40,7 @@ QuillonAudioProcessorEditor::QuillonAudioProcessorEditor (QuillonAudioProcessor&
 {
     clock = [] { return juce::Time::getMillisecondCounterHiRes(); };
     mouseButtonDown = [] { return juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown(); };
-    windowShowing = [this] { return isShowing(); };
+    windowShowing = [this] { return showingWatch.showing (clock()); };
 
     addMouseListener (&learnMouse, true);
 

@@ -8,6 +8,7 @@
 #include "editor/ModPage.h"
 #include "editor/PatternPage.h"
 #include "editor/SetupPage.h"
+#include "editor/ShowingWatch.h"
 #include "editor/SidechainPage.h"
 #include "editor/WindowLimits.h"
 #include "ui/Look.h"
@@ -116,6 +117,10 @@ public:
     std::function<double()> clock;
     std::function<bool()> mouseButtonDown;
     std::function<bool()> windowShowing;
+
+    /** What windowShowing asks unless a test replaces it: the minimised state is asked of the
+        window system once per ShowingWatch::intervalMs of the clock, not at every tick. */
+    ShowingWatch showingWatch { *this };
 
 private:
     // Members in construction order: the look before every control, the pages before the

@@ -10,6 +10,7 @@
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
+#include "ui/RoundedFill.h"
 
 #include <limits>
 
@@ -288,7 +289,7 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
     const auto colour = laneColour();
 
     g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x99));
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 6.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 6.0f);
 
     if (plot.getWidth() > 0.0f)
     {
@@ -323,7 +324,7 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
         }
     }
 
-    paintLine (g, plot, drawn);
+    paintLine (g, plot, drawn, settings);
 
     if (inUse && tool == toolPoints && drawn)
     {
@@ -345,11 +346,13 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
     if (! inUse)
     {
         g.setColour (theme.windowColour().withAlpha ((juce::uint8) 0x8C));
-        g.fillRoundedRectangle (plot, 4.0f);
+        ui::fillRoundedRectangle (g, plot, 4.0f);
 
         // The message keeps clear of the scale and has a backing of its own, so neither the
         // line nor a label runs through it; a narrow lane takes it on two lines.
         const auto room = plot.withTrimmedRight (std::min (plot.getWidth(), scaleColumn)).reduced (6.0f, 0.0f);
+        if (! reaches (room, 2))
+            return;
         const auto font = ui::text (12.0f, true);
         const auto message = juce::String ("not in use - press USE RATE PATTERN (left)");
         const int lines = font.getStringWidthFloat (message) <= room.getWidth() ? 1 : 2;
@@ -361,7 +364,7 @@ void RateLane::paintLane (juce::Graphics& g, std::optional<double> position)
             g.fillRoundedRectangle (box, 4.0f);
             g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));
             g.setFont (font);
-            g.drawFittedText (message, box.toNearestInt(), juce::Justification::centred, lines, 1.0f);
+            noteText.draw (g, font, message, box.toNearestInt(), juce::Justification::centred, lines, 1.0f);
         }
     }
 }
@@ -389,16 +392,19 @@ void RateLane::paintTitle (juce::Graphics& g, bool drawn)
     const auto font = ui::text (10.0f, true);
     const auto strip = juce::Rectangle<float> (8.0f, 3.0f, std::max (0.0f, plotArea().getWidth() - 26.0f),
                                                std::min (std::max (0.0f, (float) getHeight() - 6.0f), 12.0f));
-    const auto title = titleFor (drawn, tool, font, strip.getWidth());
-    const auto whole = titleFor (drawn, tool, font, std::numeric_limits<float>::max());
-    // What a narrow lane leaves out of its title is still there under the pointer.
-    setTooltip (title == whole ? juce::String() : whole);
+    if (drawn != titleShown.drawn || tool != titleShown.tool || strip.getWidth() != titleShown.width)
+    {
+        titleShown = { drawn, tool, strip.getWidth(), titleFor (drawn, tool, font, strip.getWidth()),
+                        titleFor (drawn, tool, font, std::numeric_limits<float>::max()) };
+        // What a narrow lane leaves out of its title is still there under the pointer.
+        setTooltip (titleShown.shown == titleShown.whole ? juce::String() : titleShown.whole);
+    }
 
     if (! g.clipRegionIntersects (strip.getSmallestIntegerContainer().expanded (12)))
         return;
     g.setColour (laneColour());
     g.setFont (font);
-    g.drawFittedText (title, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
+    titleText.draw (g, font, titleShown.shown, strip.toNearestInt(), juce::Justification::centredLeft, 1, titleSqueeze);
 }
 
 void RateLane::paintScale (juce::Graphics& g, juce::Rectangle<float> plot, bool synced) const
@@ -424,10 +430,18 @@ void RateLane::paintScale (juce::Graphics& g, juce::Rectangle<float> plot, bool 
     }
 }
 
-void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool drawn)
+void RateLane::paintLine (juce::Graphics& g, juce::Rectangle<float> plot, bool drawn, const ql::Settings& settings)
 {
-    const auto settings = processor.makeSettings();
-    processor.copyLanes (*lanes);
+    // The line reads the flags, the build's curve (its amount) and this lane's own curve; the
+    // other lanes are not copied.
+    processor.copyLaneFlags (*lanes);
+    for (const int source : { (int) ql::laneBuild, lane })
+    {
+        const auto& from = processor.laneCurve[(size_t) source];
+        auto& to = lanes->curves[(size_t) source];
+        for (size_t i = 0; i < to.size(); ++i)
+            to[i] = from[i].load (std::memory_order_relaxed);
+    }
     const double tempo = processor.hostBpm.load();
 
     const int columns = (int) plot.getWidth();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MiniPoints.h"
+#include "ui/FittedText.h"
 #include "ui/LayerCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -89,6 +90,18 @@ private:
     std::unique_ptr<ql::Lanes> lanes; // the paint's snapshot, kept to spare an allocation per paint
     std::optional<juce::Rectangle<int>> drawnPlayhead; // what the last paint's playhead covers
 
+    /** The title as last worked out, and what it was worked out for: a playhead's strip paints
+        the lane many times a second with the same title. */
+    struct Title
+    {
+        bool drawn = false;
+        int tool = -1;
+        float width = -1.0f;
+        juce::String shown, whole;
+    };
+    Title titleShown;
+    ui::FittedText titleText, noteText; // the title and the not-in-use note, laid out once
+
     /** The playhead's line at a song position, when the plot has room for it. */
     std::optional<juce::Rectangle<float>> playheadLine (double position) const;
     /** The lane with its playhead at `position`, or without one. */
@@ -100,7 +113,7 @@ private:
     void wrote();
 
     void paintScale (juce::Graphics&, juce::Rectangle<float> plot, bool synced) const;
-    void paintLine (juce::Graphics&, juce::Rectangle<float> plot, bool drawn);
+    void paintLine (juce::Graphics&, juce::Rectangle<float> plot, bool drawn, const ql::Settings& settings);
     void paintTitle (juce::Graphics&, bool drawn);
     void paintCornerBox (juce::Graphics&) const;
 

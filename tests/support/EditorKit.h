@@ -20,6 +20,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/Look.h"
 
+#include <functional>
 #include <memory>
 
 /** Reaches the editor's members by their names: EditorTestAccess::curveEditor (editor). The BUILD
@@ -225,6 +226,9 @@ public:
 
     void resize (int width, int height) { view->setSize (width, height); }
 
+    /** Lets the editor ask whether it shows as it does outside tests, instead of windowShown. */
+    void askTheWindowSystem() { view->windowShowing = editorShowing; }
+
     /** Closes the window as a host does and opens a new one at a size. */
     void reopen (int width = 1280, int height = 800)
     {
@@ -282,6 +286,7 @@ private:
         view->clock = [this] { return nowMs; };
         EditorTestAccess::lastTickMs (*view) = nowMs; // the constructor read the machine's clock
         view->mouseButtonDown = [this] { return buttonHeld; };
+        editorShowing = view->windowShowing;
         view->windowShowing = [this] { return windowShown; };
         view->setSize (width, height);
     }
@@ -290,6 +295,7 @@ private:
     testaudio::ScriptedPlayHead playHead;
     std::unique_ptr<QuillonAudioProcessor> owned;
     std::unique_ptr<QuillonAudioProcessorEditor> view;
+    std::function<bool()> editorShowing;
     bool prepared = false;
 };
 

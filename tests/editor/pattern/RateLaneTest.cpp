@@ -323,6 +323,43 @@ TEST_F (LaneFixture, APlayheadStripPaintsAsTheWholeLaneDoes)
     }
 }
 
+TEST_F (LaneFixture, AnUndrawnLineFollowsTheDryWetLineItReads)
+{
+    // Undrawn, with the Dry/Wet line on, the lane runs from Rate From to Rate To along that
+    // line: the line painted follows the Dry/Wet lane's curve, not a copy of it from before.
+    set ("masterOn", 1.0f);
+    set ("macroMode", 0.0f);
+    set ("hitFrom", 0.1f);
+    set ("hitTo", 0.9f);
+    auto& model = ProcessorTestAccess::model (processor);
+    const auto paintedWith = [&] (float build)
+    {
+        for (auto& v : model.laneCurve[(size_t) ql::laneBuild])
+            v.store (build);
+        return paintedWithin (rate, rate.getLocalBounds());
+    };
+    const auto low = paintedWith (0.0f), high = paintedWith (1.0f), lowAgain = paintedWith (0.0f);
+
+    // Midway along the plot, the stroke lies near Rate From on the low line, near Rate To on the high one.
+    const int x = 8 + (int) (plotW / 2.0f);
+    const auto strokeRow = [x] (const juce::Image& image)
+    {
+        int best = 0, row = -1;
+        for (int y = 22; y < (int) bottom; ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (const int level = c.getRed() + c.getGreen() + c.getBlue(); level > best)
+            {
+                best = level;
+                row = y;
+            }
+        }
+        return row;
+    };
+    EXPECT_GT (strokeRow (low), strokeRow (high) + (int) (plotH / 2.0f));
+    EXPECT_EQ (strokeRow (lowAgain), strokeRow (low));
+}
+
 TEST (RateLaneText, KnobValueTexts)
 {
     struct Case
