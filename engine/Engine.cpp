@@ -1,4 +1,5 @@
 #include "engine/Engine.h"
+#include "engine/dsp/Silence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,12 +91,7 @@ bool Engine::partIsSilent (const ChunkContext& ctx) const noexcept
         if (v.active)
             return false;
 
-    if (ctx.inL != nullptr)
-        for (int i = 0; i < ctx.length; ++i)
-            if (ctx.inL[i] != 0.0f || (ctx.inR != nullptr && ctx.inR[i] != 0.0f))
-                return false;
-
-    return true;
+    return isSilent (ctx.inL, ctx.length) && (ctx.inL == nullptr || isSilent (ctx.inR, ctx.length));
 }
 
 void Engine::holdAtStart() noexcept

@@ -279,17 +279,19 @@ void QuillonAudioProcessor::passDelayedDryInput (juce::AudioBuffer<float>* out)
     auto* ring1 = dryDelay.getWritePointer (1);
     const auto* in0 = dryInput.getReadPointer (0);
     const auto* in1 = dryInput.getReadPointer (1);
-    int pos = dryDelayPos;
+    int pos = dryDelayPos < length ? dryDelayPos : 0;
 
-    for (int i = 0; i < n; ++i)
+    // In stretches up to the ring's end: each sample of a stretch is read out before it is written.
+    for (int i = 0; i < n && length > 0;)
     {
-        const float left = ring0[pos], right = ring1[pos];
-        ring0[pos] = in0[i];
-        ring1[pos] = in1[i];
-        pos = pos + 1 < length ? pos + 1 : 0;
-
+        const int k = std::min (n - i, length - pos);
         for (int c = 0; c < outChannels; ++c)
-            out->getWritePointer (c)[i] = c == 0 ? left : right;
+            std::copy (c == 0 ? ring0 + pos : ring1 + pos, c == 0 ? ring0 + pos + k : ring1 + pos + k,
+                       out->getWritePointer (c) + i);
+        std::copy (in0 + i, in0 + i + k, ring0 + pos);
+        std::copy (in1 + i, in1 + i + k, ring1 + pos);
+        i += k;
+        pos = pos + k < length ? pos + k : 0;
     }
 
     dryDelayPos = pos;

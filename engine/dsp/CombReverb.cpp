@@ -1,4 +1,5 @@
 #include "engine/dsp/CombReverb.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/ZeroedLines.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void CombReverb::prepare (double sampleRate)
     constexpr double smoothTime = 0.01;
     for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         ramp->reset (sampleRate, smoothTime);
+    idleSteps = 0;
 
     restartLines(); // the lines were just zeroed
 }
@@ -146,18 +148,24 @@ void CombReverb::setParameters (const Parameters& p) noexcept
     const float wetScaleFactor = 3.0f;
     const float dryScaleFactor = 2.0f;
     const float wet = p.wetLevel * wetScaleFactor;
-    dryGain.setTargetValue (p.dryLevel * dryScaleFactor);
-    wetGain1.setTargetValue (0.5f * wet * (1.0f + p.width));
-    wetGain2.setTargetValue (0.5f * wet * (1.0f - p.width));
-
     const bool frozen = p.freezeMode >= 0.5f;
+    const float targets[] { frozen ? 0.0f : p.damping * 0.4f, frozen ? 1.0f : p.roomSize * 0.28f + 0.7f,
+                            p.dryLevel * dryScaleFactor, 0.5f * wet * (1.0f + p.width), 0.5f * wet * (1.0f - p.width) };
+
+    // A new target starts its ramp from the current value: the steps owed come first.
+    const std::array<juce::SmoothedValue<float>*, 5> ramps { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 };
+    for (size_t k = 0; k < ramps.size() && idleSteps > 0; ++k)
+        if (! (targets[k] == ramps[k]->getTargetValue()))
+            catchUp();
+
     gain = frozen ? 0.0f : 0.015f;
-    damping.setTargetValue (frozen ? 0.0f : p.damping * 0.4f);
-    feedback.setTargetValue (frozen ? 1.0f : p.roomSize * 0.28f + 0.7f);
+    for (size_t k = 0; k < ramps.size(); ++k)
+        ramps[k]->setTargetValue (targets[k]);
 }
 
 void CombReverb::restAt (const Parameters& p) noexcept
 {
+    idleSteps = 0; // the ramps are set outright: the steps owed would change nothing
     setParameters (p);
     for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
         ramp->setCurrentAndTargetValue (ramp->getTargetValue());
@@ -165,16 +173,31 @@ void CombReverb::restAt (const Parameters& p) noexcept
 
 void CombReverb::skip (int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
-            ramp->getNextValue();
+    // Owed, not taken: an idle reverb reads no ramp, and is mostly set to rest again (restAt)
+    // before it would. Past its end a ramp holds still, so the count may stop growing there.
+    idleSteps = (int) std::min<std::int64_t> ((std::int64_t) idleSteps + n, 1 << 30);
+}
+
+void CombReverb::catchUp() noexcept
+{
+    // Each ramp steps on its own, on a copy held in registers, and only while it still moves:
+    // the same additions as stepping all five sample by sample, without the ones at rest.
+    const int n = idleSteps;
+    idleSteps = 0;
+    for (auto* ramp : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+    {
+        if (! ramp->isSmoothing())
+            continue;
+        auto local = *ramp;
+        for (int i = 0; i < n && local.isSmoothing(); ++i)
+            local.getNextValue();
+        *ramp = local;
+    }
 }
 
 void CombReverb::processStereo (float* left, float* right, int n) noexcept
 {
-    bool silent = true;
-    for (int i = 0; i < n; ++i)
-        silent = silent && left[i] == 0.0f && right[i] == 0.0f;
+    const bool silent = isSilent (left, n) && isSilent (right, n);
 
     if (idle)
     {
@@ -183,12 +206,11 @@ void CombReverb::processStereo (float* left, float* right, int n) noexcept
             // Nothing in, nothing stored: the reverb would put out exact zeros.
             std::fill (left, left + n, 0.0f);
             std::fill (right, right + n, 0.0f);
-            if (damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing() || wetGain1.isSmoothing()
-                || wetGain2.isSmoothing())
-                skip (n);
+            skip (n);
             return;
         }
         idle = false;
+        catchUp();
     }
 
     if (! silent)

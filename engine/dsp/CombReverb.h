@@ -54,6 +54,8 @@ private:
     void clearLines() noexcept;
     void restartLines() noexcept; // read indices and idle state of lines that hold zeros
     void skip (int n) noexcept;
+    /** Takes the ramp steps an idle stretch owes them. */
+    void catchUp() noexcept;
     /** Processes n samples; with trackPeak, returns the largest value written into a line. */
     template <bool trackPeak>
     float run (float* left, float* right, int n) noexcept;
@@ -71,6 +73,7 @@ private:
     juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 
     bool idle = true;      // the lines hold nothing but zeros and the input has been silent
+    int idleSteps = 0;     // samples the ramps have yet to step through for the idle stretch behind
     int quietSamples = 0;  // samples since a line last took a value above quietLevel
 };
 

@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #define QL_SILENCE_SSE2 1
+#else
+ #define QL_SILENCE_SSE2 0
+#endif
+
 namespace ql
 {
 
@@ -13,8 +20,18 @@ inline bool isSilent (const float* x, int n) noexcept
 {
     if (x == nullptr)
         return true;
+    int i = 0;
     bool loud = false;
-    for (int i = 0; i < n; ++i)
+#if QL_SILENCE_SSE2
+    // Four at a time, with the same comparison (a vector compare reads the rounding and
+    // denormal modes as the scalar one does).
+    const __m128 zero = _mm_setzero_ps();
+    __m128 any = zero;
+    for (; i + 4 <= n; i += 4)
+        any = _mm_or_ps (any, _mm_cmpneq_ps (_mm_loadu_ps (x + i), zero));
+    loud = _mm_movemask_ps (any) != 0;
+#endif
+    for (; i < n; ++i)
         loud |= x[i] != 0.0f;
     return ! loud;
 }
@@ -26,7 +43,14 @@ inline bool isPositiveZero (const float* x, int n) noexcept
     if (x == nullptr)
         return true;
     std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if QL_SILENCE_SSE2
+    __m128i any = _mm_setzero_si128();
+    for (; i + 4 <= n; i += 4)
+        any = _mm_or_si128 (any, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (x + i)));
+    bits = _mm_movemask_epi8 (_mm_cmpeq_epi32 (any, _mm_setzero_si128())) == 0xffff ? 0u : 1u;
+#endif
+    for (; i < n; ++i)
     {
         std::uint32_t w;
         std::memcpy (&w, x + i, sizeof (w));

@@ -137,6 +137,26 @@ void CaptureRing::run (ChunkContext& ctx) noexcept
     float* left = ctx.outL;
     float* right = ctx.outR;
 
+    if constexpr (silent)
+    {
+        // No tape stop and no run going, and every sample of the part on the step the ring last
+        // saw (positions only grow within a part that does not reach the loop point, so its first
+        // and last sample bound the rest): each sample would only move the write position on.
+        if (ringAction == 0 && ! (call.hasTapeStop && call.running) && call.advance >= 0.0 && n > 0)
+        {
+            const double first = ctx.beatAt (0) - ctx.cycleStart, last = ctx.beatAt (n - 1) - ctx.cycleStart;
+            if (first > -1.0e9 && last < call.totalBeats && (std::int64_t) std::floor (4.0 * first) == ringStep
+                && (std::int64_t) std::floor (4.0 * last) == ringStep)
+            {
+                tapeActive = false;
+                captureWrite += n % R;
+                if (captureWrite >= R)
+                    captureWrite -= R;
+                return;
+            }
+        }
+    }
+
     const auto rows = ChopRowResolver::forChunk (ctx);
 
     const double edgeSamples = 0.003 * sampleRate;

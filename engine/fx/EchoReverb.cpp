@@ -287,9 +287,9 @@ bool EchoReverb::processSilentEcho (ChunkContext& ctx, const float* sendL, const
         }
     }
 
-    for (int i = 0; i < n; ++i)
-        if (++echoWrite >= echoLength)
-            echoWrite = 0;
+    echoWrite += n % echoLength;
+    if (echoWrite >= echoLength)
+        echoWrite -= echoLength;
     echoQuietRun = std::min<std::int64_t> (echoQuietRun + n, (std::int64_t) 1 << 40);
     ++skippedParts;
     return true;

@@ -41,7 +41,14 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
     const double fadeSamples = 0.004 * sampleRate;
     const double decaySamples = 0.035 * sampleRate;
 
-    for (int i = 0; i < n; ++i)
+    // Stopped, no row acts: every sample would only clear the run.
+    if (! call.running && n > 0)
+    {
+        envAction = 0;
+        envStep = -1;
+    }
+
+    for (int i = 0; i < n && call.running; ++i)
     {
         const double t = ctx.positionAt (i);
 
@@ -99,11 +106,11 @@ void EnvelopeRow::process (ChunkContext& ctx) noexcept
     }
 
     // Gap-tail gate: the dry mix fades out in the gap while the sends' tails ring on.
-    if (s.gapTail || gapGate < 1.0f)
+    // The gate closes on the gap's first sample (after the loop point the new build's position
+    // counts). Open and with no gap to close for, it multiplies every sample by exactly 1.
+    const bool gateable = s.gapTail && s.dropGap > 0.0 && call.running;
+    if ((s.gapTail || gapGate < 1.0f) && (gateable || gapGate != 1.0f))
     {
-        // The gate closes on the gap's first sample (after the loop point the new build's
-        // position counts).
-        const bool gateable = s.gapTail && s.dropGap > 0.0 && call.running;
         for (int i = 0; i < n; ++i)
         {
             const bool inGap = gateable && ctx.positionAt (i) >= call.gapStart;

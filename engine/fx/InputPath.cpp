@@ -2,6 +2,7 @@
 
 #include "engine/ChunkContext.h"
 #include "engine/HitPatterns.h"
+#include "engine/dsp/Silence.h"
 #include "engine/dsp/StateGuards.h"
 #include "engine/dsp/ZeroedLines.h"
 
@@ -194,6 +195,16 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
         // B. Pitch ratio and shifter constants of the chunk.
         const double ratio = chunkRatio (ctx);
         const float wetTarget = std::abs (ratio - 1.0) > 0.0001 ? 1.0f : 0.0f;
+        const auto* hits = ctx.playedHits;
+        const bool gated = s.rateGate && ctx.call.running && hits != nullptr && ! hits->empty();
+
+        if (skipSilence && ! gated && processSilentInput (ctx, inR, n, wetTarget, inputFadeCount))
+        {
+            std::fill (yL, yL + n, 0.0f);
+            std::fill (yR, yR + n, 0.0f);
+            mix (ctx, n, true, yL, yR);
+            return;
+        }
         const double Lg = grainLength;
         const double dStep = 1.0 - ratio;
         const double pStep = std::abs (1.0 - ratio) / Lg;
@@ -203,8 +214,6 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
         const float cw = (float) (1.0 - std::exp (-1.0 / (0.02 * sr)));
 
         // Envelope constants.
-        const auto* hits = ctx.playedHits;
-        const bool gated = s.rateGate && ctx.call.running && hits != nullptr && ! hits->empty();
         const auto attackSamples = (std::int64_t) (std::max (s.gateA, 0.0003f) * sr);
         const auto envCoeff = [sr] (float tau) { return (float) std::exp (-3.0 / (std::max ((double) tau, 0.0003) * sr)); };
         const float cAttack = envCoeff (s.gateA), cDecay = envCoeff (s.gateD), cRelease = envCoeff (s.gateR);
@@ -309,10 +318,75 @@ void InputPath::process (ChunkContext& ctx, bool snap, std::int64_t& inputFadeCo
         }
     }
 
+    mix (ctx, n, hasInput, yL, yR);
+}
+
+bool InputPath::processSilentInput (ChunkContext& ctx, const float* inR, int n, float wetTarget,
+                                    std::int64_t& inputFadeCount) noexcept
+{
+    const Settings& s = *ctx.settings;
+    // Zeros in (of either sign), no shift under way or coming, the envelope resting at 1 and every
+    // factor finite: each sample comes out of the gate and the tail fade as +0, and the
+    // shifter's glide settles on +0.
+    if (! (shifterWet == 0.0f && wetTarget == 0.0f && inputEnvLevel == 1.0f && std::isfinite (s.gateD)
+           && std::isfinite (s.inputGateMix) && std::isfinite (s.input)))
+        return false;
+    if (! (isSilent (ctx.inL, n) && isSilent (inR, n)))
+        return false;
+
+    // The lines take the zeros as they came, signs and all.
+    const int N = lineLength;
+    for (int i = 0; i < n;)
+    {
+        const int k = std::min (n - i, N - grainWrite);
+        std::copy (ctx.inL + i, ctx.inL + i + k, grainLine[0].data() + grainWrite);
+        std::copy (inR + i, inR + i + k, grainLine[1].data() + grainWrite);
+        float* mono = monoLine.data() + grainWrite;
+        for (int j = 0; j < k; ++j)
+            mono[j] = mono[j + N] = ctx.inL[i + j] + inR[i + j];
+        i += k;
+        grainWrite = grainWrite + k >= N ? 0 : grainWrite + k;
+    }
+
+    shifterWet = 0.0f;
+    samplesSinceSearch += n;
+    if (ctx.call.holdPos >= 0.0)
+        inputFadeCount += n;
+    ++skippedParts;
+    return true;
+}
+
+void InputPath::mix (ChunkContext& ctx, int n, bool hasInput, const float* yL, const float* yR) noexcept
+{
     // E. Mix point.
     float* left = ctx.outL;
     float* right = ctx.outR;
-    const float inputLevel = s.input;
+    const float inputLevel = ctx.settings->input;
+    if (! voiceLevel.isRamping())
+    {
+        // The level holds: every sample takes the same gain the ramp would hand out.
+        const float g = voiceLevel.getTarget();
+        if (! hasInput)
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] *= g;
+            for (int i = 0; right != nullptr && i < n; ++i)
+                right[i] *= g;
+        }
+        else if (right != nullptr)
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] = left[i] * g + yL[i] * inputLevel;
+            for (int i = 0; i < n; ++i)
+                right[i] = right[i] * g + yR[i] * inputLevel;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                left[i] = left[i] * g + 0.5f * (yL[i] + yR[i]) * inputLevel;
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i)
     {
         const float g = voiceLevel.next();

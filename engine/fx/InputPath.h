@@ -58,10 +58,22 @@ public:
     std::int64_t inputEnvAttackCount = 0;
     int searchesDone = 0; // lag searches run since prepare (for the cost bound's tests)
 
+    /** Whether a chunk of silent input with the shifter and the gate at rest skips the shifter and
+        the envelope (the same samples come out); off only to check that it does. */
+    bool skipSilence = true;
+    /** Parts of chunks that went that way, for tests. */
+    std::int64_t skippedParts = 0;
+
 private:
     void resetState() noexcept;
     int searchBestLag (int w, double referenceDelay, int base) noexcept;
     float readGrain (const std::vector<float>& line, double q) const noexcept;
+    /** A chunk of zeros in with the shifter and the envelope at rest: writes the lines and moves
+        the counts on, and says so; otherwise leaves everything as it was and returns false. */
+    bool processSilentInput (ChunkContext& ctx, const float* inR, int n, float wetTarget,
+                             std::int64_t& inputFadeCount) noexcept;
+    /** Mixes the processed input (when there is one) into the chunk's voice sum. */
+    void mix (ChunkContext& ctx, int n, bool hasInput, const float* yL, const float* yR) noexcept;
 
     double sampleRate = 44100.0;
     std::vector<float> grainLine[2];

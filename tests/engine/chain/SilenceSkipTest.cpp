@@ -1,5 +1,6 @@
 // The stages that take a chunk of silence at rest without running their filters and lines (the
-// echo, the sweep filters, the width stage, the capture ring, the output stage's dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
+// input path, the echo, the sweep filters, the width stage, the capture ring, the output stage's
+// dynamics and look-ahead) must put out exactly what running them would: sound, a long silence in
 // which the lanes, the echo's character and the filter knobs keep moving, then sound again, rendered
 // with the skips on and off, must agree bit for bit (the sign of every zero included), and the
 // skips must really have been taken.
@@ -41,7 +42,7 @@ juce::AudioBuffer<float> soundSilenceSound (int silenceSeconds)
 struct Run
 {
     juce::AudioBuffer<float> out;
-    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0, widthSkips = 0, ringSkips = 0;
+    std::int64_t echoSkips = 0, filterSkips = 0, outputSkips = 0, widthSkips = 0, ringSkips = 0, inputSkips = 0;
 };
 
 /** What the output stage does besides passing the sound on. */
@@ -54,7 +55,7 @@ enum class Dynamics
 };
 
 Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynamics dynamics, int silenceSeconds,
-            bool endFill)
+            bool endFill, bool inputShift)
 {
     // With the end fill, the second build's last two beats (a 1/16 repeat over the silent ring)
     // start in the silence and run on into the returning sound.
@@ -109,6 +110,13 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     ql::EngineTestAccess::effects (fx.engine).output.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).bandWidth.skipSilence = skips;
     ql::EngineTestAccess::effects (fx.engine).captureRing.skipSilence = skips;
+    ql::EngineTestAccess::effects (fx.engine).input.skipSilence = skips;
+    // With the input shifted: unshifted through the first sound, up an octave from 50 ms into
+    // the silence (the shifter then reads the sound and the silence its line took while the
+    // path was skipped) for half a second, unshifted again (the glide dies away), and up again
+    // just before the sound returns, the glide under way when it does.
+    if (inputShift)
+        fx.lane (ql::lanePitch, 0.75f);
 
     const auto in = soundSilenceSound (silenceSeconds);
     const int num = in.getNumSamples();
@@ -120,6 +128,8 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     {
         // Just before the sound returns, the Haas type at a width it has not had: its glide is
         // still moving when the sound arrives.
+        if (inputShift)
+            fx.s.pitch = (pos >= (int) (1.05 * rate) && pos < (int) (1.5 * rate)) || pos > lateTurn ? 12.0f : 0.0f;
         if (pos <= lateTurn && lateTurn < pos + block)
         {
             fx.s.widthType = 1;
@@ -146,6 +156,7 @@ Run render (bool skips, int outputChannels, int block, int firstEchoType, Dynami
     r.outputSkips = ql::EngineTestAccess::effects (fx.engine).output.skippedParts;
     r.widthSkips = ql::EngineTestAccess::effects (fx.engine).bandWidth.skippedParts;
     r.ringSkips = ql::EngineTestAccess::effects (fx.engine).captureRing.skippedParts;
+    r.inputSkips = ql::EngineTestAccess::effects (fx.engine).input.skippedParts;
     return r;
 }
 } // namespace
@@ -158,7 +169,7 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
         int outputChannels, block, echoType;
         Dynamics dynamics;
         int silenceSeconds;
-        bool endFill = false;
+        bool endFill = false, inputShift = false;
     };
     // Blocks that cut the 32-sample chunks into parts, mono and stereo, from the plain and the Tape
     // echo, with the output's dynamics off and on.
@@ -169,15 +180,18 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
                          { "mono, 45, dynamics", 1, 45, 2, Dynamics::all, 5 },
                          { "stereo, 64, limiter", 2, 64, 0, Dynamics::limiterOnly, 1 },
                          { "stereo, 128, automatic gain", 2, 128, 0, Dynamics::autoGainOnly, 4 },
-                         { "stereo, 256, end fill", 2, 256, 0, Dynamics::none, 12, true } };
+                         { "stereo, 256, end fill", 2, 256, 0, Dynamics::none, 12, true },
+                         { "stereo, 192, input shifted", 2, 192, 3, Dynamics::none, 12, false, true } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto on = render (true, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill);
-        const auto off = render (false, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill);
+        const auto on = render (true, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill,
+                                c.inputShift);
+        const auto off = render (false, c.outputChannels, c.block, c.echoType, c.dynamics, c.silenceSeconds, c.endFill,
+                                 c.inputShift);
 
-        if (c.dynamics == Dynamics::none)
+        if (c.dynamics == Dynamics::none && ! c.inputShift) // the shifted tape echo rings longer
         {
             EXPECT_GT (on.echoSkips, 1000);
             EXPECT_GT (on.filterSkips, 1000);
@@ -188,6 +202,8 @@ TEST (SilenceSkip, SilenceAtRestComesOutBitForBitAsProcessed)
         if (c.silenceSeconds > 2)
             EXPECT_GT (on.ringSkips, 300);
         EXPECT_EQ (off.ringSkips, 0);
+        EXPECT_GT (on.inputSkips, 300);
+        EXPECT_EQ (off.inputSkips, 0);
         EXPECT_EQ (off.echoSkips, 0);
         EXPECT_EQ (off.filterSkips, 0);
         EXPECT_EQ (off.outputSkips, 0);

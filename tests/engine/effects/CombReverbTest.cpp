@@ -144,3 +144,49 @@ TEST (CombReverb, SkipsItsWorkWhileSilentAndWakesUpExactly)
     for (int i = 0; i < 256; ++i)
         EXPECT_TRUE (sameBits (a[(size_t) i], a2[(size_t) i]) && sameBits (b[(size_t) i], b2[(size_t) i])) << i;
 }
+
+TEST (CombReverb, RampsMovedWhileIdleMeetTheNextSoundAsTheLibrarys)
+{
+    // Idle from the start while its parameters change every few chunks (calls of odd lengths
+    // end inside the ramps and past their ends), then a burst: its ramps must stand exactly
+    // where the library's, which worked through the silence sample by sample, stand.
+    const double rate = 48000.0;
+    juce::Reverb library;
+    CombReverb ours;
+    library.setParameters (parametersAt (0));
+    library.setSampleRate (rate);
+    ours.setParameters (parametersAt (0));
+    ours.prepare (rate);
+
+    const int silence = 30000, num = silence + (int) (0.3 * rate); // the noise sounds from there
+    auto l = burstyNoise (num, 5u), r = burstyNoise (num, 6u);
+    std::fill (l.begin(), l.begin() + silence, 0.0f);
+    std::fill (r.begin(), r.begin() + silence, 0.0f);
+    auto l2 = l, r2 = r;
+    int mismatches = 0, idleChunks = 0;
+    for (int pos = 0, chunk = 0; pos < num; ++chunk)
+    {
+        const int n = std::min (chunk % 5 == 2 ? 29 : (chunk % 11 == 4 ? 7 : 32), num - pos);
+        // First a new target every third chunk, long before the last ramp ends, then every 40th,
+        // after the ramps have come to rest, and once more just before the burst, which meets
+        // the ramps on their way (the dry level's is heard at once; the others' only once the
+        // combs give back what they took, after their ramps have ended).
+        const bool lastTurn = pos <= silence - 200 && silence - 200 < pos + n;
+        if (lastTurn || (chunk < 200 ? chunk % 3 == 0 : chunk % 40 == 0))
+        {
+            auto p = parametersAt (chunk * 17);
+            if (lastTurn)
+                p.dryLevel = 0.37f;
+            library.setParameters (p);
+            ours.setParameters (p);
+        }
+        library.processStereo (l.data() + pos, r.data() + pos, n);
+        ours.processStereo (l2.data() + pos, r2.data() + pos, n);
+        idleChunks += ours.isIdle() ? 1 : 0;
+        for (int i = pos; i < pos + n; ++i)
+            mismatches += sameBits (l[(size_t) i], l2[(size_t) i]) && sameBits (r[(size_t) i], r2[(size_t) i]) ? 0 : 1;
+        pos += n;
+    }
+    EXPECT_GT (idleChunks, 500);
+    EXPECT_EQ (mismatches, 0);
+}

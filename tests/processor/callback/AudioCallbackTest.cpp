@@ -125,6 +125,26 @@ TEST (AudioCallback, BusyEffectBlockPassesItsInputDelayedByTheLatency)
     }
     EXPECT_FLOAT_EQ (rig.buffer.getSample (0, 100), 0.3f);
     EXPECT_FLOAT_EQ (rig.buffer.getSample (1, 100), -0.3f);
+
+    // A track that differs from sample to sample comes out of busy blocks as itself, 72 samples
+    // late, across the ring's ends (a block runs round it several times) and from block to block.
+    int played = 0;
+    rig.input = [&played] (int ch, int i) { return (ch == 0 ? 1.0f : -1.0f) * (float) (played + i + 1) * 1.0e-4f; };
+    std::vector<float> left, right;
+    for (int k = 0; k < 3; ++k, played += 512)
+    {
+        const juce::SpinLock::ScopedLockType held (rig.processor->getModelLock());
+        rig.play (ScriptedPlayHead::at ((1536 + played) * bps, CallbackRig::bpm));
+        for (int i = 0; i < 512; ++i)
+        {
+            left.push_back (rig.buffer.getSample (0, i));
+            right.push_back (rig.buffer.getSample (1, i));
+        }
+    }
+    int wrong = 0;
+    for (int i = 72; i < (int) left.size(); ++i)
+        wrong += left[(size_t) i] == (float) (i - 71) * 1.0e-4f && right[(size_t) i] == -(float) (i - 71) * 1.0e-4f ? 0 : 1;
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (AudioCallback, SidechainTriggerFiresThenHoldsUntilReArmed)
