@@ -32,6 +32,12 @@ void HostSafeTimer::runCheck()
         check();
 }
 
+void HostSafeTimer::setInterval (int intervalMs)
+{
+    if (getTimerInterval() != intervalMs)
+        startTimer (intervalMs);
+}
+
 void HostSafeTimer::disarm()
 {
     const std::lock_guard<std::mutex> held (mutex);

@@ -30,6 +30,12 @@ public:
     /** Message thread: what the timer runs; nothing once disarmed. Tests call it directly. */
     void runCheck();
 
+    /** Message thread (or the check itself): runs the check every `intervalMs` from now on. */
+    void setInterval (int intervalMs);
+
+    /** The interval the check runs at, in milliseconds. */
+    int getInterval() const noexcept { return getTimerInterval(); }
+
 private:
     void timerCallback() override { runCheck(); }
     void disarm();

@@ -1,8 +1,9 @@
 #include "processor/LearnedValues.h"
 
 void LearnedValues::bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterState,
-                          std::recursive_mutex& mutexOfTree, std::atomic<unsigned>* storeCount)
+                          std::recursive_mutex& mutexOfTree, std::atomic<unsigned>* storeCount, std::function<bool()> used)
 {
+    inUse = std::move (used);
     state = &parameterState;
     treeMutex = &mutexOfTree;
     stores = storeCount;
@@ -16,6 +17,12 @@ void LearnedValues::bind (juce::AudioProcessor& processor, juce::AudioProcessorV
             entries[(size_t) i] = { ranged, parameterState.getRawParameterValue (ranged->paramID) };
 
     announcer = std::make_unique<HostSafeTimer> (1000 / announcementsPerSecond, [this] { announce(); });
+}
+
+void LearnedValues::wake()
+{
+    if (announcer != nullptr)
+        announcer->setInterval (1000 / announcementsPerSecond);
 }
 
 LearnedValues::~LearnedValues()
@@ -44,6 +51,9 @@ void LearnedValues::set (int index, float normalised) noexcept
 
 void LearnedValues::announce()
 {
+    if (announcer != nullptr)
+        announcer->setInterval (1000 / (inUse == nullptr || inUse() ? announcementsPerSecond : restingChecksPerSecond));
+
     if (! anyChanged.exchange (false, std::memory_order_acquire))
         return;
 

@@ -5,6 +5,7 @@
 #include "processor/HostSafeTimer.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -27,9 +28,11 @@ public:
     /** Message thread: one entry per parameter of `processor`, in its order, with the plain value
         `state` keeps for it; starts the announcements. `treeMutex` is held while the tree is
         written (the host may replace the tree from a thread of its own while holding it).
-        `storeCount`, when given, counts each plain value stored, after the store. */
+        `storeCount`, when given, counts each plain value stored, after the store. `inUse`, when
+        given, tells whether a controller is learned or being learned: while none is, nothing can
+        be set and the timer only looks in now and then for one. */
     void bind (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& state, std::recursive_mutex& treeMutex,
-               std::atomic<unsigned>* storeCount = nullptr);
+               std::atomic<unsigned>* storeCount = nullptr, std::function<bool()> inUse = {});
 
     /** Any thread (hosts destroy plug-ins on threads of their own): no announcement runs once
         this returns. */
@@ -43,8 +46,17 @@ public:
         may too. */
     void announce();
 
-    /** How often the timer announces, per second. */
+    /** Message thread: a controller may be learned now; the announcements run at their full pace
+        at once. */
+    void wake();
+
+    /** The timer's interval in milliseconds (0 before bind). */
+    int announcementIntervalMs() const noexcept { return announcer != nullptr ? announcer->getInterval() : 0; }
+
+    /** How often the timer announces, per second, and how often it looks in while no controller
+        is learned: an idle instance need not wake its process thirty times a second. */
     static constexpr int announcementsPerSecond = 30;
+    static constexpr int restingChecksPerSecond = 4;
 
 private:
     struct Entry
@@ -59,5 +71,6 @@ private:
     std::vector<Entry> entries;
     std::unique_ptr<std::atomic<bool>[]> changed; // one flag per entry
     std::atomic<bool> anyChanged { false };
+    std::function<bool()> inUse;
     std::unique_ptr<HostSafeTimer> announcer;
 };

@@ -26,6 +26,7 @@ bool QuillonAudioProcessor::isLearnArmed (const juce::String& parameterId) const
 void QuillonAudioProcessor::toggleLearn (const juce::String& parameterId)
 {
     pendingLearn.exchange (isLearnArmed (parameterId) ? -1 : indexOfParameter (parameterId));
+    learnedValues.wake();
 }
 
 int QuillonAudioProcessor::learnedController (int index) const

@@ -6,6 +6,7 @@
 #include "engine/Melodies.h"
 #include "state/PresetConversion.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -77,7 +78,12 @@ QuillonAudioProcessor::QuillonAudioProcessor (Edition e)
 
     for (auto& entry : learnMap)
         entry = -1;
-    learnedValues.bind (*this, apvts, stateMutex, &parameterStores.count);
+    learnedValues.bind (*this, apvts, stateMutex, &parameterStores.count, [this]
+    {
+        if (pendingLearn.load() >= 0)
+            return true;
+        return std::any_of (learnMap.begin(), learnMap.end(), [] (const auto& entry) { return entry.load (std::memory_order_relaxed) >= 0; });
+    });
 
     if (! isEffectEdition())
         loadBuiltin (0, 0);

@@ -15,4 +15,7 @@ struct ProcessorTestAccess
 
     /** The settings the last block rendered from. */
     static const ql::Settings& blockSettings (const QuillonAudioProcessor& p) { return p.block.settings; }
+
+    /** The values learned controllers set, and their announcements. */
+    static LearnedValues& learnedValues (QuillonAudioProcessor& p) { return p.learnedValues; }
 };

@@ -6,6 +6,7 @@
 #include "support/CountingAllocator.h"
 #include "support/CountingLocks.h"
 #include "support/JuceEnvironment.h"
+#include "support/ProcessorTestAccess.h"
 #include "support/ScriptedPlayHead.h"
 
 #include <gtest/gtest.h>
@@ -147,4 +148,30 @@ TEST (LearnedControllers, TheCountersCount)
     delete probe;
     EXPECT_GT (testlocks::locks.load(), locksBefore);
     EXPECT_GT (testalloc::allocations.load(), allocationsBefore);
+}
+
+TEST (LearnedControllers, AnInstanceWithoutOneLooksInSeldomUntilOneIsLearned)
+{
+    // Idle instances need not wake their process thirty times a second; a learned or armed
+    // controller gets its announcements at the full pace.
+    QuillonAudioProcessor p (Edition::instrument);
+    constexpr int full = 1000 / LearnedValues::announcementsPerSecond, resting = 1000 / LearnedValues::restingChecksPerSecond;
+    const int hp = indexOf (p, "hp");
+    auto& learned = ProcessorTestAccess::learnedValues (p);
+
+    learned.announce();
+    EXPECT_EQ (learned.announcementIntervalMs(), resting);
+
+    p.toggleLearn ("hp"); // armed: a controller may arrive any moment
+    EXPECT_EQ (learned.announcementIntervalMs(), full);
+    learned.announce();
+    EXPECT_EQ (learned.announcementIntervalMs(), full);
+
+    p.toggleLearn ("hp"); // disarmed again, nothing learned
+    learned.announce();
+    EXPECT_EQ (learned.announcementIntervalMs(), resting);
+
+    p.learnMap[7] = hp; // as a restored state learns it
+    learned.announce();
+    EXPECT_EQ (learned.announcementIntervalMs(), full);
 }
