@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -122,5 +123,38 @@ TEST (LayerCache, WithoutABackdropTheViewStaysTransparentAndPaintsInPlace)
     paintArea (plot, screen, plot.getLocalBounds());
     EXPECT_EQ (repaintkit::compare (screen, inPlace (plot)).most, 0);
     EXPECT_FALSE (plot.layer.isKept());
+}
+} // namespace
+
+namespace
+{
+TEST (LayerCache, AScaledPictureIsTheViewPaintedInPlaceAtThatScale)
+{
+    // A window at twice the pixels: the picture is kept in the pixels the paint ends up in, and
+    // shown again, whole or in a strip, it gives what painting in place gives.
+    Plot plot;
+    plot.layer.setBackdrop ([] { return backdrop; });
+    plot.playhead = juce::Rectangle<int> (140, 0, 3, 120);
+
+    const auto atScale = [] (juce::Image& image, juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& paint)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        g.reduceClipRegion (area);
+        paint (g);
+    };
+    juce::Image expected (juce::Image::ARGB, 600, 240, false), screen (juce::Image::ARGB, 600, 240, false);
+    expected.clear (expected.getBounds(), backdrop);
+    screen.clear (screen.getBounds(), juce::Colours::magenta.withAlpha (0.5f));
+    atScale (expected, plot.getLocalBounds(), [&] (juce::Graphics& g) { plot.paintPlot (g, true); });
+
+    plot.repaint();
+    atScale (screen, plot.getLocalBounds(), [&] (juce::Graphics& g) { plot.paintEntireComponent (g, false); });
+    EXPECT_TRUE (plot.layer.isKept());
+    EXPECT_EQ (repaintkit::compare (screen, expected).most, 0) << "whole";
+
+    plot.repaint (20, 0, 24, 120); // part of the still picture drawn again
+    atScale (screen, { 20, 0, 24, 120 }, [&] (juce::Graphics& g) { plot.paintEntireComponent (g, false); });
+    EXPECT_EQ (repaintkit::compare (screen, expected).most, 0) << "a strip";
 }
 } // namespace
