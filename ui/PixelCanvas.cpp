@@ -3,6 +3,7 @@
 
 #include "ui/PixelCanvas.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
