@@ -6,6 +6,8 @@
 // link Xlib). Xlib's header is not included: its macros clash with JUCE's names; the few calls
 // and the key event's layout are declared here instead, as Xlib's ABI fixes them.
 
+#include "support/JuceEnvironment.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@ extern "C" void* XOpenDisplay (const char* name);
 extern "C" unsigned char XKeysymToKeycode (void* display, unsigned long keysym);
 extern "C" int XSendEvent (void* display, unsigned long window, int propagate, long eventMask, void* event);
 extern "C" int XFlush (void* display);
+extern "C" unsigned long XInternAtom (void* display, const char* name, int onlyIfExists);
 
 namespace xkeyboard
 {
@@ -30,13 +33,26 @@ struct KeyEvent
     int sameScreen;
 };
 
+/** XClientMessageEvent. */
+struct MessageEvent
+{
+    int type;
+    unsigned long serial;
+    int sendEvent;
+    void* display;
+    unsigned long window, messageType;
+    int format;
+    long data[5];
+};
+
 union Event
 {
     KeyEvent key;
+    MessageEvent message;
     long pad[24];
 };
 
-inline constexpr int keyPressType = 2, keyReleaseType = 3;
+inline constexpr int keyPressType = 2, keyReleaseType = 3, clientMessageType = 33;
 inline constexpr long keyPressMask = 1L << 0, keyReleaseMask = 1L << 1;
 inline constexpr unsigned int controlMask = 1u << 2;
 
@@ -73,6 +89,48 @@ inline bool sendKey (juce::Component& component, unsigned long keysym, bool down
     const bool sent = XSendEvent (display(), event.key.window, 0, down ? keyPressMask : keyReleaseMask, &event) != 0;
     XFlush (display());
     return sent;
+}
+
+/** Sends the window of `component` a message of a type no one handles. JUCE reads its X events
+    only when its connection turns readable; a reply it waits for elsewhere (a pointer query
+    from a timer, say) takes the events queued behind it into Xlib's own queue, where they sit
+    until the next event arrives. A real keyboard's next event comes soon; a test's may never. */
+inline void nudge (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr || display() == nullptr)
+        return;
+
+    Event event;
+    std::memset (&event, 0, sizeof (event));
+    event.message.type = clientMessageType;
+    event.message.sendEvent = 1;
+    event.message.display = display();
+    event.message.window = (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle();
+    event.message.messageType = XInternAtom (display(), "_TEST_NUDGE", 0);
+    event.message.format = 32;
+    XSendEvent (display(), event.message.window, 0, 0, &event); // no mask: to the window's own client
+    XFlush (display());
+}
+
+/** Handles messages until `done`, as testaudio::pumpUntil, nudging the window of `component`
+    every 20 ms (while it exists) so that keys already sent are read. */
+template <typename Done>
+bool pumpUntil (juce::Component& component, Done done)
+{
+    juce::Component::SafePointer<juce::Component> window (&component);
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20;
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+        if (done())
+            return true;
+        if (window != nullptr)
+            nudge (*window);
+    }
+    return done();
 }
 
 /** Presses and releases one key, with Control held around it when `control`. */

@@ -30,7 +30,7 @@ TEST (SaveNameDialogOnScreen, CtrlSTypeReturnSavesTheTypedName)
     ASSERT_TRUE (testaudio::pumpUntil ([&] { return editor.hasKeyboardFocus (true); }));
 
     ASSERT_TRUE (xkeyboard::press (editor, 's', true));
-    ASSERT_TRUE (testaudio::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+    ASSERT_TRUE (xkeyboard::pumpUntil (editor, [] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
     auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     EXPECT_EQ (dialog->getName(), "Save preset");
 
@@ -40,8 +40,10 @@ TEST (SaveNameDialogOnScreen, CtrlSTypeReturnSavesTheTypedName)
     EXPECT_LE (std::abs (centre.y - windowCentre.y), 2) << centre.toString() << " " << windowCentre.toString();
 
     ASSERT_TRUE (xkeyboard::type (*dialog, "my build"));
+    EXPECT_TRUE (xkeyboard::pumpUntil (editor, [&] { return dialog->getTextEditorContents ("name") == "my build"; }))
+        << dialog->getTextEditorContents ("name");
     ASSERT_TRUE (xkeyboard::press (*dialog, xkeyboard::returnKey));
-    ASSERT_TRUE (testaudio::pumpUntil ([&] { return p.getCurrentPresetName() == "my build"; })) << p.getCurrentPresetName();
+    ASSERT_TRUE (xkeyboard::pumpUntil (editor, [&] { return p.getCurrentPresetName() == "my build"; })) << p.getCurrentPresetName();
     EXPECT_FALSE (p.hasUnsavedChanges());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }

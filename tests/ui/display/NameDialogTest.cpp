@@ -77,9 +77,9 @@ TEST (NameDialog, OpensWithTheNameFocusedAndSelectedSoTypingReplacesIt)
 
     // Keys from the keyboard replace the proposed name; Return saves what was typed.
     ASSERT_TRUE (xkeyboard::type (*dialog, "big riser 2"));
-    EXPECT_TRUE (testaudio::pumpUntil ([&] { return name->getText() == "big riser 2"; })) << name->getText();
+    EXPECT_TRUE (xkeyboard::pumpUntil (*dialog, [&] { return name->getText() == "big riser 2"; })) << name->getText();
     ASSERT_TRUE (xkeyboard::press (*dialog, xkeyboard::returnKey));
-    ASSERT_TRUE (testaudio::pumpUntil ([&] { return answer.has_value(); }));
+    ASSERT_TRUE (xkeyboard::pumpUntil (*dialog, [&] { return answer.has_value(); }));
     EXPECT_EQ (answer->name, "big riser 2");
     EXPECT_EQ (answer->category, "Leads");
 }
