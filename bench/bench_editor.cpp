@@ -235,19 +235,25 @@ void paintLaneEditor (benchmark::State& state, PlayingEditor& e, Setup&& setup)
     lanes.setLookAndFeel (nullptr);
 }
 
+/** The lane editor as it opens (0); on the LFO Depth lane with its own LFO on and the global
+    LFO at 0.8 (1); on that lane as it opens (2); with only the global LFO at 0.8 (3). */
 void laneEditorPaint (benchmark::State& state)
 {
     PlayingEditor e;
     auto& p = e.processor;
-    const bool busy = state.range (2) != 0;
-    if (busy)
-    {
+    const auto setup = state.range (2);
+    if (setup == 1 || setup == 3)
         p.apvts.getParameter ("lfoDepth")->setValueNotifyingHost (0.8f);
+    if (setup == 1)
+    {
         ql::LaneLfo lfo;
         lfo.on = true;
         lfo.depth = 0.6f;
         p.setLaneLfo (ql::laneLfoDepth, lfo);
         p.setLaneOn (ql::laneLfoDepth, true);
+    }
+    if (setup != 0)
+    {
         const auto lock = p.lockState();
         p.setSelectedLane (ql::laneLfoDepth);
     }
@@ -259,6 +265,8 @@ BENCHMARK (laneEditorPaint)
     ->Args ({ 1248, 320, 1 })
     ->Args ({ 1888, 820, 0 })
     ->Args ({ 1888, 820, 1 })
+    ->Args ({ 1888, 820, 2 })
+    ->Args ({ 1888, 820, 3 })
     ->Unit (benchmark::kMillisecond);
 
 void laneEditorRowsPaint (benchmark::State& state)

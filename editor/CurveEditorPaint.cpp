@@ -94,8 +94,7 @@ void CurveEditor::paint (juce::Graphics& g)
 void CurveEditor::paintStill (juce::Graphics& g, const Frame& f)
 {
     const auto& theme = ui::themeOf (*this);
-    g.setColour (theme.panelColour());
-    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 8.0f);
+    ui::fillRoundedRectangle (g, getLocalBounds().toFloat(), 8.0f, theme.panelColour(), layer.canvas());
 
     paintGrid (g, f);
     paintAxis (g, f);

@@ -6,6 +6,7 @@
 
 #include "engine/ChopPatterns.h"
 #include "engine/LaneEval.h"
+#include "ui/RoundedFill.h"
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
@@ -95,8 +96,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
 
     // 1. The chop panel.
     const auto panel = layout.chopPanel();
-    g.setColour (panelFill);
-    g.fillRoundedRectangle (panel, 4.0f);
+    ui::fillRoundedRectangle (g, panel, 4.0f, panelFill, layer.canvas());
     g.setColour (panelOutline);
     g.drawRoundedRectangle (panel, 4.0f, 1.0f);
 
@@ -107,8 +107,7 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
         const int kind = kinds[(size_t) r];
         const auto rc = on[(size_t) r] ? ui::chopColour (std::clamp (kind, 0, 12)) : theme.dimTextColour();
 
-        g.setColour (alpha (theme.windowColour(), 0x99));
-        g.fillRoundedRectangle (layout.rowBand (r), 2.0f);
+        ui::fillRoundedRectangle (g, layout.rowBand (r), 2.0f, alpha (theme.windowColour(), 0x99), layer.canvas());
 
         const int wholeBeats = (int) std::floor (beats);
         if (pxStep >= 3.0f && wholeBeats > 0)
@@ -249,9 +248,8 @@ void CurveEditor::paintRows (juce::Graphics& g, const Frame& f) const
     const auto accent = theme.accentColour();
     const bool effect = processor.isEffectEdition();
     const bool midiOnly = midiOnlyShown();
-    g.setColour (alpha (theme.windowColour(), 0x99));
     const auto hitRow = layout.hitRow();
-    g.fillRoundedRectangle (hitRow, 3.0f);
+    ui::fillRoundedRectangle (g, hitRow, 3.0f, alpha (theme.windowColour(), 0x99), layer.canvas());
 
     if (midiOnly)
     {

@@ -6,6 +6,11 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VELLICOR_COPY_SSE2 1
+#endif
+
 namespace ui
 {
 
@@ -70,10 +75,22 @@ void copyArea (juce::Image& from, juce::Point<int> fromAt, juce::Image& to, juce
         const auto* s = reinterpret_cast<const juce::PixelARGB*> (source.getLinePointer (y));
         auto* t = target.getLinePointer (y);
 
-        // A pixel's three colour bytes lie first in both layouts. Two pixels at a time go as
-        // eight bytes, whose last two the next pair overwrites; the row's last pixels keep to
+        // A pixel's three colour bytes lie first in both layouts. Four pixels at a time go as
+        // sixteen bytes, whose last four the next ones overwrite; the row's last pixels keep to
         // their own bytes.
         int x = 0;
+#if VELLICOR_COPY_SSE2
+        const auto lowThree = _mm_set1_epi64x (0xffffff), nextThree = _mm_set1_epi64x (0xffffff000000);
+        const auto lowHalf = _mm_set_epi64x (0, -1);
+        for (; x + 5 < w; x += 4, t += 12)
+        {
+            const auto four = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s + x));
+            // Two pixels' six bytes at the bottom of each half, then the halves side by side.
+            const auto pairs = _mm_or_si128 (_mm_and_si128 (four, lowThree), _mm_and_si128 (_mm_srli_epi64 (four, 8), nextThree));
+            const auto packed = _mm_or_si128 (_mm_and_si128 (pairs, lowHalf), _mm_srli_si128 (_mm_andnot_si128 (lowHalf, pairs), 2));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (t), packed);
+        }
+#endif
         for (; x + 3 < w; x += 2, t += 6)
         {
             juce::uint64 two;
@@ -123,8 +140,9 @@ bool LayerCache::update (juce::Graphics& g, const Painter& paintStill)
             juce::Graphics still (space);
             still.setOrigin (place);
             still.reduceClipRegion (stale);
-            still.fillAll (behind);
             drawing = PixelCanvas { space, place, stale };
+            if (! fillOnCanvas (*drawing, stale.getBounds(), owner.getLocalBounds(), behind))
+                still.fillAll (behind);
             paintStill (still);
             drawing.reset();
         }

@@ -32,6 +32,19 @@ inline __m128i blendFour (__m128i colours, __m128i pixels)
 }
 #endif
 
+/** Sets a run of ARGB pixels to one colour. */
+void setColour (juce::PixelARGB* target, juce::PixelARGB colour, int count)
+{
+    int i = 0;
+#if VELLICOR_BLEND_SSE2
+    const auto colours = _mm_set1_epi32 ((int) colour.getNativeARGB());
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (target + i), colours);
+#endif
+    for (; i < count; ++i)
+        target[i] = colour;
+}
+
 /** Blends one colour over a run of ARGB pixels. */
 void blendColour (juce::PixelARGB* target, juce::PixelARGB colour, int count)
 {
@@ -85,7 +98,7 @@ bool fillOnCanvas (const PixelCanvas& canvas, juce::Rectangle<int> clip, juce::R
         {
             auto* row = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (a.getX() + canvas.origin.x, y + canvas.origin.y));
             if (pixel.getAlpha() == 0xff)
-                std::fill (row, row + a.getWidth(), pixel);
+                setColour (row, pixel, a.getWidth());
             else if (pixel.getAlpha() != 0)
                 blendColour (row, pixel, a.getWidth());
         }

@@ -3,14 +3,18 @@
 #include "ui/RoundedFill.h"
 
 #include <cmath>
+#include <functional>
 
 namespace ui
 {
 namespace
 {
+/** Fills a rectangle of whole pixels in the Graphics' colour. */
+using Filler = std::function<void (juce::Rectangle<int>)>;
+
 /** The corners through the outline, the rest as rectangles; false, drawing nothing, where the
     corners would meet or the clip cuts one off from the right edge: left to the framework. */
-bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius)
+bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius, const Filler& fill)
 {
     const float r = std::isfinite (radius) ? juce::jlimit (0.0f, 0.5f * (float) std::min (area.getWidth(), area.getHeight()), radius) : 0.0f;
     const int corner = (int) std::ceil (r);
@@ -40,14 +44,13 @@ bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius)
     }
 
     // Between the corners the outline covers whole pixels.
-    g.fillRect (area.reduced (corner, 0));
-    g.fillRect (area.getX(), area.getY() + corner, corner, area.getHeight() - 2 * corner);
-    g.fillRect (area.getRight() - corner, area.getY() + corner, corner, area.getHeight() - 2 * corner);
+    fill (area.reduced (corner, 0));
+    fill ({ area.getX(), area.getY() + corner, corner, area.getHeight() - 2 * corner });
+    fill ({ area.getRight() - corner, area.getY() + corner, corner, area.getHeight() - 2 * corner });
     return true;
 }
-} // namespace
 
-void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+void fillRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, const Filler& fill)
 {
     const auto clip = g.getClipBounds().toFloat();
     const bool wholeRows = area.getY() == std::floor (area.getY()) && area.getBottom() == std::floor (area.getBottom());
@@ -59,8 +62,26 @@ void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float
     }
 
     const auto pixels = area.toNearestInt();
-    if (pixels.toFloat() == area && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && fillByCorners (g, pixels, corner))
+    if (pixels.toFloat() == area && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f && fillByCorners (g, pixels, corner, fill))
         return;
     g.fillRoundedRectangle (area, corner);
+}
+} // namespace
+
+void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    fillRounded (g, area, corner, [&g] (juce::Rectangle<int> r) { g.fillRect (r); });
+}
+
+void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour colour,
+                           const PixelCanvas* canvas)
+{
+    g.setColour (colour);
+    const auto clip = g.getClipBounds();
+    fillRounded (g, area, corner, [&] (juce::Rectangle<int> r)
+    {
+        if (canvas == nullptr || ! fillOnCanvas (*canvas, clip, r, colour))
+            g.fillRect (r);
+    });
 }
 } // namespace ui

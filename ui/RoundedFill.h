@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PixelCanvas.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace ui
@@ -14,4 +16,9 @@ namespace ui
     at one pixel per unit (a panel), only its corners go through the outline. Anything else is
     filled as the framework fills it. */
 void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner);
+
+/** The same in `colour`, with the plain middle of a panel written straight into the canvas `g`
+    draws into, where there is one (see LayerCache::canvas); g's clip is then the canvas' area. */
+void fillRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour colour,
+                           const PixelCanvas* canvas);
 } // namespace ui

@@ -76,7 +76,12 @@ TEST (RoundedFill, AnAreaThatIsNotANumberPaintsAsTheFrameworkDoes)
 
 namespace
 {
-juce::Image drawnPanel (const std::function<void (juce::Graphics&)>& fill, juce::Point<int> origin, juce::Rectangle<int> clip, float scale = 1.0f)
+const juce::Colour panelColour (0xc0e0a030);
+
+/** A panel filled by `fill`, handed the Graphics and the picture it draws into (as a kept
+    picture hands it: its area is the clip, in the Graphics' coordinates). */
+juce::Image drawnPanel (const std::function<void (juce::Graphics&, const ui::PixelCanvas&)>& fill, juce::Point<int> origin,
+                        juce::Rectangle<int> clip, float scale = 1.0f)
 {
     juce::Image image (juce::Image::ARGB, 120, 90, true);
     juce::Graphics g (image);
@@ -84,8 +89,8 @@ juce::Image drawnPanel (const std::function<void (juce::Graphics&)>& fill, juce:
     g.reduceClipRegion (clip);
     g.setOrigin (origin);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.setColour (juce::Colour (0xc0e0a030));
-    fill (g);
+    g.setColour (panelColour);
+    fill (g, ui::PixelCanvas { image, origin, juce::RectangleList<int> (clip.translated (-origin.x, -origin.y)) });
     return image;
 }
 
@@ -123,20 +128,30 @@ TEST (RoundedFill, APanelOnWholePixelsGivesTheFrameworksPixelsWhereverItLies)
     {
         // The framework's shape unclipped, then cut to the clip: its own clipped fill leaves the
         // clip's last column a level short.
-        const auto whole = drawnPanel ([&] (juce::Graphics& g) { g.fillRoundedRectangle (c.area.toFloat(), c.radius); }, c.origin, { 0, 0, 120, 90 }, c.scale);
-        const auto untouched = drawnPanel ([] (juce::Graphics&) {}, {}, { 0, 0, 120, 90 });
-        const auto panel = drawnPanel ([&] (juce::Graphics& g) { ui::fillRoundedRectangle (g, c.area.toFloat(), c.radius); }, c.origin, c.clip, c.scale);
-        int differing = 0;
+        const auto whole = drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas&) { g.fillRoundedRectangle (c.area.toFloat(), c.radius); }, c.origin, { 0, 0, 120, 90 }, c.scale);
+        const auto untouched = drawnPanel ([] (juce::Graphics&, const ui::PixelCanvas&) {}, {}, { 0, 0, 120, 90 });
+        const auto panel = drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, c.area.toFloat(), c.radius); },
+                                       c.origin, c.clip, c.scale);
+        // Its plain middle written into the picture straight (only ever handed at one pixel per unit).
+        const auto intoCanvas = drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas& canvas)
+                                            { ui::fillRoundedRectangle (g, c.area.toFloat(), c.radius, panelColour, c.scale == 1.0f ? &canvas : nullptr); },
+                                            c.origin, c.clip, c.scale);
+        int differing = 0, differingInCanvas = 0;
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 120; ++x)
-                differing += panel.getPixelAt (x, y) != (c.clip.contains (x, y) ? whole : untouched).getPixelAt (x, y) ? 1 : 0;
+            {
+                const auto expected = (c.clip.contains (x, y) ? whole : untouched).getPixelAt (x, y);
+                differing += panel.getPixelAt (x, y) != expected ? 1 : 0;
+                differingInCanvas += intoCanvas.getPixelAt (x, y) != expected ? 1 : 0;
+            }
         EXPECT_EQ (differing, 0) << c.area.toString() << " radius " << c.radius << " scale " << c.scale << " clip " << c.clip.toString();
+        EXPECT_EQ (differingInCanvas, 0) << c.area.toString() << " radius " << c.radius << " scale " << c.scale << " clip " << c.clip.toString();
     }
 
     // A radius that is not a number fills the plain rectangle rather than nothing or garbage;
     // an empty area fills nothing.
-    const auto plain = drawnPanel ([] (juce::Graphics& g) { g.fillRect (10, 10, 40, 30); }, {}, { 0, 0, 120, 90 });
-    EXPECT_EQ (differingPanelPixels (plain, drawnPanel ([&] (juce::Graphics& g) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 40.0f, 30.0f }, nan); }, {}, { 0, 0, 120, 90 })), 0);
-    const auto untouched = drawnPanel ([] (juce::Graphics&) {}, {}, { 0, 0, 120, 90 });
-    EXPECT_EQ (differingPanelPixels (untouched, drawnPanel ([] (juce::Graphics& g) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 0.0f, 30.0f }, 8.0f); }, {}, { 0, 0, 120, 90 })), 0);
+    const auto plain = drawnPanel ([] (juce::Graphics& g, const ui::PixelCanvas&) { g.fillRect (10, 10, 40, 30); }, {}, { 0, 0, 120, 90 });
+    EXPECT_EQ (differingPanelPixels (plain, drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 40.0f, 30.0f }, nan); }, {}, { 0, 0, 120, 90 })), 0);
+    const auto untouched = drawnPanel ([] (juce::Graphics&, const ui::PixelCanvas&) {}, {}, { 0, 0, 120, 90 });
+    EXPECT_EQ (differingPanelPixels (untouched, drawnPanel ([] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 0.0f, 30.0f }, 8.0f); }, {}, { 0, 0, 120, 90 })), 0);
 }
