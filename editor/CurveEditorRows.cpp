@@ -6,11 +6,11 @@
 
 #include "engine/ChopPatterns.h"
 #include "engine/LaneEval.h"
-#include "ui/RoundedFill.h"
 #include "ui/ColourTables.h"
 #include "ui/Fonts.h"
 #include "ui/Look.h"
 #include "ui/PlotLabel.h"
+#include "ui/RoundedFill.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,18 +3,16 @@
 #include "ui/RoundedFill.h"
 
 #include <cmath>
-#include <functional>
 
 namespace ui
 {
 namespace
 {
-/** Fills a rectangle of whole pixels in the Graphics' colour. */
-using Filler = std::function<void (juce::Rectangle<int>)>;
-
-/** The corners through the outline, the rest as rectangles; false, drawing nothing, where the
-    corners would meet or the clip cuts one off from the right edge: left to the framework. */
-bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius, const Filler& fill)
+/** The corners through the outline, the rest as rectangles of whole pixels by `fill`; false,
+    drawing nothing, where the corners would meet or the clip cuts one off from the right edge:
+    left to the framework. */
+template <typename Fill>
+bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius, const Fill& fill)
 {
     const float r = std::isfinite (radius) ? juce::jlimit (0.0f, 0.5f * (float) std::min (area.getWidth(), area.getHeight()), radius) : 0.0f;
     const int corner = (int) std::ceil (r);
@@ -50,7 +48,8 @@ bool fillByCorners (juce::Graphics& g, juce::Rectangle<int> area, float radius, 
     return true;
 }
 
-void fillRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, const Filler& fill)
+template <typename Fill>
+void fillRounded (juce::Graphics& g, juce::Rectangle<float> area, float corner, const Fill& fill)
 {
     const auto clip = g.getClipBounds().toFloat();
     const bool wholeRows = area.getY() == std::floor (area.getY()) && area.getBottom() == std::floor (area.getBottom());
