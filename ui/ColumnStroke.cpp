@@ -13,8 +13,9 @@
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <xmmintrin.h>
+ #include <emmintrin.h>
  #define VELLICOR_PREFETCH 1
+ #define VELLICOR_COLUMNS_SSE 1
 #endif
 
 namespace ui
@@ -24,18 +25,46 @@ namespace
 constexpr int samples = 8;              // points across a column where the covered rows are measured
 constexpr float straightEnough = 0.01f; // a joint whose wedge between its segments' ends is narrower than this adds nothing
 
-/** The rows [top, bottom] a line covers at one point across a column; empty while top > bottom. */
-struct Span
+/** The rows [top, bottom] a line covers at each point across its columns (none while top >
+    bottom), kept as two runs of numbers so that four points can be worked on at once. Each run
+    has room for four points past the last. */
+struct Spans
 {
-    float top = std::numeric_limits<float>::max();
-    float bottom = std::numeric_limits<float>::lowest();
+    std::vector<float> top, bottom;
 
-    void add (float t, float b) noexcept
+    Spans() = default;
+
+    explicit Spans (size_t points)
+        : top (points + 4, std::numeric_limits<float>::max()), bottom (points + 4, std::numeric_limits<float>::lowest())
     {
-        top = std::min (top, t);
-        bottom = std::max (bottom, b);
+    }
+
+    void add (size_t k, float t, float b) noexcept
+    {
+        top[k] = std::min (top[k], t);
+        bottom[k] = std::max (bottom[k], b);
     }
 };
+
+/** A column's points of a line's spans. */
+struct ColumnSpans
+{
+    const float* top;
+    const float* bottom;
+
+    ColumnSpans (const Spans& spans, int column)
+        : top (spans.top.data() + column * samples), bottom (spans.bottom.data() + column * samples)
+    {
+    }
+};
+
+#if VELLICOR_COLUMNS_SSE
+/** A mask of the first `count` (1 to 4) of four lanes: points past a run's last are left alone. */
+inline __m128 firstOfFour (int count)
+{
+    return _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_setr_epi32 (0, 1, 2, 3), _mm_set1_epi32 (count)));
+}
+#endif
 
 /** A coordinate as a whole pixel (rounded down or up), kept within [lo, hi] before it becomes
     an int, however far out it lies. */
@@ -73,47 +102,115 @@ void strokeAsPath (juce::Graphics& g, const ColumnStroke& stroke)
     g.strokePath (path, juce::PathStrokeType (stroke.width, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 }
 
-/** Where a segment's band (its rectangle, ends cut square) crosses the vertical at distance
-    `dx` right of its start `a`; `u` is the segment's unit direction, `length` its length. */
-bool bandAt (float dx, juce::Point<float> a, juce::Point<float> u, float length, float half, float& top, float& bottom)
+/** A segment's band (its rectangle, ends cut square), ready to be crossed by verticals: its
+    start, unit direction and length, with the reciprocals of the direction's parts worked out
+    once for the many points across columns a steep segment reaches. */
+struct Band
 {
-    float lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
+    juce::Point<float> a, u;
+    float length, half;
+    bool crossesRows, crossesColumns; // whether the ends, and the sides, cut a vertical
+    float overUy, overUx;
 
-    // Along the segment: 0 <= dx ux + dy uy <= length.
-    const float along = dx * u.x;
-    if (std::abs (u.y) > 1.0e-6f)
+    Band (juce::Point<float> from, juce::Point<float> to, float halfWidth)
+        : a (from), half (halfWidth)
     {
-        float y0 = -along / u.y, y1 = (length - along) / u.y;
-        if (y0 > y1)
-            std::swap (y0, y1);
-        lo = y0;
-        hi = y1;
+        // In double: a segment reaching far out of sight would overflow a float's square.
+        const auto d = (to - from).toDouble();
+        length = (float) std::sqrt (d.x * d.x + d.y * d.y);
+        u = { (to.x - from.x) / length, (to.y - from.y) / length };
+        crossesRows = std::abs (u.y) > 1.0e-6f;
+        crossesColumns = u.x > 1.0e-6f;
+        overUy = crossesRows ? 1.0f / u.y : 0.0f;
+        overUx = crossesColumns ? 1.0f / u.x : 0.0f;
     }
-    else if (along < 0.0f || along > length)
-        return false;
 
-    // Across it: |-dx uy + dy ux| <= half.
-    const float across = dx * u.y;
-    if (u.x > 1.0e-6f)
+    /** Where the band crosses the vertical at distance `dx` right of its start. */
+    bool at (float dx, float& top, float& bottom) const
     {
-        lo = std::max (lo, (across - half) / u.x);
-        hi = std::min (hi, (across + half) / u.x);
-    }
-    else if (std::abs (across) > half)
-        return false;
+        float lo = std::numeric_limits<float>::lowest(), hi = std::numeric_limits<float>::max();
 
-    if (lo > hi)
-        return false;
-    top = a.y + lo;
-    bottom = a.y + hi;
-    return true;
-}
+        // Along the segment: 0 <= dx ux + dy uy <= length.
+        const float along = dx * u.x;
+        if (crossesRows)
+        {
+            float y0 = -along * overUy, y1 = (length - along) * overUy;
+            if (y0 > y1)
+                std::swap (y0, y1);
+            lo = y0;
+            hi = y1;
+        }
+        else if (along < 0.0f || along > length)
+            return false;
+
+        // Across it: |-dx uy + dy ux| <= half.
+        const float across = dx * u.y;
+        if (crossesColumns)
+        {
+            lo = std::max (lo, (across - half) * overUx);
+            hi = std::min (hi, (across + half) * overUx);
+        }
+        else if (std::abs (across) > half)
+            return false;
+
+        if (lo > hi)
+            return false;
+        top = a.y + lo;
+        bottom = a.y + hi;
+        return true;
+    }
+
+#if VELLICOR_COLUMNS_SSE
+    /** at() for the points k to k + 3 across the columns that start at `left`, added to their
+        spans; only the first `count` of them (at least one). */
+    void addFour (int k, int count, int left, Spans& spans) const
+    {
+        const auto broad = [] (float v) { return _mm_set1_ps (v); };
+        const auto ks = _mm_add_ps (_mm_set1_ps ((float) k + 0.5f), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+        const auto dx = _mm_sub_ps (_mm_add_ps (broad ((float) left), _mm_mul_ps (ks, broad (1.0f / samples))), broad (a.x));
+        auto lo = broad (std::numeric_limits<float>::lowest()), hi = broad (std::numeric_limits<float>::max());
+        auto inside = firstOfFour (count);
+
+        const auto along = _mm_mul_ps (dx, broad (u.x));
+        if (crossesRows)
+        {
+            const auto y0 = _mm_mul_ps (_mm_sub_ps (_mm_setzero_ps(), along), broad (overUy));
+            const auto y1 = _mm_mul_ps (_mm_sub_ps (broad (length), along), broad (overUy));
+            lo = _mm_min_ps (y0, y1);
+            hi = _mm_max_ps (y0, y1);
+        }
+        else
+            inside = _mm_and_ps (_mm_cmpge_ps (along, _mm_setzero_ps()), _mm_cmple_ps (along, broad (length)));
+
+        const auto across = _mm_mul_ps (dx, broad (u.y));
+        if (crossesColumns)
+        {
+            lo = _mm_max_ps (lo, _mm_mul_ps (_mm_sub_ps (across, broad (half)), broad (overUx)));
+            hi = _mm_min_ps (hi, _mm_mul_ps (_mm_add_ps (across, broad (half)), broad (overUx)));
+        }
+        else
+        {
+            const auto size = _mm_andnot_ps (broad (-0.0f), across);
+            inside = _mm_and_ps (inside, _mm_cmple_ps (size, broad (half)));
+        }
+        inside = _mm_and_ps (inside, _mm_cmple_ps (lo, hi));
+
+        // Points the band misses keep their spans.
+        auto* tops = spans.top.data() + k;
+        auto* bottoms = spans.bottom.data() + k;
+        const auto top = _mm_or_ps (_mm_and_ps (inside, _mm_add_ps (broad (a.y), lo)), _mm_andnot_ps (inside, broad (std::numeric_limits<float>::max())));
+        const auto bottom = _mm_or_ps (_mm_and_ps (inside, _mm_add_ps (broad (a.y), hi)), _mm_andnot_ps (inside, broad (std::numeric_limits<float>::lowest())));
+        _mm_storeu_ps (tops, _mm_min_ps (_mm_loadu_ps (tops), top));
+        _mm_storeu_ps (bottoms, _mm_max_ps (_mm_loadu_ps (bottoms), bottom));
+    }
+#endif
+};
 
 /** Where a line (in the target's pixels) covers the columns [left, left + columns), `samples`
     spans a column. */
-std::vector<Span> measure (const std::vector<juce::Point<float>>& points, float half, int left, int columns)
+Spans measure (const std::vector<juce::Point<float>>& points, float half, int left, int columns)
 {
-    std::vector<Span> spans ((size_t) columns * samples);
+    Spans spans ((size_t) columns * samples);
 
     // Sample k lies at x = left + (k + 0.5) / samples; those strictly inside (x0, x1).
     const auto samplesWithin = [left, columns] (float x0, float x1)
@@ -122,53 +219,72 @@ std::vector<Span> measure (const std::vector<juce::Point<float>>& points, float 
         const int last = pixelCeil ((x1 - (float) left) * samples - 0.5f, -1, columns * samples) - 1;
         return std::make_pair (first, last);
     };
-    const auto xOf = [left] (int k) { return (float) left + ((float) k + 0.5f) / samples; };
+    [[maybe_unused]] const auto xOf = [left] (int k) { return (float) left + ((float) k + 0.5f) / samples; };
 
     // Each segment's band.
     for (size_t i = 0; i + 1 < points.size(); ++i)
     {
-        const auto a = points[i], b = points[i + 1];
-        const float length = a.getDistanceFrom (b);
-        const juce::Point<float> u ((b.x - a.x) / length, (b.y - a.y) / length);
-        const float reach = half * std::abs (u.y);
-        const auto [first, last] = samplesWithin (a.x - reach, b.x + reach);
+        const Band band (points[i], points[i + 1], half);
+        const float reach = half * std::abs (band.u.y);
+        const auto [first, last] = samplesWithin (band.a.x - reach, points[i + 1].x + reach);
+#if VELLICOR_COLUMNS_SSE
+        for (int k = first; k <= last; k += 4)
+            band.addFour (k, std::min (4, last + 1 - k), left, spans);
+#else
         for (int k = first; k <= last; ++k)
         {
             float top, bottom;
-            if (bandAt (xOf (k) - a.x, a, u, length, half, top, bottom))
-                spans[(size_t) k].add (top, bottom);
+            if (band.at (xOf (k) - band.a.x, top, bottom))
+                spans.add ((size_t) k, top, bottom);
         }
+#endif
     }
 
     // Round corners where the line turns (not at its ends, which are cut square): the square ends
     // of the segments meeting there leave a wedge open on the outer side.
     for (size_t i = 1; i + 1 < points.size(); ++i)
     {
-        const auto in = points[i] - points[i - 1], out = points[i + 1] - points[i];
-        const float turnCos = (in.x * out.x + in.y * out.y) / (in.getDistanceFromOrigin() * out.getDistanceFromOrigin());
+        const auto in = (points[i] - points[i - 1]).toDouble(), out = (points[i + 1] - points[i]).toDouble();
+        const float turnCos = (float) ((in.x * out.x + in.y * out.y) / std::sqrt ((in.x * in.x + in.y * in.y) * (out.x * out.x + out.y * out.y)));
         if (2.0f * half * std::sqrt (std::max (0.0f, 0.5f * (1.0f - turnCos))) < straightEnough)
             continue;
         const auto c = points[i];
         const auto [first, last] = samplesWithin (c.x - half, c.x + half);
+#if VELLICOR_COLUMNS_SSE
+        for (int k = first; k <= last; k += 4)
+        {
+            const auto ks = _mm_add_ps (_mm_set1_ps ((float) k + 0.5f), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+            const auto dx = _mm_sub_ps (_mm_add_ps (_mm_set1_ps ((float) left), _mm_mul_ps (ks, _mm_set1_ps (1.0f / samples))), _mm_set1_ps (c.x));
+            const auto dy = _mm_sqrt_ps (_mm_max_ps (_mm_setzero_ps(), _mm_sub_ps (_mm_set1_ps (half * half), _mm_mul_ps (dx, dx))));
+            const auto inside = firstOfFour (std::min (4, last + 1 - k));
+            const auto top = _mm_or_ps (_mm_and_ps (inside, _mm_sub_ps (_mm_set1_ps (c.y), dy)), _mm_andnot_ps (inside, _mm_set1_ps (std::numeric_limits<float>::max())));
+            const auto bottom = _mm_or_ps (_mm_and_ps (inside, _mm_add_ps (_mm_set1_ps (c.y), dy)), _mm_andnot_ps (inside, _mm_set1_ps (std::numeric_limits<float>::lowest())));
+            auto* tops = spans.top.data() + k;
+            auto* bottoms = spans.bottom.data() + k;
+            _mm_storeu_ps (tops, _mm_min_ps (_mm_loadu_ps (tops), top));
+            _mm_storeu_ps (bottoms, _mm_max_ps (_mm_loadu_ps (bottoms), bottom));
+        }
+#else
         for (int k = first; k <= last; ++k)
         {
             const float dx = xOf (k) - c.x;
             const float dy = std::sqrt (std::max (0.0f, half * half - dx * dx));
-            spans[(size_t) k].add (c.y - dy, c.y + dy);
+            spans.add ((size_t) k, c.y - dy, c.y + dy);
         }
+#endif
     }
     return spans;
 }
 
 /** The rows a column's spans reach, within [clipTop, clipBottom); empty when y0 >= y1. */
-std::pair<int, int> rowsOf (const Span* column, int clipTop, int clipBottom)
+std::pair<int, int> rowsOf (ColumnSpans column, int clipTop, int clipBottom)
 {
     float top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
     for (int s = 0; s < samples; ++s)
-        if (column[s].top <= column[s].bottom)
+        if (column.top[s] <= column.bottom[s])
         {
-            top = std::min (top, column[s].top);
-            bottom = std::max (bottom, column[s].bottom);
+            top = std::min (top, column.top[s]);
+            bottom = std::max (bottom, column.bottom[s]);
         }
     if (top > bottom)
         return { clipBottom, clipTop };
@@ -190,21 +306,28 @@ struct Line
     std::vector<juce::Point<float>> points;
     float half;
     juce::PixelARGB colour;
-    std::vector<Span> spans;
+    Spans spans;
     std::array<juce::PixelARGB, 256> levels {}; // the colour as an edge pixel of each level blends it
 };
 
 /** The level of each row a column of a line covers, in [y0, y1): the share of it within the
     column's spans. A span adds a whole row's worth from its top row on, and takes it away from
-    its bottom row on, each less what it misses of that row; a running sum gives the rows. */
+    its bottom row on, each less what it misses of that row; a running sum gives the rows.
+    `change` holds zeros on entry (or is too short) and again on return: only the rows a span
+    touched are cleared, not the column. */
 template <typename Write>
-void levelsDown (const Span* column, int y0, int y1, std::vector<int>& change, Write&& write)
+void levelsDown (ColumnSpans column, int y0, int y1, std::vector<int>& change, Write&& write)
 {
+    static_assert (samples == 8);
     const int n = y1 - y0;
-    change.assign ((size_t) n + 2, 0);
+    if (change.size() < (size_t) n + 2)
+        change.resize ((size_t) n + 2, 0);
+
+    std::array<int, samples * 2> touched;
+    size_t count = 0;
     for (int s = 0; s < samples; ++s)
     {
-        const float t = std::max (column[s].top, (float) y0), b = std::min (column[s].bottom, (float) y1);
+        const float t = std::max (column.top[s], (float) y0), b = std::min (column.bottom[s], (float) y1);
         if (! (t < b))
             continue;
         const int from = (int) ((t - (float) y0) * 256.0f + 0.5f), to = (int) ((b - (float) y0) * 256.0f + 0.5f);
@@ -212,14 +335,17 @@ void levelsDown (const Span* column, int y0, int y1, std::vector<int>& change, W
         change[(size_t) (from >> 8) + 1] += from & 255;
         change[(size_t) (to >> 8)] -= 256 - (to & 255);
         change[(size_t) (to >> 8) + 1] -= to & 255;
+        touched[count++] = from >> 8;
+        touched[count++] = to >> 8;
     }
     int sum = 0;
     for (int r = 0; r < n; ++r)
     {
         sum += change[(size_t) r];
-        static_assert (samples == 8);
-        write (r, std::clamp ((sum + samples / 2) >> 3, 0, 255));
+        write (r, std::min ((sum + samples / 2) >> 3, 255)); // each span gives a row 0 to 256
     }
+    for (size_t i = 0; i < count; ++i)
+        change[(size_t) touched[i]] = change[(size_t) touched[i] + 1] = 0;
 }
 
 /** Blends a strip's lines into a picture of its own, then draws that over the target. */
@@ -250,7 +376,7 @@ public:
                 // the first line finds the picture clear.
                 const auto& levels = lines[l].levels;
                 auto* column = pixels.getPixelPointer (c, y0 - top);
-                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change, [&] (int r, int level)
+                levelsDown (ColumnSpans (lines[l].spans, x + c), y0, y1, change, [&] (int r, int level)
                 {
                     auto& target = *reinterpret_cast<juce::PixelARGB*> (column + r * pixels.lineStride);
                     if (l == 0)
@@ -311,7 +437,7 @@ public:
                 lineTop = std::min (lineTop, y0);
                 lineBottom = std::max (lineBottom, y1);
                 auto* cell = levelsOf (l, y0) + c;
-                levelsDown (&lines[l].spans[(size_t) ((x + c) * samples)], y0, y1, change,
+                levelsDown (ColumnSpans (lines[l].spans, x + c), y0, y1, change,
                             [cell] (int r, int level) { cell[(size_t) r * columns] = (juce::uint8) level; });
             }
         }
@@ -426,7 +552,7 @@ void strokeTogether (juce::Graphics& g, const ColumnStroke* first, const ColumnS
             for (size_t l = 0; l < lines.size(); ++l)
                 for (int c = 0; c < width; ++c)
                 {
-                    const auto r = rowsOf (&lines[l].spans[(size_t) ((strip + c) * samples)], clipTop, clipBottom);
+                    const auto r = rowsOf (ColumnSpans (lines[l].spans, strip + c), clipTop, clipBottom);
                     rows[l * stripWidth + (size_t) c] = r;
                     if (r.first < r.second)
                     {

@@ -4,6 +4,8 @@
 
 #include "ui/LayerCache.h"
 
+#include "ui/OpaqueBlit.h"
+
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -177,7 +179,7 @@ void LayerCache::blit (juce::Graphics& g) const
         // Only the part the clip reaches: the renderer works through the whole of the image it is
         // handed, however little of it shows.
         const auto area = g.getClipBounds().getIntersection (image.getBounds());
-        if (! area.isEmpty())
+        if (! area.isEmpty() && ! drawOpaqueInPlace (g, image, area))
             g.drawImageAt (image.getClippedImage (area), area.getX(), area.getY());
     }
     else
