@@ -24,6 +24,16 @@ inline juce::Colour over (juce::Colour below, juce::Colour top)
     return below.overlaidWith (top);
 }
 
+/** How many pixels of two images of one size differ at all. */
+inline int differing (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return n;
+}
+
 /** The most opaque pixel of an image (the first, on ties): the colour text is drawn in shows
     there without anti-aliasing. */
 inline juce::Colour mostOpaquePixel (const juce::Image& image)

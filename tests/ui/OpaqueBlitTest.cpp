@@ -4,6 +4,7 @@
 // be done that way (a scale, a faded opacity, a clip that is a shape, another renderer).
 
 #include "support/JuceEnvironment.h"
+#include "support/Pixels.h"
 #include "ui/OpaqueBlit.h"
 
 #include <gtest/gtest.h>
@@ -55,15 +56,6 @@ Drawn drawBoth (juce::Image::PixelFormat format, const Prepare& setup, juce::Rec
     }
     return d;
 }
-
-int pixelsDiffering (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 TEST (OpaqueBlit, GivesTheFrameworksPixelsWhereItCanDrawStraightIn)
@@ -94,8 +86,8 @@ TEST (OpaqueBlit, GivesTheFrameworksPixelsWhereItCanDrawStraightIn)
             {
                 const auto d = drawBoth (format, setup, area);
                 ASSERT_TRUE (d.done) << name;
-                EXPECT_EQ (pixelsDiffering (d.framework, d.direct), 0) << name << ", format " << (int) format << ", area " << area.toString();
-                copied += pixelsDiffering (target (format), d.direct);
+                EXPECT_EQ (testpixels::differing (d.framework, d.direct), 0) << name << ", format " << (int) format << ", area " << area.toString();
+                copied += testpixels::differing (target (format), d.direct);
             }
     EXPECT_GT (copied, 20000); // the cases draw, they do not all leave the target as it was
 }
@@ -116,7 +108,7 @@ TEST (OpaqueBlit, LeavesToTheFrameworkWhatItCannotCopy)
     {
         const auto d = drawBoth (juce::Image::ARGB, setup, { 0, 0, 70, 60 });
         EXPECT_FALSE (d.done) << name;
-        EXPECT_EQ (pixelsDiffering (target (juce::Image::ARGB), d.direct), 0) << name;
+        EXPECT_EQ (testpixels::differing (target (juce::Image::ARGB), d.direct), 0) << name;
     }
 
     // A picture that is not opaque RGB is never copied.

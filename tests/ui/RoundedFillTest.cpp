@@ -4,6 +4,7 @@
 // whole pixels, opaque or translucent, wherever the view lies.
 
 #include "support/JuceEnvironment.h"
+#include "support/Pixels.h"
 #include "ui/RoundedFill.h"
 
 #include <gtest/gtest.h>
@@ -94,14 +95,6 @@ juce::Image drawnPanel (const std::function<void (juce::Graphics&, const ui::Pix
     return image;
 }
 
-int differingPanelPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
-}
 } // namespace
 
 TEST (RoundedFill, APanelOnWholePixelsGivesTheFrameworksPixelsWhereverItLies)
@@ -151,7 +144,7 @@ TEST (RoundedFill, APanelOnWholePixelsGivesTheFrameworksPixelsWhereverItLies)
     // A radius that is not a number fills the plain rectangle rather than nothing or garbage;
     // an empty area fills nothing.
     const auto plain = drawnPanel ([] (juce::Graphics& g, const ui::PixelCanvas&) { g.fillRect (10, 10, 40, 30); }, {}, { 0, 0, 120, 90 });
-    EXPECT_EQ (differingPanelPixels (plain, drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 40.0f, 30.0f }, nan); }, {}, { 0, 0, 120, 90 })), 0);
+    EXPECT_EQ (testpixels::differing (plain, drawnPanel ([&] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 40.0f, 30.0f }, nan); }, {}, { 0, 0, 120, 90 })), 0);
     const auto untouched = drawnPanel ([] (juce::Graphics&, const ui::PixelCanvas&) {}, {}, { 0, 0, 120, 90 });
-    EXPECT_EQ (differingPanelPixels (untouched, drawnPanel ([] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 0.0f, 30.0f }, 8.0f); }, {}, { 0, 0, 120, 90 })), 0);
+    EXPECT_EQ (testpixels::differing (untouched, drawnPanel ([] (juce::Graphics& g, const ui::PixelCanvas&) { ui::fillRoundedRectangle (g, { 10.0f, 10.0f, 0.0f, 30.0f }, 8.0f); }, {}, { 0, 0, 120, 90 })), 0);
 }

@@ -3,6 +3,7 @@
 // through the renderer or straight into the picture.
 
 #include "support/JuceEnvironment.h"
+#include "support/Pixels.h"
 #include "ui/ShadeUnder.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,6 @@ std::vector<juce::Point<float>> lineOf (float plotWidth, float bottom, const std
         line.push_back ({ left + t * plotWidth, bottom - valueAt (t) * (bottom - top) });
     }
     return line;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return n;
 }
 
 TEST (ShadeUnder, GivesTheGradientFillsOwnPixels)
@@ -89,7 +81,7 @@ TEST (ShadeUnder, GivesTheGradientFillsOwnPixels)
                             g.setOrigin (origin);
                             ui::shadeUnder (g, line, bottom, gradient);
                         }
-                        EXPECT_EQ (differingPixels (filled, shaded), 0)
+                        EXPECT_EQ (testpixels::differing (filled, shaded), 0)
                             << name << ", width " << plotWidth << ", floor " << bottom << ", alpha " << (int) alpha << ", at " << origin.toString();
 
                         // The plain rows blended straight into the picture's pixels.
@@ -100,7 +92,7 @@ TEST (ShadeUnder, GivesTheGradientFillsOwnPixels)
                             const ui::PixelCanvas pixels { direct, origin, juce::RectangleList<int> (direct.getBounds() - origin) };
                             ui::shadeUnder (g, line, bottom, gradient, &pixels);
                         }
-                        EXPECT_EQ (differingPixels (filled, direct), 0)
+                        EXPECT_EQ (testpixels::differing (filled, direct), 0)
                             << name << " into the canvas, width " << plotWidth << ", floor " << bottom << ", alpha " << (int) alpha;
                     }
 }
@@ -114,7 +106,7 @@ TEST (ShadeUnder, DrawsNothingForTooShortALineOrABadFloor)
         auto before = canvas(), after = canvas();
         juce::Graphics g (after);
         ui::shadeUnder (g, bottom == 200.0f ? one : std::vector<juce::Point<float>> { { 80.0f, 50.0f }, { 300.0f, 60.0f } }, bottom, gradient);
-        EXPECT_EQ (differingPixels (before, after), 0) << bottom;
+        EXPECT_EQ (testpixels::differing (before, after), 0) << bottom;
     }
 }
 } // namespace
