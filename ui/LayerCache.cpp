@@ -1,6 +1,7 @@
 // A view's still picture kept as an opaque image over the colour behind the view. It is drawn
-// in a shared ARGB picture, where the renderer fills fastest, and kept as RGB, which the
-// renderer copies rather than blends when the view is shown.
+// in a shared ARGB picture, where the renderer fills fastest, and kept as RGB: copied straight
+// into the window's rows where the Graphics allows, else drawn by the renderer, which copies
+// rather than blends an RGB picture.
 
 #include "ui/LayerCache.h"
 
